@@ -1,0 +1,34 @@
+# Shared set-up of ./run and ./test: installs the Debian packages that are
+# missing and configures and builds the tree in build/.
+
+HOKUVA_PACKAGES=(
+  cmake g++ make pkg-config python3
+  libglfw3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libopenal-dev khronos-api
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+HOKUVA_TEST_PACKAGES=(
+  xvfb xauth x11-utils xdotool imagemagick sox libsox-fmt-all locales
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed' || missing+=("$pkg")
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  fi
+}
+
+build_tree() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+  cmake --build build -j"$(nproc)"
+}

@@ -1,0 +1,5 @@
+#include "libutils/error.h"
+
+namespace libutils {
+void error() {}
+}  // namespace libutils
