@@ -1,0 +1,8 @@
+// The command table: one line per subcommand; NAME is run by NAME_command.
+// No include guard: command.h and main.cpp expand it with their own macro.
+HOKUVA_SHOW_COMMAND(write, "NAME FILE [SPEED [R,G,B,A]]",
+                    "write a built-in show (susuki, simple, blink, single, random, miniexhibition) to FILE")
+HOKUVA_SHOW_COMMAND(convert, "IN OUT", "read the show file IN and write it again to OUT")
+HOKUVA_SHOW_COMMAND(stats, "FILE", "check the show file FILE and print its counts and time span")
+HOKUVA_SHOW_COMMAND(frame, "SHOW T",
+                    "print the points drawn at show time T (x y z size r g b a); SHOW is a built-in show or a file")

@@ -1,0 +1,48 @@
+// hokuva-show: the show builders and the show-file writer, for users.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "command.h"
+#include "libutils/error.h"
+
+namespace hokuva_show {
+
+namespace {
+
+const command_t commands[] = {
+#define HOKUVA_SHOW_COMMAND(name, usage, help) {#name, usage, help, name##_command},
+#include "command_list.h"
+#undef HOKUVA_SHOW_COMMAND
+};
+
+void printhelp(std::ostream& os) {
+  os << "usage: hokuva-show COMMAND ARGUMENTS\n\ncommands:\n";
+  for (const command_t& c : commands) os << "  " << c.name << ' ' << c.usage << "\n      " << c.help << '\n';
+  os << "  --help\n      print this help\n"
+        "\nSPEED and R,G,B,A apply to the simple show only (default 6.25 and 1,1,1,1).\n";
+}
+
+}  // namespace
+
+int fail(const std::string& what, const std::string& reason) {
+  libutils::error();
+  std::cerr << "hokuva-show: " << what << ": " << reason << std::endl;
+  return 1;
+}
+
+}  // namespace hokuva_show
+
+int main(int argc, char** argv) {
+  using namespace hokuva_show;
+  if (argc < 2) return fail("usage", "hokuva-show COMMAND ARGUMENTS (see hokuva-show --help)");
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    printhelp(std::cout);
+    return 0;
+  }
+  for (const command_t& c : commands) {
+    if (name == c.name) return c.run(arguments_t(argv + 2, argv + argc));
+  }
+  return fail(name, "unknown command (see hokuva-show --help)");
+}

@@ -1,0 +1,69 @@
+#include "show_stats.h"
+
+#include <algorithm>
+
+namespace hokuva_show {
+
+namespace {
+
+double rampsum(const hokuva::powder_t& layer) {
+  double sum = 0.0;
+  for (const hokuva::film_t& ramp : layer.films) sum += ramp.duration;
+  return sum;
+}
+
+// Points and the end of the last one, in seconds after the burst; a group
+// ends at its first shell marker.
+struct groupspan_t {
+  std::size_t points = 0;
+  double end = 0.0;
+  bool endless = false;
+};
+
+groupspan_t getgroupspan(const hokuva::fire_t& group) {
+  groupspan_t span;
+  double due = 0.0;
+  for (const hokuva::powder_t& layer : group.powders) {
+    const bool body = layer.delay == 0.0f;
+    if (body && layer.films.empty()) {
+      ++span.points;
+      span.endless = true;
+      break;
+    }
+    if (!body) due += layer.delay;
+    if (layer.films.empty()) continue;
+    ++span.points;
+    span.end = std::max(span.end, (body ? 0.0 : std::max(due, 0.0)) + rampsum(layer));
+  }
+  return span;
+}
+
+}  // namespace
+
+show_stats_t getstats(const std::vector<hokuva::firework_t>& show) {
+  show_stats_t stats;
+  stats.shells = show.size();
+  bool first = true;
+  for (const hokuva::firework_t& shell : show) {
+    std::size_t burstpoints = 0;
+    double burstend = 0.0;
+    for (const hokuva::fire_t& group : shell.fires) {
+      ++stats.groups;
+      stats.layers += group.powders.size();
+      for (const hokuva::powder_t& layer : group.powders) stats.ramps += layer.films.size();
+      const groupspan_t span = getgroupspan(group);
+      burstpoints += span.points;
+      burstend = std::max(burstend, span.end);
+      stats.endless = stats.endless || span.endless;
+    }
+    stats.maxpoints += std::max<std::size_t>(1, burstpoints);
+    const double launch = shell.launchtime;
+    const double out = launch + std::max(0.0f, shell.bursttime) + burstend;
+    stats.firstlaunch = first ? launch : std::min(stats.firstlaunch, launch);
+    stats.lastpoint = first ? out : std::max(stats.lastpoint, out);
+    first = false;
+  }
+  return stats;
+}
+
+}  // namespace hokuva_show

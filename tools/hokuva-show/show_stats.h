@@ -1,0 +1,23 @@
+#pragma once
+// What a show holds and when it plays, for the stats command.
+#include <cstddef>
+#include <vector>
+
+#include "hokuva/firework.h"
+
+namespace hokuva_show {
+
+struct show_stats_t {
+  std::size_t shells = 0, groups = 0, layers = 0, ramps = 0;
+  // One point per rising shell, one per drawable layer of a burst shell.
+  std::size_t maxpoints = 0;
+  // Show times in seconds; meaningless for an empty show.
+  double firstlaunch = 0.0;
+  double lastpoint = 0.0;
+  // A shell marker layer keeps the shell's point on screen for good.
+  bool endless = false;
+};
+
+show_stats_t getstats(const std::vector<hokuva::firework_t>& show);
+
+}  // namespace hokuva_show

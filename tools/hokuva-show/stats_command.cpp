@@ -1,0 +1,32 @@
+// hokuva-show stats FILE
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "show_file.h"
+#include "show_stats.h"
+
+namespace hokuva_show {
+
+int stats_command(const arguments_t& args) {
+  if (args.size() != 1) return fail("stats", "expects FILE");
+  std::vector<hokuva::firework_t> show;
+  std::string reason;
+  if (!loadshow(args[0], show, reason)) return fail(args[0], reason);
+  const show_stats_t s = getstats(show);
+  std::cout << "shells: " << s.shells << "\ngroups: " << s.groups << "\nlayers: " << s.layers
+            << "\nramps: " << s.ramps << "\nmost points in one frame: " << s.maxpoints << '\n';
+  if (s.shells == 0) {
+    std::cout << "first launch: none\nlast point out: none\n";
+  } else {
+    std::cout << "first launch: " << s.firstlaunch << " s\nlast point out: ";
+    if (s.endless)
+      std::cout << "never (a body layer without ramps keeps its shell's point on screen)\n";
+    else
+      std::cout << s.lastpoint << " s\n";
+  }
+  return 0;
+}
+
+}  // namespace hokuva_show

@@ -1,0 +1,75 @@
+// hokuva-show write NAME FILE [SPEED [R,G,B,A]]
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "hokuva/sample.h"
+#include "libgr/constants.h"
+#include "show_file.h"
+
+namespace hokuva_show {
+
+namespace {
+
+// The whole text must be one number; no locale, no leading space.
+bool parsefloat(const std::string& text, float& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
+bool parsecolor(const std::string& text, libgr::color3a_t& color) {
+  float c[4];
+  std::size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t comma = text.find(',', start);
+    if ((comma == std::string::npos) != (i == 3)) return false;
+    const std::size_t stop = comma == std::string::npos ? text.size() : comma;
+    if (!parsefloat(text.substr(start, stop - start), c[i])) return false;
+    start = stop + 1;
+  }
+  color = {c[0], c[1], c[2], c[3]};
+  return true;
+}
+
+struct builder_t {
+  const char* name;
+  void (*build)(std::vector<hokuva::firework_t>&);
+};
+
+const builder_t builders[] = {
+    {"susuki", hokuva::makesusuki},   {"blink", hokuva::makeblink},
+    {"single", hokuva::makesingle},   {"random", hokuva::makerandom},
+    {"miniexhibition", hokuva::makeminiexhibition},
+};
+
+}  // namespace
+
+int write_command(const arguments_t& args) {
+  if (args.size() < 2) return fail("write", "expects NAME FILE [SPEED [R,G,B,A]]");
+  const std::string& name = args[0];
+  const std::string& file = args[1];
+  std::vector<hokuva::firework_t> show;
+  if (name == "simple") {
+    if (args.size() > 4) return fail("write", "simple takes at most SPEED and R,G,B,A after FILE");
+    float speed = 6.25f;
+    libgr::color3a_t color = libgr::white;
+    if (args.size() > 2 && !parsefloat(args[2], speed)) return fail(args[2], "SPEED is not a number");
+    if (args.size() > 3 && !parsecolor(args[3], color))
+      return fail(args[3], "the colour is not four numbers R,G,B,A");
+    hokuva::makesimple(show, speed, color);
+  } else {
+    const builder_t* found = nullptr;
+    for (const builder_t& b : builders)
+      if (name == b.name) found = &b;
+    if (!found) return fail(name, "unknown show (susuki, simple, blink, single, random, miniexhibition)");
+    if (args.size() > 2) return fail("write", "only the simple show takes SPEED and R,G,B,A");
+    found->build(show);
+  }
+  std::string reason;
+  if (!saveshow(file, show, reason)) return fail(file, reason);
+  return 0;
+}
+
+}  // namespace hokuva_show
