@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gems/glfwymgr4.h"
+#include "test_support/gl_window.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class WindowManager : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(gems::singleton<gems::glfwyMGR4>::ms_singleton, &gems::glfwy4);
-    ASSERT_TRUE(glfwInit());
+    ASSERT_TRUE(test_support::init_glfw());
     mgr.m_exit = false;
     mgr.m_idle = true;
     mgr.m_keyrepeat = false;

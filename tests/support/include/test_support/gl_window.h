@@ -1,22 +1,40 @@
 // A hidden GLFW window whose default (compatibility) context is current, for
 // tests that need a real OpenGL context under Xvfb.
 #pragma once
+#include <chrono>
+#include <thread>
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 namespace test_support {
 
+// glfwInit, tried a few times: a busy X server may refuse a connection for a
+// moment when many test processes start at once.
+inline bool init_glfw() {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (glfwInit()) return true;
+  }
+  return false;
+}
+
 class gl_window {
  public:
   explicit gl_window(int width = 64, int height = 64) {
-    if (!glfwInit()) return;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    m_window = glfwCreateWindow(width, height, "test", nullptr, nullptr);
-    glfwDefaultWindowHints();
+    for (int attempt = 0; attempt < 20 && !m_window; ++attempt) {
+      if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!init_glfw()) return;
+      glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+      m_window = glfwCreateWindow(width, height, "test", nullptr, nullptr);
+      glfwDefaultWindowHints();
+      if (!m_window) glfwTerminate();
+    }
     if (m_window) glfwMakeContextCurrent(m_window);
   }
   ~gl_window() {
-    if (m_window) glfwDestroyWindow(m_window);
+    if (!m_window) return;
+    glfwDestroyWindow(m_window);
     glfwTerminate();
   }
   gl_window(const gl_window&) = delete;
