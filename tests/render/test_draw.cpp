@@ -95,6 +95,51 @@ TEST_F(point_sprites, sprite_image_is_a_white_hemisphere) {
   d.Destroy();
 }
 
+// The sprite image is tightly packed client memory: a caller's row length,
+// skips, alignment or unpack buffer must neither make the upload read past
+// it nor send it elsewhere, and are there again afterwards.
+TEST_F(point_sprites, sprite_texture_ignores_the_callers_unpack_state) {
+  GLuint pbo = 0;
+  glGenBuffers(1, &pbo);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pbo);
+  glBufferData(GL_PIXEL_UNPACK_BUFFER, 16, nullptr, GL_STREAM_DRAW);
+  struct store_case {
+    GLenum pname;
+    GLint value;
+  };
+  const store_case stores[] = {{GL_UNPACK_ROW_LENGTH, 300},
+                               {GL_UNPACK_SKIP_ROWS, 7},
+                               {GL_UNPACK_SKIP_PIXELS, 3},
+                               {GL_UNPACK_ALIGNMENT, 8}};
+  for (const store_case& c : stores) glPixelStorei(c.pname, c.value);
+
+  draw_t d;
+  d.Init(1);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  for (const store_case& c : stores) {
+    GLint value = -1;
+    glGetIntegerv(c.pname, &value);
+    EXPECT_EQ(value, c.value) << "unpack state " << std::hex << c.pname;
+  }
+  GLint bound = 0;
+  glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), pbo);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glDeleteBuffers(1, &pbo);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+  std::vector<unsigned char> level0(side * side * 4);
+  glBindTexture(GL_TEXTURE_2D, draw_t::s_texid);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_TRUE(std::equal(level0.begin(), level0.end(), hokuva::s_teximg));
+  d.Destroy();
+}
+
 TEST_F(point_sprites, sprite_keeps_its_colour_over_the_whole_point) {
   draw_t d;
   d.Init(1);
@@ -154,6 +199,58 @@ TEST_F(point_sprites, max_blending_gives_the_per_channel_maximum) {
   }
   glBlendEquation(GL_FUNC_ADD);
   glDisable(GL_BLEND);
+  d.Destroy();
+}
+
+// Draw leaves the point-sprite enables on and everything it bound unbound;
+// blending and depth test are the caller's.
+TEST_F(point_sprites, draw_leaves_the_state_it_promises) {
+  draw_t d;
+  d.Init(1);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_MAX);
+  draw_flat(d, {{{0.0f, 0.0f, 0.0f}, 8.0f, bytes(255, 255, 255)}}, 1);
+  struct int_case {
+    const char* name;
+    GLenum pname;
+    GLint value;
+  };
+  const int_case ints[] = {
+      {"program", GL_CURRENT_PROGRAM, 0},
+      {"vertex array", GL_VERTEX_ARRAY_BINDING, 0},
+      {"array buffer", GL_ARRAY_BUFFER_BINDING, 0},
+      {"texture", GL_TEXTURE_BINDING_2D, 0},
+      {"texture unit", GL_ACTIVE_TEXTURE, GL_TEXTURE0},
+      {"sprite origin", GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT},
+      {"blend equation", GL_BLEND_EQUATION_RGB, GL_MAX},
+  };
+  for (const int_case& c : ints) {
+    GLint value = -1;
+    glGetIntegerv(c.pname, &value);
+    EXPECT_EQ(value, c.value) << c.name;
+  }
+  GLfloat fade = 0.0f;
+  glGetFloatv(GL_POINT_FADE_THRESHOLD_SIZE, &fade);
+  EXPECT_EQ(fade, 1.0f);
+  EXPECT_TRUE(glIsEnabled(GL_POINT_SPRITE));
+  EXPECT_TRUE(glIsEnabled(GL_PROGRAM_POINT_SIZE));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+
+  // The sprite texture samples its mipmaps.
+  GLint minfilter = 0, magfilter = 0;
+  glBindTexture(GL_TEXTURE_2D, draw_t::s_texid);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minfilter);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magfilter);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EXPECT_EQ(minfilter, GL_LINEAR_MIPMAP_LINEAR);
+  EXPECT_EQ(magfilter, GL_LINEAR);
+
+  glBlendEquation(GL_FUNC_ADD);
+  glDisable(GL_BLEND);
+  glDisable(GL_POINT_SPRITE);
+  glDisable(GL_PROGRAM_POINT_SIZE);
   d.Destroy();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "hokuva/texture.h"
@@ -126,6 +127,42 @@ TEST_F(quad_pass, compare_shows_the_channel_maximum_with_alpha_one) {
     expect_maximum(first, second);
   }
   pass.Destroy();
+}
+
+// Both passes leave unit 0 active, texturing off on the units they used,
+// and no program or vertex array bound.
+TEST_F(quad_pass, passes_leave_the_state_they_promise) {
+  image2d_t a(width, height), b(width, height);
+  texture_t texture;
+  compare_t compare;
+  texture.Init();
+  compare.Init();
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  struct pass_case {
+    const char* name;
+    std::function<void()> draw;
+  };
+  const pass_case passes[] = {{"texture", [&] { texture.Draw(tex); }}, {"compare", [&] { compare.Draw(a, b); }}};
+  for (const pass_case& p : passes) {
+    SCOPED_TRACE(p.name);
+    glActiveTexture(GL_TEXTURE1);
+    p.draw();
+    GLint value = -1;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+    EXPECT_EQ(value, GL_TEXTURE0);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+    EXPECT_EQ(value, 0);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &value);
+    EXPECT_EQ(value, 0);
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+      glActiveTexture(unit);
+      EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "unit " << unit - GL_TEXTURE0;
+    }
+  }
+  glDeleteTextures(1, &tex);
+  compare.Destroy();
+  texture.Destroy();
 }
 
 TEST_F(quad_pass, compare_stretches_images_of_any_size_over_the_viewport) {

@@ -69,6 +69,27 @@ TEST(Grid, RowsAndDirectionsAgreeWithDoublePrecisionTrigonometry) {
   EXPECT_EQ(grid[72].z, 0.0f);
 }
 
+// Bit for bit as an independent peer computes them (Python over the C
+// library's sinf and cosf): radians rounded to float from the double product,
+// single-precision trigonometry and products.
+TEST(Grid, DirectionsAreReproducibleBitForBit) {
+  struct pinned_t {
+    std::size_t index;
+    direction3_t direction;
+  };
+  const pinned_t pinned[] = {
+      {0, {0x1.777a5cp-25f, -0x1.135bdap-48f, -1.0f}},
+      {4, {-0x1.63a1aep-3f, 0x1.04cde8p-26f, -0x1.f838b8p-1f}},
+      {41, {-0x1.53aafep-1f, 0x1.1d03e8p-1f, -0.5f}},
+      {72, {-1.0f, 0x1.777a5cp-24f, 0.0f}},
+      {100, {-0x1.63a1aap-3f, 0x1.f838b8p-1f, 0.0f}},
+      {175, {-0x1.04cde8p-27f, 0x1.63a1aep-3f, 0x1.f838b8p-1f}},
+  };
+  const auto grid = hokuva::makegrid();
+  ASSERT_EQ(grid.size(), 176u);
+  for (const pinned_t& p : pinned) EXPECT_EQ(grid[p.index], p.direction) << "direction " << p.index;
+}
+
 TEST(Susuki, OneShellOf176StarsWithBodyAndTrail) {
   std::vector<firework_t> show;
   hokuva::makesimple(show, 1.0f, libgr::black);
@@ -253,6 +274,30 @@ TEST(Single, ThreeCrownsOf464Stars) {
   }
 }
 
+// Bit for bit as an independent peer computes them (Python emulating the
+// single-precision rotation matrix and the left-to-right row-vector product).
+TEST(Single, CrownDirectionsAreReproducibleBitForBit) {
+  struct pinned_t {
+    std::size_t index;
+    direction3_t direction;
+  };
+  const pinned_t pinned[] = {
+      {2, {0x1.777a5cp-25f, 0x1.bb67b0p-1f, -0x1.fffffep-2f}},
+      {3, {-0x1.800000p-1f, -0x1.bb67b2p-2f, -0x1.fffffep-2f}},
+      {4, {0x1.800002p-1f, -0x1.bb67acp-2f, -0x1.fffffep-2f}},
+      {5, {-0x1.800000p-1f, 0x1.bb67aep-2f, 0x1.000002p-1f}},
+      {6, {0x1.12de74p-25f, -0x1.bb67aep-1f, 0x1.000002p-1f}},
+      {7, {0x1.800000p-1f, 0x1.bb67a6p-2f, 0x1.000002p-1f}},
+      {58, {-0x1.64fd7cp-4f, 0x1.b9b7bep-1f, -0x1.fe0d3ap-2f}},
+      {63, {0x1.683a16p-1f, 0x1.03810ep-1f, 0x1.fe0d40p-2f}},
+      {111, {0x1.683a16p-1f, 0x1.03810ep-1f, 0x1.fe0d40p-2f}},
+  };
+  std::vector<firework_t> show;
+  hokuva::makesingle(show);
+  ASSERT_EQ(show[0].fires.size(), 464u);
+  for (const pinned_t& p : pinned) EXPECT_EQ(show[0].fires[p.index].direction, p.direction) << "group " << p.index + 1;
+}
+
 TEST(Random, TwentySmallShellsThenThreePeonies) {
   hokuva::showseed(7);
   std::vector<int> draws(60);
@@ -327,6 +372,33 @@ TEST(MiniExhibition, FiveShellsInListOrder) {
     ASSERT_EQ(show[i].fires.size(), expected[i].groups) << i;
     EXPECT_EQ(show[i].fires[0].powders[0].films[0].from, expected[i].colour) << i;
     EXPECT_EQ(show[i].fires[0].speed, expected[i].speed) << i;
+  }
+}
+
+// Groups are built in a local list and copied into the shell, so a show
+// keeps no room that was reserved while building it (makesingle reserves
+// 1000 groups for 464).
+TEST(Builders, ShellsKeepNoRoomReservedWhileBuilding) {
+  struct builder_t {
+    const char* name;
+    void (*build)(std::vector<firework_t>&);
+  };
+  const builder_t builders[] = {
+      {"susuki", hokuva::makesusuki},
+      {"simple", [](std::vector<firework_t>& s) { hokuva::makesimple(s, 6.25f, libgr::white); }},
+      {"blink", hokuva::makeblink},
+      {"single", hokuva::makesingle},
+      {"random", hokuva::makerandom},
+      {"miniexhibition", hokuva::makeminiexhibition},
+  };
+  for (const builder_t& b : builders) {
+    SCOPED_TRACE(b.name);
+    std::vector<firework_t> show;
+    b.build(show);
+    for (std::size_t i = 0; i < show.size(); ++i) {
+      EXPECT_EQ(show[i].fires.capacity(), show[i].fires.size()) << "shell " << i;
+      for (const hokuva::fire_t& g : show[i].fires) ASSERT_EQ(g.powders.capacity(), g.powders.size()) << "shell " << i;
+    }
   }
 }
 

@@ -320,8 +320,12 @@ TEST(ShowFile, HostileCountsNeitherAllocateNorCrash) {
       const pid_t child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__
+        // AddressSanitizer's shadow memory needs more address space than
+        // this; under it the capacity check below stands alone.
         const rlimit cap{1u << 30, 1u << 30};
         setrlimit(RLIMIT_AS, &cap);
+#endif
         int code = 0;
         try {
           std::vector<firework_t> show;
@@ -363,8 +367,19 @@ TEST(ShowFile, MissingFileLeavesTheShowAlone) {
   EXPECT_FALSE(hokuva::load((dir / "missing.txt").c_str(), show));
   ASSERT_EQ(show.size(), 1u);
   EXPECT_TRUE(show[0].launched);
+  // A folder opens as a file but cannot be read.
+  EXPECT_FALSE(hokuva::load(dir.c_str(), show));
+  ASSERT_EQ(show.size(), 1u);
+  EXPECT_TRUE(show[0].launched);
   EXPECT_FALSE(hokuva::save((dir / "no" / "such" / "folder.txt").c_str(), show));
   EXPECT_FALSE(std::filesystem::exists(dir / "no"));
+}
+
+// /dev/full opens for writing but fails every write, as a full disk does.
+TEST(ShowFile, SaveReportsLinesThatCannotBeWritten) {
+  ASSERT_TRUE(std::filesystem::exists("/dev/full"));
+  EXPECT_FALSE(hokuva::save("/dev/full", worked_example_show()));
+  EXPECT_FALSE(hokuva::save("/dev/full", {}));
 }
 
 TEST(ShowFile, SaveReplacesAnExistingFile) {

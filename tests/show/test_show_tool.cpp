@@ -174,6 +174,7 @@ TEST(ShowTool, FailuresAreOneLineAndStatusOne) {
   const std::string unwritable = (dir / "no" / "folder" / "out.txt").string();
   const std::string truncated = (dir / "short.txt").string();
   writefile(truncated, worked_example("\r\n", 0, "3"));
+  writefile(truncated + ".ok", worked_example());
   struct case_t {
     std::vector<std::string> args;
     std::string named;
@@ -188,12 +189,14 @@ TEST(ShowTool, FailuresAreOneLineAndStatusOne) {
       {{"write", "simple", (dir / "x.txt").string(), "fast"}, "fast", "not a number"},
       {{"write", "simple", (dir / "x.txt").string(), "1", "1,1,1"}, "1,1,1", "R,G,B,A"},
       {{"write", "simple", unwritable}, unwritable, "cannot be written"},
+      {{"write", "susuki", "/dev/full"}, "/dev/full", "cannot be written: No space left on device"},
       {{"stats", missing}, missing, "cannot be read"},
       {{"stats", dir.string()}, dir.string(), "is a folder"},
       {{"stats", truncated}, truncated, "ends before"},
       {{"stats"}, "stats", "FILE"},
       {{"convert", missing}, "convert", "IN OUT"},
       {{"convert", missing, (dir / "y.txt").string()}, missing, "cannot be read"},
+      {{"convert", truncated + ".ok", "/dev/full"}, "/dev/full", "cannot be written"},
   };
   for (const case_t& c : cases) {
     std::string trace;

@@ -85,6 +85,26 @@ void set_vertex_layout() {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(primitive_t, color)));
 }
 
+// GLU reads the image through the caller's unpack state and hands its
+// reduced images to an unpack buffer if one is bound; the image is tightly
+// packed client memory, so upload it with the default state and give the
+// caller's back.
+void build_sprite_texture() {
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  GLint unpackbuffer = 0;
+  glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackbuffer);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+  glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+  gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, s_teximg_side, s_teximg_side, GL_RGBA, GL_UNSIGNED_BYTE, s_teximg);
+  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackbuffer));
+  glPopClientAttrib();
+}
+
 }  // namespace
 
 draw_t::~draw_t() {
@@ -111,7 +131,7 @@ void draw_t::Init(size_t capacity) {
     make_sprite_image();
     glGenTextures(1, &s_texid);
     glBindTexture(GL_TEXTURE_2D, s_texid);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, s_teximg_side, s_teximg_side, GL_RGBA, GL_UNSIGNED_BYTE, s_teximg);
+    build_sprite_texture();
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   m_init = true;

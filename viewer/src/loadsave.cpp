@@ -168,12 +168,17 @@ bool save(const char* path, const std::vector<firework_t>& show) {
   writer w(file);
   writeshow(w, show);
   file.close();
-  return true;
+  // A full disk or a failed close must not pass for a saved show.
+  return !file.fail();
 }
 
 bool load(const char* path, std::vector<firework_t>& show) {
   std::ifstream file(path, std::ios::in | std::ios::binary);
   if (!file.is_open()) return false;
+  // A folder opens but cannot be read: like a file that cannot be opened, it
+  // leaves the show alone.
+  file.peek();
+  if (file.bad()) return false;
   reader r(file);
   readlist(r, show, readshell);
   return !file.fail() && !file.bad();

@@ -20,7 +20,8 @@ libgr::direction3_t direction_from_radians(float a, float e) {
 }
 
 // The values every one-shell builder gives its shell; only the groups differ.
-firework_t oneshell(std::vector<fire_t> fires) {
+// The groups are copied, so the room reserved while building stays behind.
+firework_t oneshell(const std::vector<fire_t>& fires) {
   firework_t shell;
   shell.launched = false;
   shell.exploded = false;
@@ -31,7 +32,7 @@ firework_t oneshell(std::vector<fire_t> fires) {
   shell.size = 250.0f;
   shell.drag = 0.95f;
   shell.color = libgr::white;
-  shell.fires = std::move(fires);
+  shell.fires = fires;
   return shell;
 }
 
@@ -141,7 +142,7 @@ void makesingle(std::vector<firework_t>& show) {
     fires.push_back({d * 0.6666667f, speed, {pinklayer}});
     fires.push_back({d * 0.33333334f, speed, {inner}});
   }
-  show.push_back(oneshell(std::move(fires)));
+  show.push_back(oneshell(fires));
 }
 
 void makerandom(std::vector<firework_t>& show) {
