@@ -13,18 +13,21 @@ inline tmatrix_t<4, 4> getTMatrix(const matrix3w_t& m) {
   return t;
 }
 
-// The matrix left after deleting one row and one column.
+// The matrix left after deleting one row and one column. An index past the
+// last deletes nothing, and the leading rows or columns that fit are kept.
 template <std::size_t N>
 tmatrix_t<N - 1, N - 1> shrink(const tmatrix_t<N, N>& m, std::size_t row, std::size_t col) {
   static_assert(N >= 2);
   tmatrix_t<N - 1, N - 1> s;
-  std::size_t k = 0;
-  for (std::size_t r = 0; r < N; ++r) {
+  std::size_t sr = 0;
+  for (std::size_t r = 0; r < N && sr < N - 1; ++r) {
     if (r == row) continue;
-    for (std::size_t c = 0; c < N; ++c) {
+    std::size_t sc = 0;
+    for (std::size_t c = 0; c < N && sc < N - 1; ++c) {
       if (c == col) continue;
-      s.m[k++] = m.m[N * r + c];
+      s.m[(N - 1) * sr + sc++] = m.m[N * r + c];
     }
+    ++sr;
   }
   return s;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -80,14 +81,12 @@ class refvector2 {
   virtual bool load(std::size_t size, const char* filename, e_prot_t prot, std::size_t extra,
                     bool keep, android_app* app) {
     if (!keep) deallocate();
-    block_t* fresh = new block_t;
+    // Owned here until filled, so an allocation failure leaks no block.
+    std::unique_ptr<block_t> fresh(new block_t);
     fresh->m_size = size;
     std::size_t allocated = size;
     fresh->m_data = static_cast<T*>(fresh->m_alloc.allocate(allocated, filename, prot, extra, app));
-    if (!fresh->m_data) {
-      delete fresh;
-      return false;
-    }
+    if (!fresh->m_data) return false;
     fresh->m_size = allocated;
     fresh->m_refcount = 1;
     if (m_block) {
@@ -95,15 +94,17 @@ class refvector2 {
       if (n) std::memcpy(fresh->m_data, m_block->m_data, n);
       deallocate();
     }
-    m_block = fresh;
+    m_block = fresh.release();
     return true;
   }
 
   // Grows or shrinks the shared block in place: every sharing handle sees it.
   virtual bool resize(std::size_t n, std::size_t extra) {
     if (m_block) {
-      m_block->m_size = n;
+      // The new size only once the new data exists: a failed reallocation
+      // leaves the block as it was, never larger than its data.
       m_block->m_data = static_cast<T*>(m_block->m_alloc.reallocate(m_block->m_data, n));
+      m_block->m_size = n;
     } else {
       m_block = make_block(n, extra);
     }
@@ -124,13 +125,13 @@ class refvector2 {
 
   // A new unfilled block of n bytes with reference count 1.
   static block_t* make_block(std::size_t n, std::size_t extra) {
-    block_t* block = new block_t;
+    std::unique_ptr<block_t> block(new block_t);
     std::size_t allocated = n;
     block->m_data =
         static_cast<T*>(block->m_alloc.allocate(allocated, nullptr, e_prot_readwrite, extra, nullptr));
     block->m_size = allocated;
     block->m_refcount = 1;
-    return block;
+    return block.release();
   }
 
   // Drops this handle's reference; the last one frees the block.

@@ -70,18 +70,24 @@ std::ostream& operator<<(std::ostream& os, const _putspace& p);
 template <class T>
 std::ostream& operator<<(std::ostream& os, _puthex<T> p) {
   static_assert(std::is_integral_v<T> && std::is_unsigned_v<T>);
-  const std::ios_base::fmtflags flags = os.flags();
-  const char fill = os.fill();
-  if (flags & std::ios_base::showbase) os << "0x";
+  // Put back also when an insertion throws (a stream with exceptions set).
+  struct restore {
+    std::ostream& m_os;
+    const std::ios_base::fmtflags m_flags;
+    const char m_fill;
+    ~restore() {
+      m_os.flags(m_flags);
+      m_os.fill(m_fill);
+      m_os.width(0);
+    }
+  } guard{os, os.flags(), os.fill()};
+  if (guard.m_flags & std::ios_base::showbase) os << "0x";
   os.unsetf(std::ios_base::showbase);
   os.setf(std::ios_base::hex, std::ios_base::basefield);
   os.setf(std::ios_base::right, std::ios_base::adjustfield);
   os.fill('0');
   os.width(2 * sizeof(T));
   os << static_cast<unsigned long long>(p.m_value);
-  os.flags(flags);
-  os.fill(fill);
-  os.width(0);
   return os;
 }
 
