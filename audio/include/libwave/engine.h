@@ -1,0 +1,111 @@
+#pragma once
+// The audio engine under the device layer: output devices, source voices fed
+// with queued buffers, and a callback on the engine's own thread whenever a
+// voice has finished a buffer. Its one implementation sits over OpenAL Soft;
+// nothing above this header sees OpenAL.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace libwave {
+
+#pragma pack(push, 1)
+struct tWAVEFORMATEX {
+  std::uint16_t wFormatTag;
+  std::uint16_t nChannels;
+  std::uint32_t nSamplesPerSec;
+  std::uint32_t nAvgBytesPerSec;
+  std::uint16_t nBlockAlign;
+  std::uint16_t wBitsPerSample;
+  std::uint16_t cbSize;
+};
+struct tWAVEFORMATEXTENSIBLE {
+  tWAVEFORMATEX Format;
+  std::uint16_t Samples;
+  std::uint32_t dwChannelMask;
+  unsigned char SubFormat[16];
+};
+#pragma pack(pop)
+static_assert(sizeof(tWAVEFORMATEX) == 18);
+static_assert(sizeof(tWAVEFORMATEXTENSIBLE) == 40);
+
+inline constexpr std::uint16_t WAVE_FORMAT_PCM = 1;
+inline constexpr std::uint16_t WAVE_FORMAT_IEEE_FLOAT = 3;
+inline constexpr std::uint16_t WAVE_FORMAT_IMA_ADPCM = 0x11;
+inline constexpr std::uint16_t WAVE_FORMAT_EXTENSIBLE = 0xfffe;
+
+// One buffer handed to a voice. The engine copies the bytes when the buffer
+// is submitted, so the caller's memory is free again once submit returns.
+struct audio_buffer_t {
+  std::uint32_t Flags;
+  std::uint32_t AudioBytes;
+  const unsigned char* pAudioData;
+  std::uint32_t PlayBegin;
+  std::uint32_t PlayLength;
+  std::uint32_t LoopBegin;
+  std::uint32_t LoopLength;
+  std::uint32_t LoopCount;
+  void* pContext;
+};
+
+// Result codes: negative is a failure.
+using hresult_t = std::int32_t;
+inline bool succeeded(hresult_t hr) { return hr >= 0; }
+inline constexpr hresult_t AUDIO_OK = 0;
+inline constexpr hresult_t AUDIO_E_INVALID_CALL = static_cast<hresult_t>(0x8a570001u);
+inline constexpr hresult_t AUDIO_E_NO_ENGINE = static_cast<hresult_t>(0x8a570002u);
+inline constexpr hresult_t AUDIO_E_NO_OUTPUT = static_cast<hresult_t>(0x8a570003u);
+inline constexpr hresult_t AUDIO_E_DEVICE_NOT_FOUND = static_cast<hresult_t>(0x8a570004u);
+inline constexpr hresult_t AUDIO_E_UNSUPPORTED_FORMAT = static_cast<hresult_t>(0x8a570005u);
+inline constexpr hresult_t AUDIO_E_OUT_OF_VOICES = static_cast<hresult_t>(0x8a570006u);
+inline constexpr hresult_t AUDIO_E_NO_ENUMERATION = static_cast<hresult_t>(0x8a570007u);
+inline constexpr hresult_t AUDIO_E_BACKEND = static_cast<hresult_t>(0x8a570008u);
+
+// Called on the engine's thread; the callee must not call the engine back.
+class voice_callback_t {
+ public:
+  virtual void OnVoiceProcessingPassStart(std::uint32_t bytes_required) = 0;
+  virtual void OnVoiceProcessingPassEnd() = 0;
+  virtual void OnStreamEnd() = 0;
+  virtual void OnBufferStart(void* context) = 0;
+  virtual void OnBufferEnd(void* context) = 0;
+  virtual void OnLoopEnd(void* context) = 0;
+  virtual void OnVoiceError(void* context, hresult_t error) = 0;
+
+ protected:
+  ~voice_callback_t() = default;
+};
+
+struct audio_engine_t;
+struct output_voice_t;
+struct source_voice_t;
+
+namespace engine {
+
+// The process's engine with its callback thread; one per process.
+hresult_t create(audio_engine_t** engine);
+// Names of the default output device and of every output device.
+hresult_t default_output(std::string& name);
+hresult_t outputs(std::vector<std::string>& names);
+// Opens the named output (null: the default); one output at a time.
+hresult_t open_output(audio_engine_t* engine, const char* name, output_voice_t** output);
+// Closes the output; voices left on it fall silent and end their buffers.
+void close_output(output_voice_t* output);
+hresult_t create_source(audio_engine_t* engine, source_voice_t** voice, const tWAVEFORMATEX& format,
+                        voice_callback_t* callback);
+hresult_t start(source_voice_t* voice);
+hresult_t submit(source_voice_t* voice, const audio_buffer_t& buffer);
+// Pauses the voice; its buffers stay queued.
+hresult_t stop(source_voice_t* voice);
+// Drops every queued buffer, each reported as ended.
+hresult_t flush(source_voice_t* voice);
+// After this no callback names the voice and none of its buffers is read.
+void destroy(source_voice_t* voice);
+// Buffers submitted to the voice and not yet ended.
+unsigned queued(source_voice_t* voice);
+// Source voices alive on the engine.
+unsigned voice_count(audio_engine_t* engine);
+
+}  // namespace engine
+}  // namespace libwave

@@ -1,0 +1,67 @@
+#pragma once
+// The concrete sound object: each playback gets a source voice of its own
+// and a worker thread that feeds it from the decoder.
+#include <atomic>
+#include <cstddef>
+#include <deque>
+
+#include "libwave/decoder.h"
+#include "libwave/engine.h"
+#include "libwave/myxaudio2.h"
+#include "libwave/wave.h"
+
+namespace libwave {
+
+// The process's device layer; created by the first init and never deleted.
+extern MyXAudio2* s_pxaudio;
+
+class xaudio2_t : public wave_t {
+ public:
+  class buffer_t : public send_t {
+   public:
+    explicit buffer_t(xaudio2_t* owner) : send_t(owner) {}
+    bool send(const void* data, std::size_t bytes) override;
+    ~buffer_t() override {}
+
+    bool m_first = true;
+    source_voice_t* m_voice = nullptr;
+    // The playback's worker; joined exactly once, before the sink goes.
+    libutils::thread_t m_worker;
+    bool m_running = false;
+    std::atomic<bool> m_done{false};
+  };
+
+  explicit xaudio2_t(std::size_t device);
+  ~xaudio2_t() override;
+
+  bool load(const char* filename) override;
+  bool play(bool loop) override;
+  bool stop() override;
+  unsigned listdevices() override;
+
+  bool init(std::size_t device);
+  bool clear();
+
+  // Playbacks in the queue: started and not yet retired.
+  std::size_t playbacks() const { return m_queue.size(); }
+  const std::deque<buffer_t>& queue() const { return m_queue; }
+
+  tWAVEFORMATEXTENSIBLE m_format{};
+
+ private:
+  static void* worker(void* arg);
+  // Destroys the voices at the front whose worker has ended and whose
+  // buffers have all played.
+  void retire_finished();
+  // Ends every playback: stop flag, silence, join, destroy.
+  void retire_all();
+  // m_stop is set: wakes the sink's worker until it has ended, then joins it.
+  void* finish(buffer_t& sink);
+  void pop_front();
+
+  std::deque<buffer_t> m_queue;
+  buffer_t* m_latest = nullptr;  // the sink whose worker m_thread holds
+  bool m_playable = false;
+};
+
+}  // namespace libwave
