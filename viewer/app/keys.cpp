@@ -1,0 +1,145 @@
+// The keyboard controls.
+#include <cstdlib>
+#include <iostream>
+
+#include "hokuva/clock.h"
+#include "viewglobals.h"
+#include "viewwindow.h"
+#include "windowplacement.h"
+
+namespace hokuva {
+
+namespace {
+
+constexpr std::uint32_t one_second = 1000000u;
+
+void change_offset(int& value, int by, const char* label) {
+  value += by;
+  std::cout << label << value << std::endl;
+  manager().PostRedisplay();
+}
+
+}  // namespace
+
+void ViewWindow::keyboard(unsigned char key, int, int) {
+  switch (key) {
+    case 27:
+    case 'q':
+      std::exit(1);
+    case 13:
+      restart();
+      break;
+    case ' ':
+      toggle_pause();
+      break;
+    case '+':
+      change_offset(polyoffsetunit, +1, "polyoffsetunit: ");
+      break;
+    case '-':
+      change_offset(polyoffsetunit, -1, "polyoffsetunit: ");
+      break;
+    case '*':
+      change_offset(polyoffsetfactor, +1, "polyoffsetfactor: ");
+      break;
+    case '/':
+      change_offset(polyoffsetfactor, -1, "polyoffsetfactor: ");
+      break;
+    case 'f':
+      toggle_fullscreen();
+      break;
+    default:
+      break;
+  }
+}
+
+void ViewWindow::specialkey(int key, int, int) {
+  switch (key) {
+    case GLFW_KEY_LEFT:
+      step_time(-1);
+      break;
+    case GLFW_KEY_RIGHT:
+      step_time(+1);
+      break;
+    case GLFW_KEY_LEFT_SHIFT:
+    case GLFW_KEY_RIGHT_SHIFT:
+      if (!m_exposure) start_exposure();
+      break;
+    default:
+      break;
+  }
+}
+
+void ViewWindow::specialkeyup(int key, int, int) {
+  if ((key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT) && m_exposure) end_exposure();
+}
+
+// Show time 0 from now, every shell re-armed; pause state untouched.
+void ViewWindow::restart() {
+  setup_modelview();
+  m_starttime = clock_now();
+  for (firework_t& f : m_fireworks) {
+    f.exploded = false;
+    f.launched = false;
+  }
+}
+
+void ViewWindow::toggle_pause() {
+  m_pause = !m_pause;
+  if (m_pause) {
+    m_pausetime = clock_now();
+    manager().IdleOff();
+  } else {
+    // The start moves on by the length of the pause.
+    m_starttime += clock_now() - m_pausetime;
+    manager().IdleOn();
+  }
+}
+
+// All arithmetic on clock values wraps modulo 2^32.
+void ViewWindow::step_time(int sign) {
+  const std::uint32_t step = sign > 0 ? one_second : 0u - one_second;
+  if (!m_pause) {
+    m_starttime -= step;
+  } else {
+    m_pausetime += step;
+    m_starttime += clock_now() - m_pausetime;
+    m_pausetime = clock_now();
+  }
+  idle();
+  manager().PostRedisplay();
+}
+
+void ViewWindow::toggle_fullscreen() {
+  if (fullscreen) {
+    fullscreen = false;
+    restore_window(window());
+  } else {
+    fullscreen = true;
+    cover_work_area(window());
+  }
+  manager().PostRedisplay();
+}
+
+// The accumulation texture has the framebuffer's size at the moment the
+// mode begins and starts as the clear colour.
+void ViewWindow::start_exposure() {
+  m_exposure = true;
+  glGenFramebuffers(1, &m_fbo);
+  glGenTextures(1, &m_fbotex);
+  glBindTexture(GL_TEXTURE_2D, m_fbotex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+  glFramebufferTexture(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_fbotex, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  manager().PostRedisplay();
+}
+
+void ViewWindow::end_exposure() {
+  m_exposure = false;
+  glDeleteTextures(1, &m_fbotex);
+  glDeleteFramebuffers(1, &m_fbo);
+  manager().PostRedisplay();
+}
+
+}  // namespace hokuva
