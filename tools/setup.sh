@@ -3,12 +3,12 @@
 
 HOKUVA_PACKAGES=(
   cmake g++ make pkg-config python3
-  libglfw3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  libglfw3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev
   libopenal-dev khronos-api
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 HOKUVA_TEST_PACKAGES=(
-  xvfb xauth x11-utils libx11-dev xdotool imagemagick sox libsox-fmt-all locales
+  xvfb xauth x11-utils xdotool imagemagick sox libsox-fmt-all locales
 )
 
 as_root() {
@@ -28,7 +28,10 @@ install_missing() {
   fi
 }
 
+# build_tree [TARGET...]: everything, or only the named targets.
 build_tree() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-  cmake --build build -j"$(nproc)"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build build -j"$(nproc)" "${targets[@]}"
 }
