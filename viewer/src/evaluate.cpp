@@ -170,6 +170,8 @@ void evaluator_t::make_ops(class_rec_t& c, float tb) {
     op_t& op = ops[n++];
     if (r->duration == 0.0f) {
       op.color = r->to;
+    } else if (std::isinf(r->duration)) {
+      op.color = r->from;
     } else {
       const float w = (r->duration - u) / r->duration;
       op.color = {w * r->from.r + (1.0f - w) * r->to.r, w * r->from.g + (1.0f - w) * r->to.g,

@@ -12,8 +12,10 @@ constexpr float gravity = -9.8f;
 
 // The colour of a ramp at local time u, with u <= duration.
 libgr::color3a_t ramp_color(const film_t& r, float u) {
-  // A zero-length ramp reached at its start would divide 0 by 0.
+  // A zero-length ramp reached at its start would divide 0 by 0, an endless
+  // one infinity by infinity.
   if (r.duration == 0.0f) return r.to;
+  if (std::isinf(r.duration)) return r.from;
   const float w = (r.duration - u) / r.duration;
   return {w * r.from.r + (1.0f - w) * r.to.r, w * r.from.g + (1.0f - w) * r.to.g,
           w * r.from.b + (1.0f - w) * r.to.b, w * r.from.a + (1.0f - w) * r.to.a};
