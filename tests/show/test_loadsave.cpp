@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <locale>
 #include <new>
+#include <limits>
 #include <string>
 
 #include "hokuva/sample.h"
@@ -173,6 +174,19 @@ TEST(ShowFile, CountsReadAsThirtyTwoBitStrtoul) {
       {"", 0},            {"abc", 0},           {"--1", 0},           {"- 1", 0},
   };
   for (const case_t& c : cases) EXPECT_EQ(hokuva::readcount(c.line), c.count) << '"' << c.line << '"';
+}
+
+TEST(ShowFile, NumbersReadAsFloatsWithInfinityBeyondTheRange) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct case_t {
+    const char* line;
+    float value;
+  };
+  const case_t cases[] = {
+      {"0.5", 0.5f}, {"-2.25\r", -2.25f}, {"1e-05", 1e-05f}, {"abc", 0.0f}, {"", 0.0f},
+      {"3.4028234e38", std::numeric_limits<float>::max()}, {"1e39", inf}, {"-1e39", -inf}, {"inf", inf},
+  };
+  for (const case_t& c : cases) EXPECT_EQ(hokuva::readnumber(c.line), c.value) << '"' << c.line << '"';
 }
 
 TEST(ShowFile, LineFeedOnlyFileLoadsLikeCarriageReturnFile) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -30,7 +31,11 @@ std::uint32_t readcount(const char* line) {
 
 float readnumber(const char* line) {
   static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return static_cast<float>(strtod_l(line, nullptr, classic));
+  const double value = strtod_l(line, nullptr, classic);
+  // Beyond the float range the number reads as an infinity of its sign.
+  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
 }
 
 namespace {
