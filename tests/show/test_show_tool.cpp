@@ -1,6 +1,5 @@
 // hokuva-show run as a user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "hokuva/sample.h"
 #include "libgr/constants.h"
 #include "show_files.h"
+#include "test_support/run_program.h"
 
 namespace {
 
@@ -19,30 +19,10 @@ using show_test::testdir;
 using show_test::worked_example;
 using show_test::writefile;
 
-struct run_t {
-  int status;
-  std::string out, err;
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using run_t = test_support::program_run_t;
 
 run_t run(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-  std::string command = quote(HOKUVA_BIN_DIR "/hokuva-show");
-  for (const std::string& a : args) {
-    command += ' ';
-    command += quote(a);
-  }
-  const auto out = dir / "stdout.txt", err = dir / "stderr.txt";
-  command += " >";
-  command += quote(out);
-  command += " 2>";
-  command += quote(err);
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readfile(out), readfile(err)};
+  return test_support::run_program(HOKUVA_BIN_DIR "/hokuva-show", args, dir);
 }
 
 // A failure: status 1, nothing on standard output, one line naming `what`.

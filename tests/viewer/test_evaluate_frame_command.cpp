@@ -1,7 +1,6 @@
 // `hokuva-show frame SHOW T` run as a user runs it: its lines against the
 // evaluation in this process, bit for bit, and against a double-precision
 // peer written in Python from the damping and trail rules.
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,29 +13,15 @@
 #include "gtest/gtest.h"
 #include "hokuva/loadsave.h"
 #include "test_evaluate_support.h"
+#include "test_support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using hokuva::primitive_t;
 
-struct run_t {
-  int status;
-  std::string out, err;
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string readfile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using run_t = test_support::program_run_t;
+using test_support::read_file;
 
 // One folder per test, since ctest runs the tests of this binary side by side.
 fs::path workdir() {
@@ -47,19 +32,7 @@ fs::path workdir() {
 }
 
 run_t run(const std::string& program, const std::vector<std::string>& args) {
-  const fs::path dir = workdir();
-  std::string command = quote(program);
-  for (const std::string& a : args) {
-    command += ' ';
-    command += quote(a);
-  }
-  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-  command += " >";
-  command += quote(out);
-  command += " 2>";
-  command += quote(err);
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readfile(out), readfile(err)};
+  return test_support::run_program(program, args, workdir());
 }
 
 run_t frame(const std::string& show, const std::string& t) {
