@@ -109,6 +109,9 @@ bool wave_t::load(const char* filename) {
   m_riff = m_wave = m_fmt = m_pad = m_fact = m_list = m_data = nullptr;
   m_fmtima = m_fmtext = nullptr;
   m_image.clear();
+  // Without a name the buffer would load as empty, and the report would put the
+  // error stream into a failed state for good.
+  if (!filename) return false;
   if (!m_image.load(0, filename, libutils::e_prot_readonly, 0, false, nullptr)) return false;
   const walker_t w(filename, m_image.begin(), m_image.size());
 

@@ -1,6 +1,7 @@
 // The RIFF/WAVE chunk walk of the sound object, on byte images built here.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 
 #include "audio_support.h"
@@ -107,6 +108,19 @@ TEST(WaveLoad, MissingFileFailsWithoutAMessage) {
   CaptureStderr();
   EXPECT_FALSE(w.load((folder() + "/no-such.wav").c_str()));
   EXPECT_EQ(GetCapturedStderr(), "");
+}
+
+TEST(WaveLoad, NoFileNameFailsSilentlyAndLeavesTheErrorStreamWorking) {
+  plain_wave w;
+  CaptureStderr();
+  EXPECT_FALSE(w.load(nullptr));
+  const bool stream_ok = std::cerr.good();
+  std::cerr.clear();
+  const std::string bad = write_file("after-null.wav", "RIFX");
+  EXPECT_FALSE(w.load(bad.c_str()));
+  EXPECT_EQ(GetCapturedStderr(), bad + ": RIFX: not RIFF file.\n");
+  EXPECT_TRUE(stream_ok);
+  EXPECT_EQ(w.m_decoder, nullptr);
 }
 
 TEST(WaveLoad, AFailedLoadLeavesNoDecoderOfTheOldImage) {

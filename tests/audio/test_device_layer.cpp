@@ -85,6 +85,9 @@ TEST(Voices, ABufferEndWakesTheWaiterAndReleasesTheBuffer) {
   libwave::source_voice_t* v = nullptr;
   ASSERT_TRUE(dev.source(&v, format(1, 1, 8000, 16)));
   EXPECT_EQ(dev.voices(), before + 1);
+  // A buffer end of an earlier test that nobody waited for is still set.
+  dev.signal();
+  EXPECT_EQ(dev.wait(), 0u);
   std::vector<short> tone(400, 1000);  // 50 ms
   libwave::audio_buffer_t b{};
   b.AudioBytes = static_cast<std::uint32_t>(tone.size() * 2);
