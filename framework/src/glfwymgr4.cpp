@@ -83,7 +83,8 @@ void glfwyMGR4::PostRedisplay() {
 }
 
 void glfwyMGR4::SwapBuffers(glutyAPI4* api) {
-  glfwSwapBuffers(m_windowmap.at(api));
+  auto it = m_windowmap.find(api);
+  if (it != m_windowmap.end()) glfwSwapBuffers(it->second);
 }
 
 void glfwyMGR4::display_bridge(GLFWwindow* window) {
