@@ -58,6 +58,13 @@ bool in_extension_string(const char* list, const char* name) {
   return false;
 }
 
+bool in_version_list(const char* name) {
+  for (const extension_node_t* node = extension_linkedlist; node; node = node->next) {
+    if (std::strcmp(node->name, name) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -67,7 +74,8 @@ extension_node_t* extension_linkedlist = nullptr;
 int isExtensionSupported(const char* name) {
   if (!extension_linkedlist) build_version_list();
   GLint major = 0;
-  s_queries.get_integerv(GL_MAJOR_VERSION, &major);
+  // A context before 3.0 does not know the query and would keep GL_INVALID_ENUM pending.
+  if (in_version_list("GL_VERSION_3_0")) s_queries.get_integerv(GL_MAJOR_VERSION, &major);
   if (!name || !*name || std::strchr(name, ' ')) return 0;
   bool has_stringi = s_queries.get_stringi || glGetStringi;
   if (major > 2 && has_stringi) {
@@ -75,10 +83,7 @@ int isExtensionSupported(const char* name) {
   } else if (in_extension_string(as_text(s_queries.get_string(GL_EXTENSIONS)), name)) {
     return 1;
   }
-  for (const extension_node_t* node = extension_linkedlist; node; node = node->next) {
-    if (std::strcmp(node->name, name) == 0) return 1;
-  }
-  return 0;
+  return in_version_list(name) ? 1 : 0;
 }
 
 }  // extern "C"
