@@ -8,7 +8,7 @@ HOKUVA_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 HOKUVA_TEST_PACKAGES=(
-  xvfb xauth x11-utils xdotool imagemagick sox libsox-fmt-all locales
+  xvfb x11-utils xdotool sox libsox-fmt-all locales
 )
 
 as_root() {
