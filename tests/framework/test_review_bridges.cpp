@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gems/glfwymgr4.h"
-#include "test_support/gl_window.h"
+#include "manager_fixture.h"
 
 namespace {
 
@@ -37,26 +37,9 @@ class tagged_recorder : public gems::glutyAPI4 {
   std::vector<std::string>& m_log;
 };
 
-class Bridges : public ::testing::Test {
+class Bridges : public manager_fixture {
  protected:
-  gems::glfwyMGR4& mgr = gems::glfwy4;
   std::vector<std::string> log;
-
-  void SetUp() override {
-    ASSERT_TRUE(test_support::init_glfw());
-    mgr.m_exit = false;
-    mgr.m_idle = true;
-    mgr.m_keyrepeat = false;
-    mgr.m_redisplay = false;
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  }
-  void TearDown() override {
-    for (auto& [window, api] : mgr.m_apimap) glfwDestroyWindow(window);
-    mgr.m_apimap.clear();
-    mgr.m_windowmap.clear();
-    glfwDefaultWindowHints();
-    glfwTerminate();
-  }
 };
 
 TEST_F(Bridges, CursorAndDropReachTheInterface) {

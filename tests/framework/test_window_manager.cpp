@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gems/glfwymgr4.h"
-#include "test_support/gl_window.h"
+#include "manager_fixture.h"
 
 namespace {
 
@@ -42,27 +42,7 @@ class recorder : public gems::glutyAPI4 {
   }
 };
 
-class WindowManager : public ::testing::Test {
- protected:
-  gems::glfwyMGR4& mgr = gems::glfwy4;
-
-  void SetUp() override {
-    ASSERT_EQ(gems::singleton<gems::glfwyMGR4>::ms_singleton, &gems::glfwy4);
-    ASSERT_TRUE(test_support::init_glfw());
-    mgr.m_exit = false;
-    mgr.m_idle = true;
-    mgr.m_keyrepeat = false;
-    mgr.m_redisplay = false;
-    // Hidden windows get no refresh events, so every display is the loop's.
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-  }
-  void TearDown() override {
-    for (auto& [window, api] : mgr.m_apimap) glfwDestroyWindow(window);
-    mgr.m_apimap.clear();
-    mgr.m_windowmap.clear();
-    glfwTerminate();
-  }
-};
+using WindowManager = manager_fixture;
 
 TEST_F(WindowManager, AddWindowRegistersAndCallsInitThenReshape) {
   recorder r;
