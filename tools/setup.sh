@@ -5,10 +5,14 @@ HOKUVA_PACKAGES=(
   cmake g++ make pkg-config python3
   libglfw3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev
   libopenal-dev khronos-api
+  libegl-dev libegl-mesa0 libavcodec-dev libavformat-dev libavutil-dev
+  libswscale-dev libswresample-dev libpng-dev libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 HOKUVA_TEST_PACKAGES=(
   xvfb x11-utils xdotool sox libsox-fmt-all locales
+  ffmpeg clang libfuzzer-14-dev libclang-rt-14-dev
+  desktop-file-utils appstream man-db dpkg-dev file
 )
 
 as_root() {
