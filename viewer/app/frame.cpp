@@ -1,7 +1,6 @@
 // One frame: the simulation step (idle), its display and the projection.
 #include "glreport.h"
 #include "hokuva/clock.h"
-#include "libgr/glerror.h"
 #include "libgr/projection.h"
 #include "viewglobals.h"
 #include "viewprojection.h"
@@ -16,7 +15,7 @@ void ViewWindow::idle() {
 
   const step_result_t step = m_evaluator.evaluate(m_fireworks, t, m_primitives);
   for (unsigned i = 0; i < step.sounds; ++i) wave->play(false);
-  draw.Update(m_primitives.data(), m_primitives.size());
+  m_look->update(m_primitives.data(), nullptr, m_primitives.size());
   report_gl_error();
 
   // An empty frame ends the show only when nothing is still to come.
@@ -25,41 +24,13 @@ void ViewWindow::idle() {
 }
 
 void ViewWindow::display() {
-  bind_target();
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendEquation(GL_MAX);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glDisable(GL_DEPTH_TEST);
-  glPolygonOffset(static_cast<float>(polyoffsetfactor), static_cast<float>(polyoffsetunit));
-  libgr::grPrintError("display(9)");
-
-  draw.Draw(m_primitives.size(), modelmtx, projmtx);
-  report_gl_error();
-  if (m_exposure) show_exposure();
-}
-
-// Normal mode starts each frame from the clear colour; long exposure draws
-// over the accumulated texture.
-void ViewWindow::bind_target() {
-  if (!m_exposure) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    return;
-  }
-  libgr::grPrintError("display(6)");
-  glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-  libgr::grPrintError("display(7)");
-  glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_fbotex, 0);
-  libgr::grPrintError("display(8)");
-}
-
-void ViewWindow::show_exposure() {
-  libgr::grPrintError("display(11)");
-  glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  texture.Draw(m_fbotex);
+  frame_input_t frame;
+  frame.count = m_primitives.size();
+  frame.model = modelmtx;
+  frame.projection = projmtx;
+  frame.width = width;
+  frame.height = height;
+  m_look->render(frame);
 }
 
 void ViewWindow::reshape(int, int) {

@@ -120,25 +120,15 @@ void ViewWindow::toggle_fullscreen() {
   manager().PostRedisplay();
 }
 
-// The accumulation texture has the framebuffer's size at the moment the
-// mode begins and starts as the clear colour.
 void ViewWindow::start_exposure() {
   m_exposure = true;
-  glGenFramebuffers(1, &m_fbo);
-  glGenTextures(1, &m_fbotex);
-  glBindTexture(GL_TEXTURE_2D, m_fbotex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-  glFramebufferTexture(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_fbotex, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m_look->begin_exposure(width, height);
   manager().PostRedisplay();
 }
 
 void ViewWindow::end_exposure() {
   m_exposure = false;
-  glDeleteTextures(1, &m_fbotex);
-  glDeleteFramebuffers(1, &m_fbo);
+  m_look->end_exposure();
   manager().PostRedisplay();
 }
 

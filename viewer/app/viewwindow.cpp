@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "hokuva/classic_look.h"
 #include "hokuva/clock.h"
 #include "hokuva/loadsave.h"
 #include "hokuva/sample.h"
@@ -22,7 +23,12 @@ namespace {
 
 }  // namespace
 
-ViewWindow::ViewWindow(int argc, char** argv) : m_argc(argc), m_argv(argv) {}
+ViewWindow::ViewWindow(int argc, char** argv)
+    : m_argc(argc),
+      m_argv(argv),
+      m_classic(std::make_unique<classic_look_t>(
+          classic_state_t{draw, texture, m_fbo, m_fbotex, polyoffsetfactor, polyoffsetunit})),
+      m_look(m_classic.get()) {}
 
 ViewWindow::~ViewWindow() = default;
 
@@ -50,7 +56,6 @@ void ViewWindow::init() {
 
   load_show();
   size_sprite_list();
-  texture.Init();
 
   polyoffsetunit = 0;
   polyoffsetfactor = 0;
@@ -75,7 +80,7 @@ void ViewWindow::size_sprite_list() {
   for (const firework_t& f : m_fireworks)
     for (const fire_t& g : f.fires) capacity += g.powders.size();
   m_primitives.reserve(capacity);
-  draw.Init(capacity);
+  m_look->init(capacity);
 }
 
 }  // namespace hokuva

@@ -1,6 +1,7 @@
 // The viewer window: plays the show in real time and answers the keys.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gl_extloader.h"
@@ -10,6 +11,7 @@
 #include "gems/glfwymgr4.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/firework.h"
+#include "hokuva/look.h"
 
 namespace hokuva {
 
@@ -40,6 +42,10 @@ class ViewWindow : public gems::glutyAPI4 {
   float m_showtime = 0.0f;
   // Evaluates m_fireworks at a show time; prepared once the show is built.
   evaluator_t m_evaluator;
+  // The classic look draws with the globals draw and texture and with
+  // m_fbo and m_fbotex; m_look is the one on screen.
+  std::unique_ptr<look_t> m_classic;
+  look_t* m_look = nullptr;
 
  private:
   GLFWwindow* window() const;
@@ -51,8 +57,6 @@ class ViewWindow : public gems::glutyAPI4 {
   void toggle_fullscreen();
   void start_exposure();
   void end_exposure();
-  void bind_target();
-  void show_exposure();
 };
 
 }  // namespace hokuva
