@@ -1,0 +1,351 @@
+#include "hokuva_media/video_encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace hokuva_media {
+
+namespace {
+
+std::string av_text(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+bool lower_ends_with(const std::string& text, const std::string& end) {
+  if (text.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i]) return false;
+  return true;
+}
+
+// One encoder with its stream: every packet it gives goes to the muxer.
+struct coded_stream_t {
+  AVCodecContext* codec = nullptr;
+  AVStream* stream = nullptr;
+  AVFrame* frame = nullptr;
+  std::int64_t next_pts = 0;
+
+  ~coded_stream_t() {
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+  }
+};
+
+}  // namespace
+
+std::optional<container_t> container_for(const std::string& path) {
+  if (lower_ends_with(path, ".mp4")) return container_t::mp4;
+  if (lower_ends_with(path, ".mkv")) return container_t::matroska;
+  if (lower_ends_with(path, ".webm")) return container_t::webm;
+  return std::nullopt;
+}
+
+const char* container_name(container_t container) {
+  switch (container) {
+    case container_t::mp4:
+      return "mp4";
+    case container_t::matroska:
+      return "matroska";
+    case container_t::webm:
+      return "webm";
+  }
+  return "mp4";
+}
+
+struct video_encoder_t::impl_t {
+  video_settings_t settings;
+  AVFormatContext* format = nullptr;
+  bool header_written = false;
+  bool finished = false;
+  coded_stream_t video;
+  coded_stream_t sound;
+  SwsContext* scaler = nullptr;
+  AVPacket* packet = nullptr;
+  // Sound samples waiting for a whole encoder frame, interleaved.
+  std::vector<float> pending;
+
+  ~impl_t() {
+    sws_freeContext(scaler);
+    av_packet_free(&packet);
+    if (format) {
+      if (format->pb) avio_closep(&format->pb);
+      avformat_free_context(format);
+    }
+  }
+
+  bool open_video(std::string& reason);
+  bool open_sound(std::string& reason);
+  bool send(coded_stream_t& s, AVFrame* frame, std::string& reason);
+  bool encode_sound(std::size_t frames, std::string& reason);
+};
+
+bool video_encoder_t::impl_t::open_video(std::string& reason) {
+  const bool vp9 = settings.container == container_t::webm;
+  const AVCodec* codec = avcodec_find_encoder_by_name(vp9 ? "libvpx-vp9" : "libx264");
+  if (!codec) {
+    reason = vp9 ? "FFmpeg has no VP9 encoder (libvpx-vp9)" : "FFmpeg has no H.264 encoder (libx264)";
+    return false;
+  }
+  video.stream = avformat_new_stream(format, nullptr);
+  video.codec = avcodec_alloc_context3(codec);
+  if (!video.stream || !video.codec) {
+    reason = "out of memory";
+    return false;
+  }
+  AVCodecContext* c = video.codec;
+  c->width = settings.width;
+  c->height = settings.height;
+  c->pix_fmt = AV_PIX_FMT_YUV420P;
+  c->time_base = AVRational{1, settings.fps};
+  c->framerate = AVRational{settings.fps, 1};
+  c->gop_size = settings.fps * 2;
+  c->color_range = AVCOL_RANGE_MPEG;
+  c->colorspace = AVCOL_SPC_BT470BG;
+  c->color_primaries = AVCOL_PRI_BT470BG;
+  c->color_trc = AVCOL_TRC_GAMMA22;
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* options = nullptr;
+  const int crf = settings.crf >= 0 ? settings.crf : (vp9 ? 31 : 20);
+  av_dict_set_int(&options, "crf", crf, 0);
+  if (vp9) {
+    // Constant quality needs a bit rate of 0; the realtime deadline keeps
+    // renders short.
+    c->bit_rate = 0;
+    av_dict_set(&options, "deadline", "realtime", 0);
+    av_dict_set_int(&options, "cpu-used", 8, 0);
+    av_dict_set_int(&options, "row-mt", 1, 0);
+    av_dict_set_int(&options, "tile-columns", 2, 0);
+    c->thread_count = 8;
+  } else {
+    av_dict_set(&options, "preset", "veryfast", 0);
+    c->thread_count = 0;
+  }
+  const int opened = avcodec_open2(c, codec, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
+    reason = "cannot open the video encoder: " + av_text(opened);
+    return false;
+  }
+  avcodec_parameters_from_context(video.stream->codecpar, c);
+  video.stream->time_base = c->time_base;
+  video.stream->avg_frame_rate = c->framerate;
+
+  video.frame = av_frame_alloc();
+  if (!video.frame) {
+    reason = "out of memory";
+    return false;
+  }
+  video.frame->format = c->pix_fmt;
+  video.frame->width = c->width;
+  video.frame->height = c->height;
+  if (av_frame_get_buffer(video.frame, 0) < 0) {
+    reason = "out of memory";
+    return false;
+  }
+  scaler = sws_getContext(c->width, c->height, AV_PIX_FMT_RGBA, c->width, c->height, AV_PIX_FMT_YUV420P,
+                          SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+  if (!scaler) {
+    reason = "cannot convert RGBA to yuv420p";
+    return false;
+  }
+  return true;
+}
+
+bool video_encoder_t::impl_t::open_sound(std::string& reason) {
+  const bool opus = settings.container == container_t::webm;
+  const AVCodec* codec = avcodec_find_encoder_by_name(opus ? "libopus" : "aac");
+  if (!codec) {
+    reason = opus ? "FFmpeg has no Opus encoder (libopus)" : "FFmpeg has no AAC encoder";
+    return false;
+  }
+  sound.stream = avformat_new_stream(format, nullptr);
+  sound.codec = avcodec_alloc_context3(codec);
+  if (!sound.stream || !sound.codec) {
+    reason = "out of memory";
+    return false;
+  }
+  AVCodecContext* c = sound.codec;
+  c->sample_fmt = opus ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_FLTP;
+  c->sample_rate = settings.sample_rate;
+  av_channel_layout_default(&c->ch_layout, 2);
+  c->bit_rate = opus ? 128000 : 192000;
+  c->time_base = AVRational{1, settings.sample_rate};
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  const int opened = avcodec_open2(c, codec, nullptr);
+  if (opened < 0) {
+    reason = "cannot open the sound encoder: " + av_text(opened);
+    return false;
+  }
+  avcodec_parameters_from_context(sound.stream->codecpar, c);
+  sound.stream->time_base = c->time_base;
+  sound.frame = av_frame_alloc();
+  if (!sound.frame) {
+    reason = "out of memory";
+    return false;
+  }
+  return true;
+}
+
+// Sends one frame (null: the end) and writes every packet it yields.
+bool video_encoder_t::impl_t::send(coded_stream_t& s, AVFrame* frame, std::string& reason) {
+  int result = avcodec_send_frame(s.codec, frame);
+  if (result < 0) {
+    reason = "encoding failed: " + av_text(result);
+    return false;
+  }
+  for (;;) {
+    result = avcodec_receive_packet(s.codec, packet);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
+    if (result < 0) {
+      reason = "encoding failed: " + av_text(result);
+      return false;
+    }
+    av_packet_rescale_ts(packet, s.codec->time_base, s.stream->time_base);
+    packet->stream_index = s.stream->index;
+    result = av_interleaved_write_frame(format, packet);
+    if (result < 0) {
+      reason = "cannot be written: " + av_text(result);
+      return false;
+    }
+  }
+}
+
+// Encodes the first `frames` pending sound frames as one encoder frame.
+bool video_encoder_t::impl_t::encode_sound(std::size_t frames, std::string& reason) {
+  AVFrame* f = sound.frame;
+  av_frame_unref(f);
+  f->format = sound.codec->sample_fmt;
+  f->sample_rate = sound.codec->sample_rate;
+  av_channel_layout_copy(&f->ch_layout, &sound.codec->ch_layout);
+  f->nb_samples = static_cast<int>(frames);
+  if (av_frame_get_buffer(f, 0) < 0) {
+    reason = "out of memory";
+    return false;
+  }
+  if (f->format == AV_SAMPLE_FMT_FLT) {
+    std::copy(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(2 * frames),
+              reinterpret_cast<float*>(f->data[0]));
+  } else {
+    float* left = reinterpret_cast<float*>(f->data[0]);
+    float* right = reinterpret_cast<float*>(f->data[1]);
+    for (std::size_t i = 0; i < frames; ++i) {
+      left[i] = pending[2 * i];
+      right[i] = pending[2 * i + 1];
+    }
+  }
+  pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(2 * frames));
+  f->pts = sound.next_pts;
+  sound.next_pts += static_cast<std::int64_t>(frames);
+  return send(sound, f, reason);
+}
+
+video_encoder_t::video_encoder_t() : m(std::make_unique<impl_t>()) {}
+video_encoder_t::~video_encoder_t() = default;
+
+bool video_encoder_t::open(const std::string& path, const video_settings_t& settings, std::string& reason) {
+  m->settings = settings;
+  // The encoders' chatter would bury the tool's own lines.
+  av_log_set_level(AV_LOG_ERROR);
+  if (settings.width <= 0 || settings.height <= 0 || settings.width % 2 || settings.height % 2) {
+    reason = "the picture size must be even for yuv420p";
+    return false;
+  }
+  const int made =
+      avformat_alloc_output_context2(&m->format, nullptr, container_name(settings.container), path.c_str());
+  if (made < 0 || !m->format) {
+    reason = "cannot make a " + std::string(container_name(settings.container)) + " file: " + av_text(made);
+    return false;
+  }
+  m->packet = av_packet_alloc();
+  if (!m->packet) {
+    reason = "out of memory";
+    return false;
+  }
+  if (!m->open_video(reason)) return false;
+  if (settings.sound && !m->open_sound(reason)) return false;
+  const int io = avio_open(&m->format->pb, path.c_str(), AVIO_FLAG_WRITE);
+  if (io < 0) {
+    reason = "cannot be written: " + av_text(io);
+    return false;
+  }
+  AVDictionary* options = nullptr;
+  // The file carries no encoder version or time, so the same render gives the same file.
+  m->format->flags |= AVFMT_FLAG_BITEXACT;
+  const int header = avformat_write_header(m->format, &options);
+  av_dict_free(&options);
+  if (header < 0) {
+    reason = "cannot be written: " + av_text(header);
+    return false;
+  }
+  m->header_written = true;
+  return true;
+}
+
+bool video_encoder_t::add_frame(const unsigned char* rgba, std::size_t stride, std::string& reason) {
+  AVFrame* f = m->video.frame;
+  if (av_frame_make_writable(f) < 0) {
+    reason = "out of memory";
+    return false;
+  }
+  // Start at the top row and walk up through memory: the picture is upright.
+  const int height = m->settings.height;
+  const std::uint8_t* rows[1] = {rgba + stride * static_cast<std::size_t>(height - 1)};
+  const int strides[1] = {-static_cast<int>(stride)};
+  sws_scale(m->scaler, rows, strides, 0, height, f->data, f->linesize);
+  f->pts = m->video.next_pts++;
+  return m->send(m->video, f, reason);
+}
+
+bool video_encoder_t::add_sound(const float* stereo, std::size_t frames, std::string& reason) {
+  if (!m->sound.codec) return true;
+  m->pending.insert(m->pending.end(), stereo, stereo + 2 * frames);
+  const std::size_t size = static_cast<std::size_t>(m->sound.codec->frame_size);
+  while (size > 0 && m->pending.size() >= 2 * size)
+    if (!m->encode_sound(size, reason)) return false;
+  if (size == 0 && !m->pending.empty()) return m->encode_sound(m->pending.size() / 2, reason);
+  return true;
+}
+
+bool video_encoder_t::finish(std::string& reason) {
+  if (m->finished) return true;
+  m->finished = true;
+  if (!m->send(m->video, nullptr, reason)) return false;
+  if (m->sound.codec) {
+    // The last frame may be short; the encoder pads it.
+    if (!m->pending.empty() && !m->encode_sound(m->pending.size() / 2, reason)) return false;
+    if (!m->send(m->sound, nullptr, reason)) return false;
+  }
+  const int trailer = av_write_trailer(m->format);
+  if (trailer < 0) {
+    reason = "cannot be written: " + av_text(trailer);
+    return false;
+  }
+  const int closed = avio_closep(&m->format->pb);
+  if (closed < 0) {
+    reason = "cannot be written: " + av_text(closed);
+    return false;
+  }
+  return true;
+}
+
+std::string video_encoder_t::video_codec() const {
+  return m->video.codec ? m->video.codec->codec->name : "";
+}
+
+std::string video_encoder_t::sound_codec() const {
+  return m->sound.codec ? m->sound.codec->codec->name : "";
+}
+
+}  // namespace hokuva_media

@@ -1,0 +1,29 @@
+// An OpenGL context without any window or display server: Mesa's
+// surfaceless EGL platform, desktop OpenGL in the compatibility profile.
+#pragma once
+#include <string>
+
+namespace hokuva_render {
+
+class egl_context_t {
+ public:
+  egl_context_t() = default;
+  ~egl_context_t();
+  egl_context_t(const egl_context_t&) = delete;
+  egl_context_t& operator=(const egl_context_t&) = delete;
+
+  // Creates the context, makes it current on this thread and points the
+  // OpenGL loader at eglGetProcAddress.
+  bool create(std::string& reason);
+  void destroy();
+
+  // The GL_VERSION and GL_RENDERER texts of the current context.
+  static std::string version();
+  static std::string renderer();
+
+ private:
+  void* m_display = nullptr;
+  void* m_context = nullptr;
+};
+
+}  // namespace hokuva_render

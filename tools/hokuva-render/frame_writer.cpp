@@ -1,0 +1,118 @@
+#include "frame_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "hokuva_media/png_writer.h"
+#include "options.h"
+#include "temp_file.h"
+
+namespace hokuva_render {
+
+namespace {
+
+class png_files_t final : public frame_writer_t {
+ public:
+  png_files_t(const std::string& path, bool sequence, int width, int height)
+      : m_path(path), m_sequence(sequence), m_width(width), m_height(height) {}
+
+  bool open(std::string& reason) override { return can_write_beside(m_path, reason); }
+
+  bool write(const frame_t& frame, std::string& reason) override {
+    m_current = m_sequence ? sequence_name(m_path, frame.index) : m_path;
+    // PNG rows go top first, three bytes a pixel.
+    const std::size_t row = static_cast<std::size_t>(m_width) * 3;
+    m_rgb.resize(row * m_height);
+    for (int y = 0; y < m_height; ++y) {
+      const unsigned char* src = frame.rgba.data() + static_cast<std::size_t>(m_height - 1 - y) * m_width * 4;
+      unsigned char* dst = m_rgb.data() + static_cast<std::size_t>(y) * row;
+      for (int x = 0; x < m_width; ++x, src += 4, dst += 3) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+    }
+    const std::string temp = temp_name_beside(m_current);
+    if (!hokuva_media::write_png(temp, m_rgb.data(), m_width, m_height, row, reason)) {
+      std::remove(temp.c_str());
+      return false;
+    }
+    return commit_file(temp, m_current, reason);
+  }
+
+  bool finish(std::string&) override { return true; }
+  void abandon() override {}
+  std::string current_name() const override { return m_current.empty() ? m_path : m_current; }
+
+ private:
+  std::string m_path;
+  bool m_sequence;
+  int m_width;
+  int m_height;
+  std::string m_current;
+  std::vector<unsigned char> m_rgb;
+};
+
+class video_file_t final : public frame_writer_t {
+ public:
+  video_file_t(const std::string& path, const hokuva_media::video_settings_t& settings, std::vector<float> track)
+      : m_path(path), m_temp(temp_name_beside(path)), m_settings(settings), m_track(std::move(track)) {
+    m_settings.sound = !m_track.empty();
+  }
+  ~video_file_t() override { abandon(); }
+
+  bool open(std::string& reason) override {
+    m_opened = true;
+    return m_encoder.open(m_temp, m_settings, reason);
+  }
+
+  bool write(const frame_t& frame, std::string& reason) override {
+    if (!m_encoder.add_frame(frame.rgba.data(), static_cast<std::size_t>(m_settings.width) * 4, reason)) return false;
+    // The sound of this frame's span of show time, to the sample.
+    const std::size_t end = sound_frame(frame.index + 1);
+    if (m_settings.sound && end > m_sound_done) {
+      if (!m_encoder.add_sound(m_track.data() + 2 * m_sound_done, end - m_sound_done, reason)) return false;
+      m_sound_done = end;
+    }
+    return true;
+  }
+
+  bool finish(std::string& reason) override {
+    if (!m_encoder.finish(reason)) return false;
+    m_opened = false;
+    return commit_file(m_temp, m_path, reason);
+  }
+
+  void abandon() override {
+    if (!m_opened) return;
+    m_opened = false;
+    std::string ignored;
+    m_encoder.finish(ignored);
+    std::remove(m_temp.c_str());
+  }
+
+  std::string current_name() const override { return m_path; }
+
+ private:
+  std::size_t sound_frame(long video_frame) const {
+    const std::size_t n = static_cast<std::size_t>(video_frame) * m_settings.sample_rate / m_settings.fps;
+    return std::min(n, m_track.size() / 2);
+  }
+
+  std::string m_path;
+  std::string m_temp;
+  hokuva_media::video_settings_t m_settings;
+  std::vector<float> m_track;
+  hokuva_media::video_encoder_t m_encoder;
+  std::size_t m_sound_done = 0;
+  bool m_opened = false;
+};
+
+}  // namespace
+
+std::unique_ptr<frame_writer_t> make_png_writer(const std::string& path, bool sequence, int width, int height) {
+  return std::make_unique<png_files_t>(path, sequence, width, height);
+}
+
+std::unique_ptr<frame_writer_t> make_video_writer(const std::string& path, const hokuva_media::video_settings_t& settings,
+                                                  std::vector<float> track) {
+  return std::make_unique<video_file_t>(path, settings, std::move(track));
+}
+
+}  // namespace hokuva_render

@@ -1,0 +1,35 @@
+// hokuva-render: pictures and videos of a show, drawn off screen.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "libutils/error.h"
+#include "options.h"
+#include "render.h"
+
+#ifndef HOKUVA_VERSION
+#define HOKUVA_VERSION "0"
+#endif
+
+int main(int argc, char** argv) {
+  using namespace hokuva_render;
+  options_t options;
+  std::string message;
+  const parse_status_t status = parse_options(std::vector<std::string>(argv + 1, argv + argc), options, message);
+  if (status != parse_status_t::ok) {
+    libutils::error();
+    std::cerr << "hokuva-render: " << message << std::endl;
+    if (status == parse_status_t::value_error) return 1;
+    print_usage(std::cerr);
+    return 2;
+  }
+  if (options.help) {
+    print_usage(std::cout);
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "hokuva-render " HOKUVA_VERSION "\n";
+    return 0;
+  }
+  return run_render(options);
+}

@@ -1,0 +1,228 @@
+#include "options.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include "hokuva_media/video_encoder.h"
+
+namespace hokuva_render {
+
+namespace {
+
+bool parse_double(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+bool parse_int(const std::string& text, long& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool parse_size(const std::string& text, long& w, long& h) {
+  const std::size_t x = text.find_first_of("xX");
+  return x != std::string::npos && parse_int(text.substr(0, x), w) && parse_int(text.substr(x + 1), h);
+}
+
+bool lower_ends_with(const std::string& text, const char* end) {
+  const std::string tail(end);
+  if (text.size() < tail.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+void print_usage(std::ostream& os) {
+  os << "usage: hokuva-render SHOW -o OUT [options]\n"
+        "  SHOW is a show file or a built-in show (susuki, simple, blink, single, random, miniexhibition)\n"
+        "  -o frame.png --at T      one picture at show time T (seconds)\n"
+        "  -o 'dir/f-%05d.png'      pictures at T = from + i / fps\n"
+        "  -o show.mp4|.mkv|.webm   a video with sound: H.264 and AAC, or VP9 and Opus for .webm\n"
+        "options:\n"
+        "  --at T                   the show time of a single picture\n"
+        "  --from A --to B          the show times rendered (default: 0 to the last star)\n"
+        "  --fps N                  frames per second (default 30)\n"
+        "  --size WxH               picture size (default 1280x720; videos round odd sizes up)\n"
+        "  --crf N                  video quality, lower is better (default 20 for H.264, 31 for VP9)\n"
+        "  --look classic|night     how the stars are drawn (default classic)\n"
+        "  --trails                 long exposure: every frame adds to the picture\n"
+        "  --sound FILE             the sound of launches and bursts (default reverb.wav)\n"
+        "  --quiet                  no progress and no summary\n"
+        "  --help, --version\n";
+}
+
+parse_status_t parse_options(const std::vector<std::string>& args, options_t& o, std::string& message) {
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        message = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--quiet" || a == "-q") {
+      o.quiet = true;
+    } else if (a == "--trails") {
+      o.trails = true;
+    } else if (a == "-o" || a == "--output") {
+      if (!value(o.out)) return parse_status_t::usage_error;
+    } else if (a == "--sound") {
+      if (!value(o.sound)) return parse_status_t::usage_error;
+    } else if (a == "--at" || a == "--from" || a == "--to") {
+      double t = 0.0;
+      if (!value(v)) return parse_status_t::usage_error;
+      if (!parse_double(v, t)) {
+        message = a + " expects seconds, not '" + v + "'";
+        return parse_status_t::usage_error;
+      }
+      (a == "--at" ? o.at : a == "--from" ? o.from : o.to) = t;
+    } else if (a == "--fps" || a == "--crf") {
+      long n = 0;
+      if (!value(v)) return parse_status_t::usage_error;
+      if (!parse_int(v, n)) {
+        message = a + " expects a whole number, not '" + v + "'";
+        return parse_status_t::usage_error;
+      }
+      if (a == "--fps") {
+        if (n < 1 || n > 1000) {
+          message = "--fps must be between 1 and 1000, not " + v;
+          return parse_status_t::value_error;
+        }
+        o.fps = static_cast<int>(n);
+      } else {
+        if (n < 0 || n > 63) {
+          message = "--crf must be between 0 and 63, not " + v;
+          return parse_status_t::value_error;
+        }
+        o.crf = static_cast<int>(n);
+      }
+    } else if (a == "--size") {
+      long w = 0, h = 0;
+      if (!value(v)) return parse_status_t::usage_error;
+      if (!parse_size(v, w, h)) {
+        message = "--size expects WIDTHxHEIGHT, not '" + v + "'";
+        return parse_status_t::usage_error;
+      }
+      if (w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+        message = "--size " + v + " is outside 1x1 to 8192x8192";
+        return parse_status_t::value_error;
+      }
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
+    } else if (a == "--look") {
+      if (!value(v)) return parse_status_t::usage_error;
+      if (!hokuva::parse_look(v, o.look)) {
+        message = "--look expects classic or night, not '" + v + "'";
+        return parse_status_t::usage_error;
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      message = "unknown option " + a;
+      return parse_status_t::usage_error;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (o.help || o.version) return parse_status_t::ok;
+  if (positional.size() != 1) {
+    message = positional.empty() ? "no SHOW given" : "one SHOW only, not '" + positional[1] + "' too";
+    return parse_status_t::usage_error;
+  }
+  o.show = positional[0];
+  if (o.out.empty()) {
+    message = "no OUT given (-o FILE)";
+    return parse_status_t::usage_error;
+  }
+  if (o.at && (o.from || o.to)) {
+    message = "--at renders one picture; it does not go with --from or --to";
+    return parse_status_t::usage_error;
+  }
+  if (o.from && o.to && *o.to <= *o.from) {
+    message = "--to must come after --from";
+    return parse_status_t::value_error;
+  }
+  return parse_status_t::ok;
+}
+
+bool is_sequence_pattern(const std::string& p) {
+  int fields = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    if (p[i] != '%') continue;
+    if (i + 1 < p.size() && p[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < p.size() && std::isdigit(static_cast<unsigned char>(p[j]))) ++j;
+    if (j >= p.size() || p[j] != 'd' || j - i > 3) return false;
+    ++fields;
+    i = j;
+  }
+  return fields == 1;
+}
+
+std::string sequence_name(const std::string& pattern, long index) {
+  std::string name;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') {
+      name += pattern[i];
+      continue;
+    }
+    if (pattern[i + 1] == '%') {
+      name += '%';
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (std::isdigit(static_cast<unsigned char>(pattern[j]))) ++j;
+    char number[32];
+    std::string format = "%";
+    format.append(pattern, i + 1, j - i - 1).append("ld");
+    std::snprintf(number, sizeof number, format.c_str(), index);
+    name += number;
+    i = j;
+  }
+  return name;
+}
+
+std::optional<output_kind_t> output_kind(const options_t& o, std::string& message) {
+  if (lower_ends_with(o.out, ".png")) {
+    if (o.at) {
+      if (o.out.find('%') != std::string::npos && is_sequence_pattern(o.out)) {
+        message = "--at writes one picture: give OUT without %d";
+        return std::nullopt;
+      }
+      return output_kind_t::still;
+    }
+    if (!is_sequence_pattern(o.out)) {
+      message = o.out + ": a picture sequence needs one %d in its name (frame-%05d.png), or --at T";
+      return std::nullopt;
+    }
+    return output_kind_t::sequence;
+  }
+  if (hokuva_media::container_for(o.out)) {
+    if (o.at) {
+      message = "--at writes a picture: give OUT ending in .png";
+      return std::nullopt;
+    }
+    return output_kind_t::video;
+  }
+  message = o.out + ": unknown container (use .png, .mp4, .mkv or .webm)";
+  return std::nullopt;
+}
+
+}  // namespace hokuva_render

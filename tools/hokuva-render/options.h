@@ -1,0 +1,47 @@
+// The command line of hokuva-render.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hokuva/look.h"
+
+namespace hokuva_render {
+
+enum class output_kind_t { still, sequence, video };
+
+struct options_t {
+  std::string show;
+  std::string out;
+  std::optional<double> at;
+  std::optional<double> from;
+  std::optional<double> to;
+  int fps = 30;
+  int width = 1280;
+  int height = 720;
+  int crf = -1;
+  hokuva::look_kind_t look = hokuva::look_kind_t::classic;
+  bool trails = false;
+  std::string sound;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+enum class parse_status_t { ok, usage_error, value_error };
+
+// Reads argv; on a usage or value error sets `message` to one line.
+parse_status_t parse_options(const std::vector<std::string>& args, options_t& options, std::string& message);
+
+// What OUT asks for: a PNG file with --at, a PNG pattern with %d, or a video.
+std::optional<output_kind_t> output_kind(const options_t& options, std::string& message);
+
+// The file name of frame `index` of a sequence pattern such as frame-%05d.png.
+std::string sequence_name(const std::string& pattern, long index);
+// Whether `pattern` holds exactly one %d (with an optional zero-padded width)
+// and otherwise only %%.
+bool is_sequence_pattern(const std::string& pattern);
+
+void print_usage(std::ostream& os);
+
+}  // namespace hokuva_render

@@ -1,0 +1,270 @@
+#include "render.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "egl_context.h"
+#include "frame_writer.h"
+#include "hokuva/evaluate.h"
+#include "hokuva/look.h"
+#include "libutils/error.h"
+#include "offscreen.h"
+#include "progress.h"
+#include "show_input.h"
+#include "sound_file.h"
+#include "soundtrack.h"
+#include "temp_file.h"
+#include "view.h"
+
+namespace hokuva_render {
+
+namespace {
+
+constexpr int s_sample_rate = 48000;
+// Frames waiting for the encoder; each is a whole picture in memory.
+constexpr std::size_t s_queue_frames = 4;
+
+int fail(const std::string& what, const std::string& reason) {
+  libutils::error();
+  std::cerr << "hokuva-render: " << what << ": " << reason << std::endl;
+  return 1;
+}
+
+std::size_t layer_count(const std::vector<hokuva::firework_t>& show) {
+  std::size_t capacity = 0;
+  for (const hokuva::firework_t& f : show)
+    for (const hokuva::fire_t& g : f.fires) capacity += g.powders.size();
+  return capacity;
+}
+
+std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+// The OpenGL side: draws every frame of the plan into the offscreen
+// target and queues the frames kept.
+class frame_loop_t {
+ public:
+  frame_loop_t(const plan_t& plan, std::vector<hokuva::firework_t>& show) : m_plan(plan), m_show(show) {}
+
+  bool prepare(hokuva::look_kind_t kind, bool trails, std::string& reason) {
+    if (!m_context.create(reason)) return false;
+    if (!m_target.create(m_plan.width, m_plan.height, reason)) return false;
+    // The viewer's frame state: grey clear colour, no dithering, no depth.
+    glClearColor(0.18f, 0.18f, 0.18f, 0.0f);
+    glDisable(GL_DITHER);
+    glDisable(GL_DEPTH_TEST);
+    m_look = hokuva::make_look(kind);
+    if (!m_look) {
+      reason = std::string("the ") + hokuva::look_name(kind) + " look is not available in this build";
+      return false;
+    }
+    const std::size_t capacity = layer_count(m_show);
+    m_points.reserve(capacity);
+    m_look->init(capacity);
+    if (trails) m_look->begin_exposure(m_plan.width, m_plan.height);
+    m_view = *viewer_view(m_plan.width, m_plan.height);
+    m_evaluator.reset(m_show);
+    return true;
+  }
+
+  // Draws frame i; frames that are kept go to `queue` once read back.
+  bool draw(long i, frame_queue_t& queue) {
+    const float t = frame_time(m_plan, i);
+    m_evaluator.evaluate(m_show, t, m_points);
+    m_look->update(m_points.data(), nullptr, m_points.size());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_target.framebuffer());
+    hokuva::frame_input_t frame;
+    frame.count = m_points.size();
+    frame.model = m_view.model;
+    frame.projection = m_view.projection;
+    frame.width = m_plan.width;
+    frame.height = m_plan.height;
+    frame.dt = 1.0f / static_cast<float>(m_plan.fps);
+    frame.target = m_target.framebuffer();
+    m_look->render(frame);
+    if (m_plan.still_with_history && i + 1 < drawn_frames(m_plan)) return true;
+    std::vector<unsigned char> pixels = queue.spare();
+    if (m_target.read_async(pixels) && !queue.push(frame_t{m_written++, std::move(pixels)})) return false;
+    return true;
+  }
+
+  // The frames still in the pixel buffers.
+  bool drain(frame_queue_t& queue) {
+    for (;;) {
+      std::vector<unsigned char> pixels = queue.spare();
+      if (!m_target.drain(pixels)) return true;
+      if (!queue.push(frame_t{m_written++, std::move(pixels)})) return false;
+    }
+  }
+
+  std::string renderer() const { return egl_context_t::renderer(); }
+
+ private:
+  const plan_t& m_plan;
+  std::vector<hokuva::firework_t>& m_show;
+  egl_context_t m_context;
+  offscreen_t m_target;
+  std::unique_ptr<hokuva::look_t> m_look;
+  hokuva::evaluator_t m_evaluator;
+  std::vector<hokuva::primitive_t> m_points;
+  view_t m_view;
+  long m_written = 0;
+};
+
+bool make_track(const options_t& options, const plan_t& plan, const std::vector<hokuva::firework_t>& show,
+                std::vector<float>& track, std::string& what, std::string& reason) {
+  const std::string path = find_sound(options.sound);
+  if (path.empty()) {
+    what = "reverb.wav";
+    reason = "not found in the working folder nor beside the program (give --sound FILE)";
+    return false;
+  }
+  std::vector<float> sound;
+  if (!load_sound(path, s_sample_rate, sound, reason)) {
+    what = path;
+    return false;
+  }
+  const std::size_t frames = static_cast<std::size_t>(plan.frames) * s_sample_rate / plan.fps;
+  track = mix_track(sound, sound_times(show), plan.from, frames, s_sample_rate);
+  limit_track(track, s_sample_rate);
+  return true;
+}
+
+}  // namespace
+
+float frame_time(const plan_t& plan, long i) {
+  if (plan.kind == output_kind_t::still) {
+    if (plan.still_with_history && i + 1 < drawn_frames(plan))
+      return static_cast<float>(plan.from + static_cast<double>(i) / plan.fps);
+    return static_cast<float>(plan.at);
+  }
+  return static_cast<float>(plan.from + static_cast<double>(i) / plan.fps);
+}
+
+long drawn_frames(const plan_t& plan) {
+  if (!plan.still_with_history) return plan.frames;
+  // Every frame before `at` on the frame grid, then `at` itself.
+  return static_cast<long>(std::ceil((plan.at - plan.from) * plan.fps)) + 1;
+}
+
+bool make_plan(const options_t& o, output_kind_t kind, const std::vector<hokuva::firework_t>& show, plan_t& plan,
+               std::string& message) {
+  plan = plan_t{};
+  plan.kind = kind;
+  plan.fps = o.fps;
+  plan.width = o.width;
+  plan.height = o.height;
+  if (kind == output_kind_t::video) {
+    plan.width += plan.width % 2;
+    plan.height += plan.height % 2;
+  }
+  if (kind == output_kind_t::still) {
+    plan.at = *o.at;
+    plan.frames = 1;
+    plan.still_with_history = o.trails && plan.at > 0.0;
+    return true;
+  }
+  plan.from = o.from.value_or(0.0);
+  const double to = o.to ? *o.to : last_visible_time(show, plan.from, plan.fps) + 1.0 / plan.fps;
+  // Frames strictly before `to`, at least one.
+  const double span = (to - plan.from) * plan.fps;
+  plan.frames = std::max(1L, static_cast<long>(std::ceil(span - 1e-9)));
+  if (plan.frames > 10L * 1000 * 60 * 60) {
+    message = "more than ten million frames asked for";
+    return false;
+  }
+  return true;
+}
+
+int run_render(const options_t& o) {
+  std::vector<hokuva::firework_t> show;
+  std::string reason;
+  if (!load_show(o.show, show, reason)) return fail(o.show, reason);
+  const std::optional<output_kind_t> kind = output_kind(o, reason);
+  if (!kind) return fail("OUT", reason);
+  plan_t plan;
+  if (!make_plan(o, *kind, show, plan, reason)) return fail("plan", reason);
+  if ((plan.width != o.width || plan.height != o.height) && !o.quiet) {
+    std::cerr << "hokuva-render: " << size_text(o.width, o.height) << " rounded up to "
+              << size_text(plan.width, plan.height) << " (yuv420p needs even sizes)" << std::endl;
+  }
+  if (!can_write_beside(o.out, reason)) return fail(o.out, reason);
+
+  std::unique_ptr<frame_writer_t> writer;
+  if (*kind == output_kind_t::video) {
+    std::vector<float> track;
+    std::string what;
+    if (!make_track(o, plan, show, track, what, reason)) return fail(what, reason);
+    hokuva_media::video_settings_t settings;
+    settings.container = *hokuva_media::container_for(o.out);
+    settings.width = plan.width;
+    settings.height = plan.height;
+    settings.fps = plan.fps;
+    settings.crf = o.crf;
+    settings.sample_rate = s_sample_rate;
+    writer = make_video_writer(o.out, settings, std::move(track));
+  } else {
+    writer = make_png_writer(o.out, *kind == output_kind_t::sequence, plan.width, plan.height);
+  }
+
+  catch_interrupts();
+  frame_loop_t loop(plan, show);
+  if (!loop.prepare(o.look, o.trails, reason)) return fail("OpenGL", reason);
+  if (!writer->open(reason)) return fail(writer->current_name(), reason);
+
+  frame_queue_t queue(s_queue_frames);
+  std::atomic<long> written{0};
+  std::atomic<bool> failed{false};
+  std::string failure;
+  std::thread encoder([&] {
+    while (std::optional<frame_t> frame = queue.pop()) {
+      if (!failed && !writer->write(*frame, failure)) {
+        failed = true;
+        queue.close();
+      }
+      queue.recycle(std::move(frame->rgba));
+      ++written;
+    }
+  });
+
+  progress_t progress(plan.frames, o.quiet);
+  const long drawn = drawn_frames(plan);
+  bool stopped = false;
+  for (long i = 0; i < drawn && !stopped; ++i) {
+    stopped = interrupted() || failed || !loop.draw(i, queue);
+    progress.update(written);
+  }
+  if (!stopped) stopped = !loop.drain(queue);
+  queue.close();
+  encoder.join();
+  progress.update(written);
+
+  if (failed) {
+    progress.interrupt();
+    writer->abandon();
+    return fail(writer->current_name(), failure);
+  }
+  if (interrupted()) {
+    progress.interrupt();
+    writer->abandon();
+    return fail(o.out, "interrupted; nothing was replaced");
+  }
+  if (!writer->finish(reason)) {
+    progress.interrupt();
+    writer->abandon();
+    return fail(o.out, reason);
+  }
+  const double seconds = progress.seconds();
+  char summary[512];
+  std::snprintf(summary, sizeof summary, "%s: %ld frame%s %s at %d fps (%.2f s of show) in %.1f s, %.1f frames/s",
+                o.out.c_str(), plan.frames, plan.frames == 1 ? "" : "s", size_text(plan.width, plan.height).c_str(),
+                plan.fps, static_cast<double>(plan.frames) / plan.fps, seconds,
+                seconds > 0 ? static_cast<double>(drawn) / seconds : 0.0);
+  progress.finish(summary);
+  return 0;
+}
+
+}  // namespace hokuva_render

@@ -1,0 +1,117 @@
+#include "show_input.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "hokuva/evaluate.h"
+#include "hokuva/loadsave.h"
+#include "hokuva/sample.h"
+#include "libgr/constants.h"
+
+namespace hokuva_render {
+
+namespace {
+
+struct built_in_t {
+  const char* name;
+  void (*build)(std::vector<hokuva::firework_t>&);
+};
+
+void makesimpledefault(std::vector<hokuva::firework_t>& show) { hokuva::makesimple(show, 6.25f, libgr::white); }
+
+const built_in_t built_ins[] = {
+    {"susuki", hokuva::makesusuki}, {"simple", makesimpledefault},
+    {"blink", hokuva::makeblink},   {"single", hokuva::makesingle},
+    {"random", hokuva::makerandom}, {"miniexhibition", hokuva::makeminiexhibition},
+};
+
+// Seconds after the burst until a group's last layer goes out; layers
+// without colour ramps never go out, so they count as `endless`.
+double group_lifetime(const hokuva::fire_t& group, double endless) {
+  double delays = 0.0, longest = 0.0;
+  for (const hokuva::powder_t& p : group.powders) {
+    if (p.delay == 0.0f && p.films.empty()) return endless;
+    double films = 0.0;
+    for (const hokuva::film_t& r : p.films) films += r.duration;
+    // A spark layer starts at most after every delay before it and its own.
+    if (p.delay != 0.0f) delays += p.delay;
+    longest = std::max(longest, (p.delay != 0.0f ? delays : 0.0) + films);
+  }
+  return longest;
+}
+
+}  // namespace
+
+std::string built_in_names() {
+  std::string names;
+  for (const built_in_t& b : built_ins) names += (names.empty() ? "" : ", ") + std::string(b.name);
+  return names;
+}
+
+bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason) {
+  show.clear();
+  const built_in_t* built_in = nullptr;
+  for (const built_in_t& b : built_ins)
+    if (name == b.name) built_in = &b;
+  if (built_in) {
+    built_in->build(show);
+  } else {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) {
+      reason = "is a folder, not a show file";
+      return false;
+    }
+    errno = 0;
+    if (!std::ifstream(name, std::ios::binary).is_open()) {
+      const int error = errno;
+      reason = error ? std::string("cannot be read: ") + std::strerror(error) : "cannot be read";
+      if (error == ENOENT) reason += " (nor is it a built-in show: " + built_in_names() + ")";
+      return false;
+    }
+    if (!hokuva::load(name.c_str(), show)) {
+      reason = "is not a show file (it ends before the last record its counts announce)";
+      return false;
+    }
+  }
+  for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
+  return true;
+}
+
+double last_visible_time(const std::vector<hokuva::firework_t>& show, double from, int fps) {
+  // An upper bound from the records, then frame by frame back to the last
+  // frame that shows a point.
+  double bound = from;
+  for (const hokuva::firework_t& f : show) {
+    const double burst = static_cast<double>(f.launchtime) + f.bursttime;
+    double end = burst;
+    for (const hokuva::fire_t& g : f.fires) end = std::max(end, burst + group_lifetime(g, 10.0));
+    bound = std::max(bound, end);
+  }
+  std::vector<hokuva::firework_t> copy = show;
+  hokuva::evaluator_t evaluator;
+  evaluator.reset(copy);
+  std::vector<hokuva::primitive_t> points;
+  for (long i = static_cast<long>(std::ceil((bound - from) * fps)) + 1; i > 0; --i) {
+    const double t = from + static_cast<double>(i) / fps;
+    evaluator.evaluate(copy, static_cast<float>(t), points);
+    if (!points.empty()) return t;
+  }
+  return from;
+}
+
+std::vector<double> sound_times(const std::vector<hokuva::firework_t>& show) {
+  std::vector<double> times;
+  times.reserve(2 * show.size());
+  for (const hokuva::firework_t& f : show) {
+    times.push_back(f.launchtime);
+    times.push_back(static_cast<double>(f.launchtime) + f.bursttime);
+  }
+  std::stable_sort(times.begin(), times.end());
+  return times;
+}
+
+}  // namespace hokuva_render

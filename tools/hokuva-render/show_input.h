@@ -1,0 +1,26 @@
+// The show as the viewer loads it, and the times a render needs from it:
+// where its last star goes out and when each of its sounds starts.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "hokuva/firework.h"
+
+namespace hokuva_render {
+
+// A built-in show name (as `hokuva-show frame` takes it) or a show file;
+// every launch point is then raised by 1000, as the viewer does.
+bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason);
+
+// The names of the built-in shows, separated by ", ".
+std::string built_in_names();
+
+// The show time of the last frame with anything to see, at frames
+// from + i / fps; `from` when nothing is ever visible after it.
+double last_visible_time(const std::vector<hokuva::firework_t>& show, double from, int fps);
+
+// The show times at which the viewer starts a sound: each shell's launch
+// and its burst, in time order (launch first on a tie).
+std::vector<double> sound_times(const std::vector<hokuva::firework_t>& show);
+
+}  // namespace hokuva_render

@@ -1,0 +1,64 @@
+#include "temp_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace hokuva_render {
+
+namespace {
+
+std::atomic<bool> s_interrupted{false};
+
+void on_interrupt(int) { s_interrupted = true; }
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+std::string temp_name_beside(const std::string& path) {
+  static std::atomic<unsigned> s_count{0};
+  const std::size_t slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder_of(path) + "." + base + ".part-" + std::to_string(getpid()) + "-" + std::to_string(s_count++);
+}
+
+bool can_write_beside(const std::string& path, std::string& reason) {
+  const std::string probe = temp_name_beside(path);
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) {
+    const std::string folder = folder_of(path).empty() ? "." : folder_of(path);
+    reason = "cannot write in " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool commit_file(const std::string& temp, const std::string& path, std::string& reason) {
+  if (std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  reason = std::string("cannot be written: ") + std::strerror(errno);
+  std::remove(temp.c_str());
+  return false;
+}
+
+void catch_interrupts() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool interrupted() { return s_interrupted; }
+
+}  // namespace hokuva_render

@@ -1,0 +1,24 @@
+// Output that appears only when it is complete: each file is written under
+// a temporary name beside it and renamed at the end; a failure or Ctrl-C
+// removes it instead.
+#pragma once
+#include <string>
+
+namespace hokuva_render {
+
+// A temporary name in the folder of `path`, unique to this process.
+std::string temp_name_beside(const std::string& path);
+
+// Checks that a file can be created beside `path`, by creating and removing
+// a temporary one; on failure sets the reason.
+bool can_write_beside(const std::string& path, std::string& reason);
+
+// Renames `temp` to `path`; on failure removes `temp` and sets the reason.
+bool commit_file(const std::string& temp, const std::string& path, std::string& reason);
+
+// SIGINT and SIGTERM set a flag instead of ending the process at once, so
+// the render can stop and clean up.
+void catch_interrupts();
+bool interrupted();
+
+}  // namespace hokuva_render
