@@ -32,7 +32,7 @@ std::string egl_failure(const char* what) {
 
 egl_context_t::~egl_context_t() { destroy(); }
 
-bool egl_context_t::create(std::string& reason) {
+bool egl_context_t::create(int width, int height, std::string& reason) {
   const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (!has_extension(client, "EGL_MESA_platform_surfaceless") || !has_extension(client, "EGL_EXT_platform_base")) {
     reason = "EGL offers no surfaceless platform (Mesa's libegl-mesa0 is needed)";
@@ -56,10 +56,21 @@ bool egl_context_t::create(std::string& reason) {
     return false;
   }
   const EGLint config_attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                      EGL_NONE};
+                                      EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                      EGL_DEPTH_SIZE, 0, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint configs = 0;
-  const bool chosen = eglChooseConfig(display, config_attributes, &config, 1, &configs) && configs > 0;
+  if (!eglChooseConfig(display, config_attributes, &config, 1, &configs) || configs == 0) {
+    reason = egl_failure("eglChooseConfig (RGBA8 pixel buffer)");
+    return false;
+  }
+  const EGLint surface_attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+  EGLSurface surface = eglCreatePbufferSurface(display, config, surface_attributes);
+  if (surface == EGL_NO_SURFACE) {
+    reason = egl_failure(("eglCreatePbufferSurface (" + std::to_string(width) + "x" + std::to_string(height) + ")").c_str());
+    return false;
+  }
+  m_surface = surface;
   // The sprite state needs the compatibility profile (point sprites, GL_POINT_SPRITE).
   const EGLint context_attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                        3,
@@ -68,14 +79,13 @@ bool egl_context_t::create(std::string& reason) {
                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
                                        EGL_NONE};
-  EGLContext context = eglCreateContext(display, chosen ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                        context_attributes);
+  EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes);
   if (context == EGL_NO_CONTEXT) {
     reason = egl_failure("eglCreateContext (OpenGL 3.3 compatibility)");
     return false;
   }
   m_context = context;
-  if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+  if (!eglMakeCurrent(display, surface, surface, context)) {
     reason = egl_failure("eglMakeCurrent");
     return false;
   }
@@ -92,8 +102,9 @@ void egl_context_t::destroy() {
   if (!m_display) return;
   eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (m_context) eglDestroyContext(m_display, m_context);
+  if (m_surface) eglDestroySurface(m_display, m_surface);
   eglTerminate(m_display);
-  m_display = m_context = nullptr;
+  m_display = m_context = m_surface = nullptr;
 }
 
 std::string egl_context_t::version() {

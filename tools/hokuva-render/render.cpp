@@ -12,7 +12,7 @@
 #include "hokuva/evaluate.h"
 #include "hokuva/look.h"
 #include "libutils/error.h"
-#include "offscreen.h"
+#include "readback.h"
 #include "progress.h"
 #include "show_input.h"
 #include "sound_file.h"
@@ -43,15 +43,15 @@ std::size_t layer_count(const std::vector<hokuva::firework_t>& show) {
 
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
-// The OpenGL side: draws every frame of the plan into the offscreen
-// target and queues the frames kept.
+// The OpenGL side: draws every frame of the plan into the context's pixel
+// buffer and queues the frames kept.
 class frame_loop_t {
  public:
   frame_loop_t(const plan_t& plan, std::vector<hokuva::firework_t>& show) : m_plan(plan), m_show(show) {}
 
   bool prepare(hokuva::look_kind_t kind, bool trails, std::string& reason) {
-    if (!m_context.create(reason)) return false;
-    if (!m_target.create(m_plan.width, m_plan.height, reason)) return false;
+    if (!m_context.create(m_plan.width, m_plan.height, reason)) return false;
+    if (!m_readback.create(m_plan.width, m_plan.height, reason)) return false;
     // The viewer's frame state: grey clear colour, no dithering, no depth.
     glClearColor(0.18f, 0.18f, 0.18f, 0.0f);
     glDisable(GL_DITHER);
@@ -75,7 +75,7 @@ class frame_loop_t {
     const float t = frame_time(m_plan, i);
     m_evaluator.evaluate(m_show, t, m_points);
     m_look->update(m_points.data(), nullptr, m_points.size());
-    glBindFramebuffer(GL_FRAMEBUFFER, m_target.framebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     hokuva::frame_input_t frame;
     frame.count = m_points.size();
     frame.model = m_view.model;
@@ -83,11 +83,11 @@ class frame_loop_t {
     frame.width = m_plan.width;
     frame.height = m_plan.height;
     frame.dt = 1.0f / static_cast<float>(m_plan.fps);
-    frame.target = m_target.framebuffer();
+    frame.target = 0;
     m_look->render(frame);
     if (m_plan.still_with_history && i + 1 < drawn_frames(m_plan)) return true;
     std::vector<unsigned char> pixels = queue.spare();
-    if (m_target.read_async(pixels) && !queue.push(frame_t{m_written++, std::move(pixels)})) return false;
+    if (m_readback.read_async(pixels) && !queue.push(frame_t{m_written++, std::move(pixels)})) return false;
     return true;
   }
 
@@ -95,7 +95,7 @@ class frame_loop_t {
   bool drain(frame_queue_t& queue) {
     for (;;) {
       std::vector<unsigned char> pixels = queue.spare();
-      if (!m_target.drain(pixels)) return true;
+      if (!m_readback.drain(pixels)) return true;
       if (!queue.push(frame_t{m_written++, std::move(pixels)})) return false;
     }
   }
@@ -106,7 +106,7 @@ class frame_loop_t {
   const plan_t& m_plan;
   std::vector<hokuva::firework_t>& m_show;
   egl_context_t m_context;
-  offscreen_t m_target;
+  readback_t m_readback;
   std::unique_ptr<hokuva::look_t> m_look;
   hokuva::evaluator_t m_evaluator;
   std::vector<hokuva::primitive_t> m_points;

@@ -14,6 +14,7 @@ std::vector<float> mix_track(const std::vector<float>& sound, const std::vector<
 
 // Scales the track down where its peaks pass `ceiling`: the gain falls
 // ahead of a peak within 5 ms and comes back over 200 ms, so nothing clicks.
-void limit_track(std::vector<float>& track, int rate, float ceiling = 0.98f);
+// The default leaves room for the overshoot of lossy codecs (about 2 dB).
+void limit_track(std::vector<float>& track, int rate, float ceiling = 0.8f);
 
 }  // namespace hokuva_render

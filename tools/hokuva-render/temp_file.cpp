@@ -32,7 +32,10 @@ std::string temp_name_beside(const std::string& path) {
 }
 
 bool can_write_beside(const std::string& path, std::string& reason) {
-  const std::string probe = temp_name_beside(path);
+  // Named apart from the temporary files, which appear only once drawing begins.
+  const std::size_t slash = path.find_last_of('/');
+  const std::string probe = folder_of(path) + "." + (slash == std::string::npos ? path : path.substr(slash + 1)) +
+                            ".probe-" + std::to_string(getpid());
   const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) {
     const std::string folder = folder_of(path).empty() ? "." : folder_of(path);

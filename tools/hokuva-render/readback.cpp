@@ -1,25 +1,15 @@
-#include "offscreen.h"
+#include "readback.h"
 
 #include <cstring>
 
 namespace hokuva_render {
 
-offscreen_t::~offscreen_t() { destroy(); }
+readback_t::~readback_t() { destroy(); }
 
-bool offscreen_t::create(int width, int height, std::string& reason) {
+bool readback_t::create(int width, int height, std::string& reason) {
   m_width = width;
   m_height = height;
-  glGenFramebuffers(1, &m_fbo);
-  glGenRenderbuffers(1, &m_colour);
-  glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
-  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  if (status != GL_FRAMEBUFFER_COMPLETE) {
-    reason = "cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " framebuffer";
-    return false;
-  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glGenBuffers(static_cast<GLsizei>(s_slots), m_pbo);
   for (GLuint pbo : m_pbo) {
@@ -34,18 +24,14 @@ bool offscreen_t::create(int width, int height, std::string& reason) {
   return true;
 }
 
-void offscreen_t::destroy() {
-  if (!m_fbo) return;
+void readback_t::destroy() {
+  if (!m_pbo[0]) return;
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glDeleteBuffers(static_cast<GLsizei>(s_slots), m_pbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteRenderbuffers(1, &m_colour);
-  glDeleteFramebuffers(1, &m_fbo);
-  m_fbo = m_colour = 0;
   for (std::size_t i = 0; i < s_slots; ++i) m_pbo[i] = 0, m_busy[i] = false;
 }
 
-void offscreen_t::take(std::size_t slot, std::vector<unsigned char>& out) {
+void readback_t::take(std::size_t slot, std::vector<unsigned char>& out) {
   out.resize(frame_bytes());
   glBindBuffer(GL_PIXEL_PACK_BUFFER, m_pbo[slot]);
   const void* data = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(frame_bytes()), GL_MAP_READ_BIT);
@@ -55,13 +41,12 @@ void offscreen_t::take(std::size_t slot, std::vector<unsigned char>& out) {
   m_busy[slot] = false;
 }
 
-bool offscreen_t::read_async(std::vector<unsigned char>& out) {
+bool readback_t::read_async(std::vector<unsigned char>& out) {
   const std::size_t slot = m_next;
   m_next = (m_next + 1) % s_slots;
   const bool had = m_busy[slot];
   if (had) take(slot, out);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, m_pbo[slot]);
   glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -70,7 +55,7 @@ bool offscreen_t::read_async(std::vector<unsigned char>& out) {
   return had;
 }
 
-bool offscreen_t::drain(std::vector<unsigned char>& out) {
+bool readback_t::drain(std::vector<unsigned char>& out) {
   for (std::size_t i = 0; i < s_slots; ++i) {
     const std::size_t slot = (m_next + i) % s_slots;
     if (m_busy[slot]) {

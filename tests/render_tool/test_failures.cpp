@@ -1,0 +1,151 @@
+// What goes wrong is said in one line, and nothing that existed is touched.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "render_tool_support.h"
+
+namespace {
+
+using namespace render_tool_test;
+
+const std::string s_old = "the previous contents, kept byte for byte\n";
+
+struct failure_case_t {
+  const char* name;
+  std::vector<std::string> args;  // OUT is "out.*" in the test folder
+  const char* out;
+  const char* said;  // part of the one line
+};
+
+// Cases print as their names.
+void PrintTo(const failure_case_t& c, std::ostream* os) { *os << c.name; }
+
+class FailedRender : public ::testing::TestWithParam<failure_case_t> {};
+
+TEST_P(FailedRender, SaysWhyInOneLineExitsWithOneAndLeavesOutAsItWas) {
+  const fs::path dir = testdir();
+  // Announces three shells and holds none.
+  std::ofstream(dir / "garbage.txt") << "3\r\n";
+  std::ofstream(dir / "noise.wav") << "RIFF....not a sound at all";
+  std::ofstream(dir / "a-file") << "x";
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / GetParam().out, std::ios::binary) << s_old;
+  const run_t r = render(dir, GetParam().args);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.rfind("hokuva-render: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(GetParam().said), std::string::npos) << r.err;
+  EXPECT_EQ(test_support::read_file(dir / GetParam().out), s_old);
+  // no temporary file is left behind
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedRender,
+    ::testing::Values(
+        failure_case_t{"MissingShow", {"no-such-show.txt", "--at", "1", "-o", "out.png"}, "out.png", "no-such-show.txt: cannot be read"},
+        failure_case_t{"ShowThatIsNotAShow", {"garbage.txt", "-o", "out.mp4"}, "out.mp4", "garbage.txt: is not a show file"},
+        failure_case_t{"ShowThatIsAFolder", {"sub", "--at", "1", "-o", "out.png"}, "out.png", "is a folder"},
+        failure_case_t{"OutInAFolderThatCannotBeWritten", {"susuki", "--at", "1", "-o", "a-file/out.png"}, "a-file", "cannot write in a-file/"},
+        failure_case_t{"VideoInAMissingFolder", {"susuki", "-o", "missing/out.mp4"}, "out.mp4", "cannot write in missing/"},
+        failure_case_t{"UnknownContainer", {"susuki", "-o", "out.avi"}, "out.avi", "unknown container"},
+        failure_case_t{"SizeZero", {"susuki", "--at", "1", "--size", "0x720", "-o", "out.png"}, "out.png", "--size 0x720"},
+        failure_case_t{"SizeAbove8192", {"susuki", "--at", "1", "--size", "8193x100", "-o", "out.png"}, "out.png", "8192"},
+        failure_case_t{"SoundThatIsNotASound", {"single", "--sound", "noise.wav", "-o", "out.mkv"}, "out.mkv", "noise.wav: is not a RIFF/WAVE"},
+        failure_case_t{"MissingSound", {"single", "--sound", "none.wav", "-o", "out.webm"}, "out.webm", "none.wav: cannot be read"},
+        failure_case_t{"NightLookBeforeItExists", {"single", "--look", "night", "--at", "1", "-o", "out.png"}, "out.png", "night"},
+        failure_case_t{"ToBeforeFrom", {"single", "--from", "3", "--to", "2", "-o", "out.mp4"}, "out.mp4", "--to must come after --from"},
+        failure_case_t{"SequenceWithoutANumber", {"single", "--to", "1", "-o", "out.png"}, "out.png", "%d"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct usage_case_t {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+// Cases print as their names.
+void PrintTo(const usage_case_t& c, std::ostream* os) { *os << c.name; }
+
+class WrongOptions : public ::testing::TestWithParam<usage_case_t> {};
+
+TEST_P(WrongOptions, PrintTheUsageAndExitWithTwo) {
+  const fs::path dir = testdir();
+  const run_t r = render(dir, GetParam().args);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("usage: hokuva-render SHOW -o OUT"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  // nothing written but the captured streams
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WrongOptions,
+                         ::testing::Values(usage_case_t{"NoArguments", {}},
+                                           usage_case_t{"NoOut", {"susuki", "--at", "1"}},
+                                           usage_case_t{"UnknownOption", {"susuki", "--bogus", "-o", "x.png"}},
+                                           usage_case_t{"TimeThatIsNotANumber", {"susuki", "--at", "soon", "-o", "x.png"}},
+                                           usage_case_t{"OptionWithoutItsValue", {"susuki", "-o", "x.png", "--fps"}},
+                                           usage_case_t{"SizeWithoutAnX", {"susuki", "--size", "1280", "-o", "x.png"}},
+                                           usage_case_t{"UnknownLook", {"susuki", "--look", "sepia", "-o", "x.png"}},
+                                           usage_case_t{"TwoShows", {"susuki", "single", "-o", "x.png"}},
+                                           usage_case_t{"AtWithFrom", {"susuki", "--at", "1", "--from", "0", "-o", "x.png"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Help, HelpAndVersionGoToStandardOutputAndSucceed) {
+  const fs::path dir = testdir();
+  const run_t help = render(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: hokuva-render SHOW -o OUT"), std::string::npos);
+  EXPECT_NE(help.out.find("--trails"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const run_t version = render(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("hokuva-render ", 0), 0u) << version.out;
+}
+
+TEST(Quiet, QuietRendersSayNothing) {
+  const fs::path dir = testdir();
+  const run_t r = render(dir, {"single", "--to", "0.2", "--size", "64x64", "-o", "q.mp4", "--quiet"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Interrupt, CtrlCDuringAVideoLeavesOutAsItWasAndNoTemporaryFile) {
+  const fs::path dir = testdir();
+  std::ofstream(dir / "long.mp4", std::ios::binary) << s_old;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::chdir(dir.c_str());
+    ::unsetenv("DISPLAY");
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    execl(program().c_str(), "hokuva-render", "random", "--to", "600", "--size", "640x360", "-o", "long.mp4",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait until the render has begun writing its temporary file.
+  bool started = false;
+  for (int i = 0; i < 6000 && !started; ++i) {
+    for (const auto& e : fs::directory_iterator(dir))
+      started = started || e.path().filename().string().find(".part-") != std::string::npos;
+    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(started);
+  ::kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(test_support::read_file(dir / "long.mp4"), s_old);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
+}
+
+}  // namespace
