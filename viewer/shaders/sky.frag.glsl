@@ -11,7 +11,7 @@ uniform float EyeHeight;
 
 const vec3 glow = vec3(0.0045, 0.005, 0.009);
 const vec3 ground = vec3(0.0008, 0.00085, 0.001);
-const float glow_width = 0.02;
+const float glow_width = 0.012;
 
 vec3 unproject(vec2 ndc, float z)
 {
