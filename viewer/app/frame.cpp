@@ -15,8 +15,11 @@ void ViewWindow::idle() {
 
   const step_result_t step = m_evaluator.evaluate(m_fireworks, t, m_primitives);
   for (unsigned i = 0; i < step.sounds; ++i) wave->play(false);
-  m_look->update(m_primitives.data(), nullptr, m_primitives.size());
+  upload_frame(t);
   report_gl_error();
+  // A step back, a jump or a long stall is no frame's motion.
+  if (t > m_lastt && t - m_lastt < 0.5f) m_framedt = t - m_lastt;
+  m_lastt = t;
 
   // An empty frame ends the show only when nothing is still to come.
   if (m_evaluator.should_restart(t, m_primitives.size())) keyboard(13, 0, 0);
@@ -30,6 +33,8 @@ void ViewWindow::display() {
   frame.projection = projmtx;
   frame.width = width;
   frame.height = height;
+  frame.dt = m_framedt;
+  frame.ground = m_ground;
   m_look->render(frame);
 }
 

@@ -47,6 +47,10 @@ void ViewWindow::keyboard(unsigned char key, int, int) {
     case 'f':
       toggle_fullscreen();
       break;
+    case 'l':
+    case 'L':
+      toggle_look();
+      break;
     default:
       break;
   }

@@ -5,11 +5,14 @@
 
 #include "hokuva/classic_look.h"
 #include "hokuva/clock.h"
+#include "hokuva/evaluate_motion.h"
 #include "hokuva/loadsave.h"
 #include "hokuva/sample.h"
 #include "libutils/error.h"
 #include "viewglobals.h"
+#include "lookoption.h"
 #include "windowplacement.h"
+#include "windowtitle.h"
 
 namespace hokuva {
 
@@ -60,18 +63,23 @@ void ViewWindow::init() {
   polyoffsetunit = 0;
   polyoffsetfactor = 0;
   m_starttime = m_pausetime = clock_now();
+  select_look(read_look_option(m_argc, m_argv).look);
+  show_title();
 }
 
 // The built-in show, or the show file of the first argument; every launch
 // point is then raised by 1000.
 void ViewWindow::load_show() {
-  if (m_argc <= 1) {
+  const look_option_t option = read_look_option(m_argc, m_argv);
+  if (!option.ok) fail("--look takes classic or night.");
+  if (m_argc <= option.showarg) {
     makesusuki(m_fireworks);
-  } else if (!load(m_argv[1], m_fireworks)) {
+  } else if (!load(m_argv[option.showarg], m_fireworks)) {
     std::exit(1);
   }
   for (firework_t& f : m_fireworks) f.position.z += 1000.0f;
   m_evaluator.reset(m_fireworks);
+  m_ground = ground_height(m_fireworks);
 }
 
 // A frame draws at most one sprite per layer (and one per shell in flight).
@@ -80,7 +88,44 @@ void ViewWindow::size_sprite_list() {
   for (const firework_t& f : m_fireworks)
     for (const fire_t& g : f.fires) capacity += g.powders.size();
   m_primitives.reserve(capacity);
+  m_capacity = capacity;
   m_look->init(capacity);
+}
+
+// Gives the look on screen the points of show time t; only a look that
+// draws movement gets their motion.
+void ViewWindow::upload_frame(float t) {
+  const motion_t* motion = nullptr;
+  if (m_look->kind() == look_kind_t::night) {
+    evaluate_motion(m_fireworks, t, m_motion);
+    motion = m_motion.data();
+  }
+  m_look->update(m_primitives.data(), motion, m_primitives.size());
+}
+
+// A look taking over while Shift is held starts an exposure of its own.
+void ViewWindow::select_look(look_kind_t kind) {
+  if (kind == m_look->kind()) return;
+  if (m_exposure) m_look->end_exposure();
+  if (kind == look_kind_t::night && !m_night) {
+    m_night = make_look(look_kind_t::night);
+    m_night->init(m_capacity);
+  }
+  m_look = kind == look_kind_t::night ? m_night.get() : m_classic.get();
+  if (m_exposure) m_look->begin_exposure(width, height);
+  upload_frame(m_showtime / 1000000.0f);
+}
+
+void ViewWindow::toggle_look() {
+  select_look(next_look(m_look->kind()));
+  show_title();
+  manager().PostRedisplay();
+}
+
+void ViewWindow::show_title() {
+  const look_option_t option = read_look_option(m_argc, m_argv);
+  const char* showfile = m_argc > option.showarg ? m_argv[option.showarg] : nullptr;
+  if (GLFWwindow* w = window()) glfwSetWindowTitle(w, window_title(m_look->kind(), showfile).c_str());
 }
 
 }  // namespace hokuva

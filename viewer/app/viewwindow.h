@@ -45,7 +45,14 @@ class ViewWindow : public gems::glutyAPI4 {
   // The classic look draws with the globals draw and texture and with
   // m_fbo and m_fbotex; m_look is the one on screen.
   std::unique_ptr<look_t> m_classic;
+  std::unique_ptr<look_t> m_night;  // made when first shown
   look_t* m_look = nullptr;
+  std::vector<motion_t> m_motion;
+  // Show seconds between the last two steps: the length of motion streaks.
+  float m_framedt = 1.0f / 60.0f;
+  float m_lastt = 0.0f;
+  float m_ground = 1000.0f;
+  std::size_t m_capacity = 0;
 
  private:
   GLFWwindow* window() const;
@@ -57,6 +64,10 @@ class ViewWindow : public gems::glutyAPI4 {
   void toggle_fullscreen();
   void start_exposure();
   void end_exposure();
+  void upload_frame(float t);
+  void select_look(look_kind_t kind);
+  void toggle_look();
+  void show_title();
 };
 
 }  // namespace hokuva

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "gl_extloader.h"
 #include "hokuva/firework.h"
@@ -38,8 +39,14 @@ struct frame_input_t {
   int height = 0;
   // Show seconds one frame lasts: how long a star's motion streak is.
   float dt = 1.0f / 60.0f;
+  // Show height of the ground (the lowest launch point), for looks that draw one.
+  float ground = 1000.0f;
   GLuint target = 0;
 };
+
+// The height of the lowest launch point of a show; 1000 (the raised origin)
+// for a show without shells.
+float ground_height(const std::vector<firework_t>& show);
 
 class look_t {
  public:
