@@ -59,7 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case_t{"SizeAbove8192", {"susuki", "--at", "1", "--size", "8193x100", "-o", "out.png"}, "out.png", "8192"},
         failure_case_t{"SoundThatIsNotASound", {"single", "--sound", "noise.wav", "-o", "out.mkv"}, "out.mkv", "noise.wav: is not a RIFF/WAVE"},
         failure_case_t{"MissingSound", {"single", "--sound", "none.wav", "-o", "out.webm"}, "out.webm", "none.wav: cannot be read"},
-        failure_case_t{"NightLookBeforeItExists", {"single", "--look", "night", "--at", "1", "-o", "out.png"}, "out.png", "night"},
         failure_case_t{"ToBeforeFrom", {"single", "--from", "3", "--to", "2", "-o", "out.mp4"}, "out.mp4", "--to must come after --from"},
         failure_case_t{"SequenceWithoutANumber", {"single", "--to", "1", "-o", "out.png"}, "out.png", "%d"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -92,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrongOptions,
                                            usage_case_t{"OptionWithoutItsValue", {"susuki", "-o", "x.png", "--fps"}},
                                            usage_case_t{"SizeWithoutAnX", {"susuki", "--size", "1280", "-o", "x.png"}},
                                            usage_case_t{"UnknownLook", {"susuki", "--look", "sepia", "-o", "x.png"}},
+                                           usage_case_t{"UnknownCamera", {"susuki", "--camera", "drone", "-o", "x.png"}},
+                                           usage_case_t{"TargetThatIsNotAPoint", {"susuki", "--target", "1,2", "-o", "x.png"}},
+                                           usage_case_t{"FieldOfViewOfZero", {"susuki", "--fov", "0", "-o", "x.png"}},
                                            usage_case_t{"TwoShows", {"susuki", "single", "-o", "x.png"}},
                                            usage_case_t{"AtWithFrom", {"susuki", "--at", "1", "--from", "0", "-o", "x.png"}}),
                          [](const auto& info) { return std::string(info.param.name); });

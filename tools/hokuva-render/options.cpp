@@ -53,6 +53,11 @@ void print_usage(std::ostream& os) {
         "  --crf N                  video quality, lower is better (default 20 for H.264, 31 for VP9)\n"
         "  --look classic|night     how the stars are drawn (default classic)\n"
         "  --trails                 long exposure: every frame adds to the picture\n"
+        "  --camera specified|audience|X,Y,Z\n"
+        "                           the viewer's own camera (default), one in front of the\n"
+        "                           show that sees all of it, or an eye at X,Y,Z\n"
+        "  --target X,Y,Z           the point looked at\n"
+        "  --fov DEGREES            the diagonal field of view (default 45)\n"
         "  --sound FILE             the sound of launches and bursts (default reverb.wav)\n"
         "  --quiet                  no progress and no summary\n"
         "  --help, --version\n";
@@ -130,6 +135,33 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
         message = "--look expects classic or night, not '" + v + "'";
         return parse_status_t::usage_error;
       }
+    } else if (a == "--camera") {
+      if (!value(v)) return parse_status_t::usage_error;
+      libgr::position3_t eye{};
+      if (hokuva::parse_camera_preset(v, o.camera)) {
+        o.eye.reset();
+      } else if (hokuva::parse_point(v, eye)) {
+        o.eye = eye;
+      } else {
+        message = "--camera expects specified, audience or X,Y,Z, not '" + v + "'";
+        return parse_status_t::usage_error;
+      }
+    } else if (a == "--target") {
+      libgr::position3_t target{};
+      if (!value(v)) return parse_status_t::usage_error;
+      if (!hokuva::parse_point(v, target)) {
+        message = "--target expects X,Y,Z, not '" + v + "'";
+        return parse_status_t::usage_error;
+      }
+      o.target = target;
+    } else if (a == "--fov") {
+      float fov = 0.0f;
+      if (!value(v)) return parse_status_t::usage_error;
+      if (!hokuva::parse_fov(v, fov)) {
+        message = "--fov expects degrees between 0 and 180, not '" + v + "'";
+        return parse_status_t::usage_error;
+      }
+      o.fov = fov;
     } else if (a.size() > 1 && a[0] == '-') {
       message = "unknown option " + a;
       return parse_status_t::usage_error;

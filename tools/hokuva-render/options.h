@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "hokuva/camera.h"
 #include "hokuva/look.h"
 
 namespace hokuva_render {
@@ -22,6 +23,11 @@ struct options_t {
   int crf = -1;
   hokuva::look_kind_t look = hokuva::look_kind_t::classic;
   bool trails = false;
+  // The viewpoint: a preset, or an eye position when `eye` is set.
+  hokuva::camera_preset_t camera = hokuva::camera_preset_t::specified;
+  std::optional<libgr::position3_t> eye;
+  std::optional<libgr::position3_t> target;
+  std::optional<float> fov;
   std::string sound;
   bool quiet = false;
   bool help = false;

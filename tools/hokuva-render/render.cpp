@@ -10,6 +10,7 @@
 #include "egl_context.h"
 #include "frame_writer.h"
 #include "hokuva/evaluate.h"
+#include "hokuva/evaluate_motion.h"
 #include "hokuva/look.h"
 #include "libutils/error.h"
 #include "readback.h"
@@ -49,24 +50,25 @@ class frame_loop_t {
  public:
   frame_loop_t(const plan_t& plan, std::vector<hokuva::firework_t>& show) : m_plan(plan), m_show(show) {}
 
-  bool prepare(hokuva::look_kind_t kind, bool trails, std::string& reason) {
+  bool prepare(const options_t& options, std::string& reason) {
     if (!m_context.create(m_plan.width, m_plan.height, reason)) return false;
     if (!m_readback.create(m_plan.width, m_plan.height, reason)) return false;
     // The viewer's frame state: grey clear colour, no dithering, no depth.
     glClearColor(0.18f, 0.18f, 0.18f, 0.0f);
     glDisable(GL_DITHER);
     glDisable(GL_DEPTH_TEST);
-    m_look = hokuva::make_look(kind);
+    m_look = hokuva::make_look(options.look);
     if (!m_look) {
-      reason = std::string("the ") + hokuva::look_name(kind) + " look is not available in this build";
+      reason = std::string("the ") + hokuva::look_name(options.look) + " look is not available in this build";
       return false;
     }
     const std::size_t capacity = layer_count(m_show);
     m_points.reserve(capacity);
     m_look->init(capacity);
-    if (trails) m_look->begin_exposure(m_plan.width, m_plan.height);
-    m_view = *viewer_view(m_plan.width, m_plan.height);
+    if (options.trails) m_look->begin_exposure(m_plan.width, m_plan.height);
+    m_view = make_view(options, m_show, m_plan.width, m_plan.height);
     m_evaluator.reset(m_show);
+    m_ground = hokuva::ground_height(m_show);
     return true;
   }
 
@@ -74,7 +76,13 @@ class frame_loop_t {
   bool draw(long i, frame_queue_t& queue) {
     const float t = frame_time(m_plan, i);
     m_evaluator.evaluate(m_show, t, m_points);
-    m_look->update(m_points.data(), nullptr, m_points.size());
+    // Only the night look draws movement; as in the viewer, only it pays for it.
+    const hokuva::motion_t* motion = nullptr;
+    if (m_look->kind() == hokuva::look_kind_t::night) {
+      hokuva::evaluate_motion(m_show, t, m_motion);
+      motion = m_motion.data();
+    }
+    m_look->update(m_points.data(), motion, m_points.size());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     hokuva::frame_input_t frame;
     frame.count = m_points.size();
@@ -83,6 +91,7 @@ class frame_loop_t {
     frame.width = m_plan.width;
     frame.height = m_plan.height;
     frame.dt = 1.0f / static_cast<float>(m_plan.fps);
+    frame.ground = m_ground;
     frame.target = 0;
     m_look->render(frame);
     if (m_plan.still_with_history && i + 1 < drawn_frames(m_plan)) return true;
@@ -110,6 +119,8 @@ class frame_loop_t {
   std::unique_ptr<hokuva::look_t> m_look;
   hokuva::evaluator_t m_evaluator;
   std::vector<hokuva::primitive_t> m_points;
+  std::vector<hokuva::motion_t> m_motion;
+  float m_ground = 1000.0f;
   view_t m_view;
   long m_written = 0;
 };
@@ -212,7 +223,7 @@ int run_render(const options_t& o) {
 
   catch_interrupts();
   frame_loop_t loop(plan, show);
-  if (!loop.prepare(o.look, o.trails, reason)) return fail("OpenGL", reason);
+  if (!loop.prepare(o, reason)) return fail("OpenGL", reason);
   if (!writer->open(reason)) return fail(writer->current_name(), reason);
 
   frame_queue_t queue(s_queue_frames);

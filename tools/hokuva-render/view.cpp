@@ -1,26 +1,36 @@
 #include "view.h"
 
-#include <cmath>
-
+#include "hokuva/camera.h"
+#include "hokuva/show_bounds.h"
 #include "libgr/projection.h"
 
 namespace hokuva_render {
 
-std::optional<view_t> viewer_view(int width, int height) {
-  if (width <= 0 || height <= 0) return std::nullopt;
+namespace {
+
+hokuva::camera_t choose_camera(const options_t& o, const std::vector<hokuva::firework_t>& show, double aspect) {
+  const float fov = o.fov.value_or(45.0f);
+  const hokuva::camera_t specified = hokuva::camera_t::specified();
+  // Without any choice the matrices are exactly the viewer's.
+  if (!o.eye && o.camera == hokuva::camera_preset_t::specified && !o.target && !o.fov) return specified;
+  const hokuva::show_bounds_t bounds = hokuva::compute_show_bounds(show);
+  if (o.eye) {
+    const libgr::position3_t target =
+        o.target ? *o.target : bounds.any ? hokuva::box_centre(bounds.box) : specified.target();
+    return hokuva::camera_t::looking(*o.eye, target, fov);
+  }
+  const hokuva::camera_t start =
+      o.camera == hokuva::camera_preset_t::audience ? hokuva::camera_t::audience(bounds, aspect, fov) : specified;
+  return hokuva::camera_t::looking(start.eye(), o.target ? *o.target : start.target(), fov);
+}
+
+}  // namespace
+
+view_t make_view(const options_t& options, const std::vector<hokuva::firework_t>& show, int width, int height) {
+  const hokuva::camera_t camera = choose_camera(options, show, static_cast<double>(width) / height);
   view_t view;
-  // -90 degrees about x, then the camera's translation in the last row.
-  view.model = libgr::getRotateMatrix(libgr::rotation3_t{-90.0f, {1.0f, 0.0f, 0.0f}});
-  view.model.m[12] = 0.0f;
-  view.model.m[13] = -1010.0f;
-  view.model.m[14] = -100.0f;
-  view.model.m[15] = 1.0f;
-  const double a = static_cast<double>(width) / static_cast<double>(height);
-  // 1000 x tan(22.5 degrees): the half-diagonal of the view at distance 1000.
-  const double s = 414.21356237309504 / std::sqrt(a * a + 1.0);
-  const double right = a * s * 0.001;
-  const double top = s * 0.001;
-  view.projection = libgr::getPerspectiveMatrix(libgr::projection_t{-right, right, -top, top, 1.0, 1000.0});
+  view.model = camera.model_matrix();
+  view.projection = libgr::getPerspectiveMatrix(*camera.projection(width, height));
   return view;
 }
 

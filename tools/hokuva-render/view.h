@@ -1,9 +1,11 @@
-// The camera of a render: the viewer's own, so that a still matches what
-// the viewer window shows.
+// The camera of a render: the viewer's own unless the command line asks
+// for another viewpoint.
 #pragma once
-#include <optional>
+#include <vector>
 
+#include "hokuva/firework.h"
 #include "libgr/types.h"
+#include "options.h"
 
 namespace hokuva_render {
 
@@ -12,8 +14,8 @@ struct view_t {
   libgr::matrix3w_t projection{};
 };
 
-// The viewer's camera and its 45-degree diagonal projection for a picture
-// of width x height.
-std::optional<view_t> viewer_view(int width, int height);
+// The matrices for a width x height picture of `show` (launch points
+// raised) as --camera, --target and --fov choose.
+view_t make_view(const options_t& options, const std::vector<hokuva::firework_t>& show, int width, int height);
 
 }  // namespace hokuva_render

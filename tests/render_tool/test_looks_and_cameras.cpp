@@ -1,0 +1,86 @@
+// The night look and other viewpoints, chosen on the command line.
+#include "render_tool_support.h"
+
+namespace {
+
+using namespace render_tool_test;
+
+std::string still(const fs::path& dir, const std::string& name, std::vector<std::string> options) {
+  std::vector<std::string> args = {"miniexhibition", "--at", "3", "--size", "320x180", "-o", name, "--quiet"};
+  args.insert(args.end(), options.begin(), options.end());
+  const run_t r = render(dir, args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return test_support::read_file(dir / name);
+}
+
+TEST(Looks, TheNightLookIsItsOwnPictureAndAsRepeatableAsTheClassic) {
+  const fs::path dir = testdir();
+  const std::string classic = still(dir, "classic.png", {});
+  const std::string night = still(dir, "night.png", {"--look", "night"});
+  EXPECT_EQ(still(dir, "classic-named.png", {"--look", "classic"}), classic);
+  EXPECT_EQ(still(dir, "night-again.png", {"--look", "night"}), night);
+  EXPECT_NE(night, classic);
+  image_t image;
+  ASSERT_TRUE(read_png(dir / "night.png", image));
+  // a night sky, darker than the classic grey at the top corner
+  EXPECT_LT(image.rgb[0] + image.rgb[1] + image.rgb[2], 3 * 46);
+}
+
+TEST(Looks, NightTrailsAccumulateToo) {
+  const fs::path dir = testdir();
+  const std::string night = still(dir, "night.png", {"--look", "night"});
+  EXPECT_NE(still(dir, "trails.png", {"--look", "night", "--trails", "--fps", "10"}), night);
+}
+
+TEST(Cameras, TheSpecifiedCameraIsTheDefault) {
+  const fs::path dir = testdir();
+  EXPECT_EQ(still(dir, "named.png", {"--camera", "specified"}), still(dir, "default.png", {}));
+}
+
+// The lit part of a picture: the box of pixels that are not background.
+struct extent_t {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+
+extent_t lit_extent(const fs::path& path) {
+  image_t image;
+  EXPECT_TRUE(read_png(path, image));
+  extent_t e;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const unsigned char* p = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+      if (p[0] == 46 && p[1] == 46 && p[2] == 46) continue;
+      e.x0 = std::min(e.x0, x), e.y0 = std::min(e.y0, y), e.x1 = std::max(e.x1, x), e.y1 = std::max(e.y1, y);
+    }
+  return e;
+}
+
+TEST(Cameras, TheAudienceCameraSeesTheWholeShowInsideThePicture) {
+  const fs::path dir = testdir();
+  // Late in the show the stars reach past the specified camera's view.
+  for (const char* t : {"1.5", "4", "6"}) {
+    const std::string name = std::string("audience-") + t + ".png";
+    ASSERT_EQ(render(dir, {"miniexhibition", "--at", t, "--size", "320x180", "--camera", "audience", "-o", name}).status, 0);
+    const extent_t e = lit_extent(dir / name);
+    EXPECT_GT(e.x0, 0) << t;
+    EXPECT_GT(e.y0, 0) << t;
+    EXPECT_LT(e.x1, 319) << t;
+    EXPECT_LT(e.y1, 179) << t;
+  }
+}
+
+TEST(Cameras, AnEyeATargetAndAFieldOfViewMoveThePicture) {
+  const fs::path dir = testdir();
+  still(dir, "eye.png", {"--camera", "0,-400,1050", "--target", "0,0,1050"});
+  const extent_t centred = lit_extent(dir / "eye.png");
+  still(dir, "left.png", {"--camera", "0,-400,1050", "--target", "60,0,1050"});
+  const extent_t turned = lit_extent(dir / "left.png");
+  // looking to the right of the show moves it to the left of the picture
+  EXPECT_LT(turned.x0, centred.x0);
+  still(dir, "wide.png", {"--camera", "0,-400,1050", "--target", "0,0,1050", "--fov", "90"});
+  const extent_t wide = lit_extent(dir / "wide.png");
+  // a wider view makes the show smaller
+  EXPECT_LT(wide.x1 - wide.x0, centred.x1 - centred.x0);
+}
+
+}  // namespace
