@@ -104,7 +104,18 @@ class video_file_t final : public frame_writer_t {
   bool m_opened = false;
 };
 
+class discard_t final : public frame_writer_t {
+ public:
+  bool open(std::string&) override { return true; }
+  bool write(const frame_t&, std::string&) override { return true; }
+  bool finish(std::string&) override { return true; }
+  void abandon() override {}
+  std::string current_name() const override { return "discarded frames"; }
+};
+
 }  // namespace
+
+std::unique_ptr<frame_writer_t> make_discarding_writer() { return std::make_unique<discard_t>(); }
 
 std::unique_ptr<frame_writer_t> make_png_writer(const std::string& path, bool sequence, int width, int height) {
   return std::make_unique<png_files_t>(path, sequence, width, height);

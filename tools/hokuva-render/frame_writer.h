@@ -27,6 +27,9 @@ class frame_writer_t {
 // One picture at `path`, or one per frame at sequence_name(pattern, index).
 std::unique_ptr<frame_writer_t> make_png_writer(const std::string& path, bool sequence, int width, int height);
 
+// Takes every frame and keeps nothing.
+std::unique_ptr<frame_writer_t> make_discarding_writer();
+
 // A video at `path`; `track` holds the stereo sound frames from the first
 // video frame on (empty: no sound stream).
 std::unique_ptr<frame_writer_t> make_video_writer(const std::string& path, const hokuva_media::video_settings_t& settings,

@@ -232,6 +232,7 @@ std::string sequence_name(const std::string& pattern, long index) {
 }
 
 std::optional<output_kind_t> output_kind(const options_t& o, std::string& message) {
+  if (o.discard) return output_kind_t::discard;
   if (lower_ends_with(o.out, ".png")) {
     if (o.at) {
       if (o.out.find('%') != std::string::npos && is_sequence_pattern(o.out)) {

@@ -9,7 +9,9 @@
 
 namespace hokuva_render {
 
-enum class output_kind_t { still, sequence, video };
+// `discard` draws and reads back every frame and keeps none: the benchmark's
+// measure of drawing alone. No command line chooses it.
+enum class output_kind_t { still, sequence, video, discard };
 
 struct options_t {
   std::string show;
@@ -32,6 +34,7 @@ struct options_t {
   bool quiet = false;
   bool help = false;
   bool version = false;
+  bool discard = false;  // set by the benchmark only
 };
 
 enum class parse_status_t { ok, usage_error, value_error };

@@ -202,7 +202,7 @@ int run_render(const options_t& o) {
     std::cerr << "hokuva-render: " << size_text(o.width, o.height) << " rounded up to "
               << size_text(plan.width, plan.height) << " (yuv420p needs even sizes)" << std::endl;
   }
-  if (!can_write_beside(o.out, reason)) return fail(o.out, reason);
+  if (*kind != output_kind_t::discard && !can_write_beside(o.out, reason)) return fail(o.out, reason);
 
   std::unique_ptr<frame_writer_t> writer;
   if (*kind == output_kind_t::video) {
@@ -217,6 +217,8 @@ int run_render(const options_t& o) {
     settings.crf = o.crf;
     settings.sample_rate = s_sample_rate;
     writer = make_video_writer(o.out, settings, std::move(track));
+  } else if (*kind == output_kind_t::discard) {
+    writer = make_discarding_writer();
   } else {
     writer = make_png_writer(o.out, *kind == output_kind_t::sequence, plan.width, plan.height);
   }
