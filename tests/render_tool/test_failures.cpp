@@ -108,6 +108,7 @@ TEST(Help, HelpAndVersionGoToStandardOutputAndSucceed) {
   const run_t version = render(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("hokuva-render ", 0), 0u) << version.out;
+  EXPECT_GT(version.out.size(), std::string("hokuva-render \n").size()) << version.out;
 }
 
 TEST(Quiet, QuietRendersSayNothing) {
@@ -118,7 +119,9 @@ TEST(Quiet, QuietRendersSayNothing) {
   EXPECT_EQ(r.out, "");
 }
 
-TEST(Interrupt, CtrlCDuringAVideoLeavesOutAsItWasAndNoTemporaryFile) {
+class Interrupt : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Interrupt, CtrlCDuringAVideoLeavesOutAsItWasAndNoTemporaryFile) {
   const fs::path dir = testdir();
   std::ofstream(dir / "long.mp4", std::ios::binary) << s_old;
   const pid_t child = fork();
@@ -128,8 +131,8 @@ TEST(Interrupt, CtrlCDuringAVideoLeavesOutAsItWasAndNoTemporaryFile) {
     ::unsetenv("DISPLAY");
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 2);
-    execl(program().c_str(), "hokuva-render", "random", "--to", "600", "--size", "640x360", "-o", "long.mp4",
-          static_cast<char*>(nullptr));
+    execl(program().c_str(), "hokuva-render", "random", "--to", "600", "--size", "640x360", "--jobs", GetParam(),
+          "-o", "long.mp4", static_cast<char*>(nullptr));
     _exit(127);
   }
   // Wait until the render has begun writing its temporary file.
@@ -149,5 +152,9 @@ TEST(Interrupt, CtrlCDuringAVideoLeavesOutAsItWasAndNoTemporaryFile) {
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
 }
+
+// Drawn here, and by drawing processes of their own.
+INSTANTIATE_TEST_SUITE_P(Jobs, Interrupt, ::testing::Values("1", "3"),
+                         [](const auto& info) { return std::string("Jobs") + info.param; });
 
 }  // namespace

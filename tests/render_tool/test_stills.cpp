@@ -54,6 +54,26 @@ TEST(Stills, EachFrameOfASequenceIsTheStillAtItsShowTime) {
   }
 }
 
+TEST(Stills, FramesDrawnBySeveralProcessesAreTheBytesOfOneProcess) {
+  const fs::path dir = testdir();
+  for (const char* look : {"classic", "night"}) {
+    for (const char* jobs : {"1", "3"}) {
+      const fs::path frames = dir / (std::string(look) + jobs);
+      fs::create_directories(frames);
+      const run_t r = render(dir, {"miniexhibition", "--look", look, "--from", "2", "--to", "2.5", "--size", "160x90",
+                                   "--jobs", jobs, "-o", (frames / "f-%02d.png").string(), "--quiet"});
+      ASSERT_EQ(r.status, 0) << r.err;
+    }
+    for (int i = 0; i < 15; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f-%02d.png", i);
+      const std::string one = test_support::read_file(dir / (std::string(look) + "1") / name);
+      EXPECT_FALSE(one.empty()) << look << " " << name;
+      EXPECT_EQ(test_support::read_file(dir / (std::string(look) + "3") / name), one) << look << " " << name;
+    }
+  }
+}
+
 TEST(Stills, TrailsKeepWhereTheStarsHaveBeen) {
   const fs::path dir = testdir();
   ASSERT_EQ(render(dir, {"single", "--at", "4", "--size", "200x120", "-o", "plain.png"}).status, 0);

@@ -8,7 +8,7 @@
 #include "render.h"
 
 #ifndef HOKUVA_VERSION
-#define HOKUVA_VERSION "0"
+#define HOKUVA_VERSION "0.1"
 #endif
 
 int main(int argc, char** argv) {

@@ -59,6 +59,8 @@ void print_usage(std::ostream& os) {
         "  --target X,Y,Z           the point looked at\n"
         "  --fov DEGREES            the diagonal field of view (default 45)\n"
         "  --sound FILE             the sound of launches and bursts (default reverb.wav)\n"
+        "  --jobs N                 processes drawing frames side by side (default: one for\n"
+        "                           every four processors, at most four; one with --trails)\n"
         "  --quiet                  no progress and no summary\n"
         "  --help, --version\n";
 }
@@ -96,14 +98,20 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
         return parse_status_t::usage_error;
       }
       (a == "--at" ? o.at : a == "--from" ? o.from : o.to) = t;
-    } else if (a == "--fps" || a == "--crf") {
+    } else if (a == "--fps" || a == "--crf" || a == "--jobs") {
       long n = 0;
       if (!value(v)) return parse_status_t::usage_error;
       if (!parse_int(v, n)) {
         message = a + " expects a whole number, not '" + v + "'";
         return parse_status_t::usage_error;
       }
-      if (a == "--fps") {
+      if (a == "--jobs") {
+        if (n < 1 || n > 16) {
+          message = "--jobs must be between 1 and 16, not " + v;
+          return parse_status_t::value_error;
+        }
+        o.jobs = static_cast<int>(n);
+      } else if (a == "--fps") {
         if (n < 1 || n > 1000) {
           message = "--fps must be between 1 and 1000, not " + v;
           return parse_status_t::value_error;

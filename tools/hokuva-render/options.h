@@ -23,6 +23,7 @@ struct options_t {
   int width = 1280;
   int height = 720;
   int crf = -1;
+  int jobs = 0;  // processes drawing side by side; 0 chooses
   hokuva::look_kind_t look = hokuva::look_kind_t::classic;
   bool trails = false;
   // The viewpoint: a preset, or an eye position when `eye` is set.

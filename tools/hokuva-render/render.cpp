@@ -7,19 +7,15 @@
 #include <memory>
 #include <thread>
 
-#include "egl_context.h"
 #include "frame_writer.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/evaluate_motion.h"
-#include "hokuva/look.h"
+#include "frame_loop.h"
 #include "libutils/error.h"
-#include "readback.h"
 #include "progress.h"
 #include "show_input.h"
 #include "sound_file.h"
 #include "soundtrack.h"
 #include "temp_file.h"
-#include "view.h"
+#include "parallel_frames.h"
 
 namespace hokuva_render {
 
@@ -35,95 +31,7 @@ int fail(const std::string& what, const std::string& reason) {
   return 1;
 }
 
-std::size_t layer_count(const std::vector<hokuva::firework_t>& show) {
-  std::size_t capacity = 0;
-  for (const hokuva::firework_t& f : show)
-    for (const hokuva::fire_t& g : f.fires) capacity += g.powders.size();
-  return capacity;
-}
-
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
-
-// The OpenGL side: draws every frame of the plan into the context's pixel
-// buffer and queues the frames kept.
-class frame_loop_t {
- public:
-  frame_loop_t(const plan_t& plan, std::vector<hokuva::firework_t>& show) : m_plan(plan), m_show(show) {}
-
-  bool prepare(const options_t& options, std::string& reason) {
-    if (!m_context.create(m_plan.width, m_plan.height, reason)) return false;
-    if (!m_readback.create(m_plan.width, m_plan.height, reason)) return false;
-    // The viewer's frame state: grey clear colour, no dithering, no depth.
-    glClearColor(0.18f, 0.18f, 0.18f, 0.0f);
-    glDisable(GL_DITHER);
-    glDisable(GL_DEPTH_TEST);
-    m_look = hokuva::make_look(options.look);
-    if (!m_look) {
-      reason = std::string("the ") + hokuva::look_name(options.look) + " look is not available in this build";
-      return false;
-    }
-    const std::size_t capacity = layer_count(m_show);
-    m_points.reserve(capacity);
-    m_look->init(capacity);
-    if (options.trails) m_look->begin_exposure(m_plan.width, m_plan.height);
-    m_view = make_view(options, m_show, m_plan.width, m_plan.height);
-    m_evaluator.reset(m_show);
-    m_ground = hokuva::ground_height(m_show);
-    return true;
-  }
-
-  // Draws frame i; frames that are kept go to `queue` once read back.
-  bool draw(long i, frame_queue_t& queue) {
-    const float t = frame_time(m_plan, i);
-    m_evaluator.evaluate(m_show, t, m_points);
-    // Only the night look draws movement; as in the viewer, only it pays for it.
-    const hokuva::motion_t* motion = nullptr;
-    if (m_look->kind() == hokuva::look_kind_t::night) {
-      hokuva::evaluate_motion(m_show, t, m_motion);
-      motion = m_motion.data();
-    }
-    m_look->update(m_points.data(), motion, m_points.size());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    hokuva::frame_input_t frame;
-    frame.count = m_points.size();
-    frame.model = m_view.model;
-    frame.projection = m_view.projection;
-    frame.width = m_plan.width;
-    frame.height = m_plan.height;
-    frame.dt = 1.0f / static_cast<float>(m_plan.fps);
-    frame.ground = m_ground;
-    frame.target = 0;
-    m_look->render(frame);
-    if (m_plan.still_with_history && i + 1 < drawn_frames(m_plan)) return true;
-    std::vector<unsigned char> pixels = queue.spare();
-    if (m_readback.read_async(pixels) && !queue.push(frame_t{m_written++, std::move(pixels)})) return false;
-    return true;
-  }
-
-  // The frames still in the pixel buffers.
-  bool drain(frame_queue_t& queue) {
-    for (;;) {
-      std::vector<unsigned char> pixels = queue.spare();
-      if (!m_readback.drain(pixels)) return true;
-      if (!queue.push(frame_t{m_written++, std::move(pixels)})) return false;
-    }
-  }
-
-  std::string renderer() const { return egl_context_t::renderer(); }
-
- private:
-  const plan_t& m_plan;
-  std::vector<hokuva::firework_t>& m_show;
-  egl_context_t m_context;
-  readback_t m_readback;
-  std::unique_ptr<hokuva::look_t> m_look;
-  hokuva::evaluator_t m_evaluator;
-  std::vector<hokuva::primitive_t> m_points;
-  std::vector<hokuva::motion_t> m_motion;
-  float m_ground = 1000.0f;
-  view_t m_view;
-  long m_written = 0;
-};
 
 bool make_track(const options_t& options, const plan_t& plan, const std::vector<hokuva::firework_t>& show,
                 std::vector<float>& track, std::string& what, std::string& reason) {
@@ -224,8 +132,10 @@ int run_render(const options_t& o) {
   }
 
   catch_interrupts();
-  frame_loop_t loop(plan, show);
-  if (!loop.prepare(o, reason)) return fail("OpenGL", reason);
+  // The drawing processes start before this one has any thread or context.
+  const int jobs = drawing_jobs(o, plan);
+  std::unique_ptr<frame_producer_t> producer = make_frame_producer(o, plan, show, jobs);
+  if (!producer->start(reason)) return fail("OpenGL", reason);
   if (!writer->open(reason)) return fail(writer->current_name(), reason);
 
   frame_queue_t queue(s_queue_frames);
@@ -245,20 +155,27 @@ int run_render(const options_t& o) {
 
   progress_t progress(plan.frames, o.quiet);
   const long drawn = drawn_frames(plan);
-  bool stopped = false;
-  for (long i = 0; i < drawn && !stopped; ++i) {
-    stopped = interrupted() || failed || !loop.draw(i, queue);
+  std::string drawing_failure;
+  for (long i = 0; !failed; ++i) {
+    std::vector<unsigned char> pixels = queue.spare();
+    if (!producer->next(pixels, drawing_failure)) break;
+    if (!queue.push(frame_t{i, std::move(pixels)})) break;
     progress.update(written);
   }
-  if (!stopped) stopped = !loop.drain(queue);
   queue.close();
   encoder.join();
+  producer.reset();
   progress.update(written);
 
   if (failed) {
     progress.interrupt();
     writer->abandon();
     return fail(writer->current_name(), failure);
+  }
+  if (!drawing_failure.empty()) {
+    progress.interrupt();
+    writer->abandon();
+    return fail("OpenGL", drawing_failure);
   }
   if (interrupted()) {
     progress.interrupt();

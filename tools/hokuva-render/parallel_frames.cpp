@@ -1,0 +1,237 @@
+#include "parallel_frames.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
+#include "frame_loop.h"
+#include "temp_file.h"
+
+namespace hokuva_render {
+
+namespace {
+
+// Draws here, reading each frame back while the next is drawn.
+class local_producer_t final : public frame_producer_t {
+ public:
+  local_producer_t(const options_t& options, const plan_t& plan, std::vector<hokuva::firework_t>& show)
+      : m_options(options), m_plan(plan), m_loop(plan, show) {}
+
+  bool start(std::string& reason) override { return m_loop.prepare(m_options, reason); }
+
+  bool next(std::vector<unsigned char>& out, std::string&) override {
+    while (m_next < drawn_frames(m_plan)) {
+      if (interrupted()) return false;
+      const long i = m_next++;
+      m_loop.draw(i);
+      if (m_loop.kept(i) && m_loop.read_async(out)) return true;
+    }
+    return m_loop.drain(out);
+  }
+
+ private:
+  const options_t& m_options;
+  const plan_t& m_plan;
+  frame_loop_t m_loop;
+  long m_next = 0;
+};
+
+bool read_all(int fd, void* data, std::size_t bytes) {
+  auto* p = static_cast<unsigned char*>(data);
+  while (bytes > 0) {
+    const ssize_t n = ::read(fd, p, bytes);
+    if (n < 0 && errno == EINTR && !interrupted()) continue;
+    if (n <= 0) return false;
+    p += n;
+    bytes -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool write_all(int fd, const void* data, std::size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  while (bytes > 0) {
+    const ssize_t n = ::write(fd, p, bytes);
+    if (n < 0 && errno == EINTR && !interrupted()) continue;
+    if (n <= 0) return false;
+    p += n;
+    bytes -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Worker k draws frames k, k + jobs, ... into two slots of shared memory
+// each; a pipe tells the parent which frame is ready, another gives the
+// slots back once copied.
+class process_producer_t final : public frame_producer_t {
+ public:
+  process_producer_t(const options_t& options, const plan_t& plan, std::vector<hokuva::firework_t>& show, int jobs)
+      : m_options(options), m_plan(plan), m_show(show), m_jobs(jobs) {}
+
+  ~process_producer_t() override {
+    for (worker_t& w : m_workers) {
+      if (w.pid > 0) {
+        ::kill(w.pid, SIGKILL);
+        ::waitpid(w.pid, nullptr, 0);
+      }
+      if (w.ready >= 0) ::close(w.ready);
+      if (w.free >= 0) ::close(w.free);
+    }
+    if (m_shared != MAP_FAILED) ::munmap(m_shared, m_shared_bytes);
+  }
+
+  bool start(std::string& reason) override {
+    // A worker that has drawn its last frame has closed its end: giving it a
+    // slot back then fails quietly instead of ending this process.
+    ::signal(SIGPIPE, SIG_IGN);
+    m_frame_bytes = static_cast<std::size_t>(m_plan.width) * m_plan.height * 4;
+    m_shared_bytes = static_cast<std::size_t>(m_jobs) * (s_slots * m_frame_bytes + s_message_bytes);
+    m_shared = ::mmap(nullptr, m_shared_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (m_shared == MAP_FAILED) {
+      reason = std::string("cannot share memory with the drawing processes: ") + std::strerror(errno);
+      return false;
+    }
+    m_workers.resize(static_cast<std::size_t>(m_jobs));
+    for (int k = 0; k < m_jobs; ++k) {
+      int ready[2], free[2];
+      if (::pipe(ready) != 0 || ::pipe(free) != 0) {
+        reason = std::string("cannot make pipes: ") + std::strerror(errno);
+        return false;
+      }
+      const pid_t pid = ::fork();
+      if (pid < 0) {
+        reason = std::string("cannot start a drawing process: ") + std::strerror(errno);
+        return false;
+      }
+      if (pid == 0) {
+        ::close(ready[0]);
+        ::close(free[1]);
+        for (int j = 0; j < k; ++j) ::close(m_workers[static_cast<std::size_t>(j)].ready), ::close(m_workers[static_cast<std::size_t>(j)].free);
+        _exit(work(k, ready[1], free[0]));
+      }
+      ::close(ready[1]);
+      ::close(free[0]);
+      worker_t& w = m_workers[static_cast<std::size_t>(k)];
+      w.pid = pid;
+      w.ready = ready[0];
+      w.free = free[1];
+      const char tokens[s_slots] = {};
+      if (!write_all(w.free, tokens, s_slots)) {
+        reason = "a drawing process ended at its start";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool next(std::vector<unsigned char>& out, std::string& reason) override {
+    if (m_next >= m_plan.frames) return false;
+    const long i = m_next++;
+    const std::size_t k = static_cast<std::size_t>(i % m_jobs);
+    worker_t& w = m_workers[k];
+    std::int64_t index = -1;
+    if (!read_all(w.ready, &index, sizeof index) || index != i) {
+      if (!interrupted()) reason = failure(k);
+      return false;
+    }
+    const std::size_t slot = static_cast<std::size_t>(i / m_jobs) % s_slots;
+    out.resize(m_frame_bytes);
+    std::memcpy(out.data(), slot_memory(k, slot), m_frame_bytes);
+    const char token = 0;
+    write_all(w.free, &token, 1);
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t s_slots = 2;
+  static constexpr std::size_t s_message_bytes = 512;
+
+  struct worker_t {
+    pid_t pid = -1;
+    int ready = -1;  // frame numbers, worker to parent
+    int free = -1;   // slots given back, parent to worker
+  };
+
+  unsigned char* slot_memory(std::size_t k, std::size_t slot) const {
+    return static_cast<unsigned char*>(m_shared) + k * (s_slots * m_frame_bytes + s_message_bytes) + slot * m_frame_bytes;
+  }
+  char* message(std::size_t k) const { return reinterpret_cast<char*>(slot_memory(k, s_slots)); }
+
+  // Why worker k stopped: its own words, or how it ended.
+  std::string failure(std::size_t k) {
+    worker_t& w = m_workers[k];
+    int status = 0;
+    if (w.pid > 0 && ::waitpid(w.pid, &status, 0) == w.pid) w.pid = -1;
+    if (message(k)[0]) return message(k);
+    if (WIFSIGNALED(status)) return "a drawing process ended by signal " + std::to_string(WTERMSIG(status));
+    return "a drawing process ended early";
+  }
+
+  // The worker's whole life, in the child process; returns its exit status.
+  int work(int k, int ready, int free) {
+    char* said = message(static_cast<std::size_t>(k));
+    frame_loop_t loop(m_plan, m_show);
+    std::string reason;
+    if (!loop.prepare(m_options, reason)) {
+      std::snprintf(said, s_message_bytes, "%s", reason.c_str());
+      return 1;
+    }
+    std::vector<unsigned char> pixels;
+    long delivered = 0;
+    auto deliver = [&]() {
+      char token = 0;
+      if (!read_all(free, &token, 1)) return false;
+      const std::int64_t index = k + delivered * m_jobs;
+      std::memcpy(slot_memory(static_cast<std::size_t>(k), static_cast<std::size_t>(delivered) % s_slots), pixels.data(),
+                  m_frame_bytes);
+      ++delivered;
+      return write_all(ready, &index, sizeof index);
+    };
+    for (long i = k; i < m_plan.frames; i += m_jobs) {
+      if (interrupted()) return 1;
+      loop.draw(i);
+      if (loop.read_async(pixels) && !deliver()) return 1;
+    }
+    while (loop.drain(pixels))
+      if (!deliver()) return 1;
+    return 0;
+  }
+
+  const options_t& m_options;
+  const plan_t& m_plan;
+  std::vector<hokuva::firework_t>& m_show;
+  int m_jobs;
+  std::vector<worker_t> m_workers;
+  void* m_shared = MAP_FAILED;
+  std::size_t m_shared_bytes = 0;
+  std::size_t m_frame_bytes = 0;
+  long m_next = 0;
+};
+
+}  // namespace
+
+int drawing_jobs(const options_t& options, const plan_t& plan) {
+  if (options.trails || plan.kind == output_kind_t::still || plan.frames < 2) return 1;
+  const long limit = std::min<long>(plan.frames, 16);
+  if (options.jobs > 0) return static_cast<int>(std::min<long>(options.jobs, limit));
+  const std::size_t frame_bytes = static_cast<std::size_t>(plan.width) * plan.height * 4;
+  // Two frames of shared memory a process; keep them within 512 MB.
+  const long by_memory = static_cast<long>(std::max<std::size_t>(1, (512u << 20) / (2 * frame_bytes)));
+  const long by_cores = std::clamp<long>(static_cast<long>(std::thread::hardware_concurrency()) / 4, 1, 4);
+  return static_cast<int>(std::min({limit, by_memory, by_cores}));
+}
+
+std::unique_ptr<frame_producer_t> make_frame_producer(const options_t& options, const plan_t& plan,
+                                                      std::vector<hokuva::firework_t>& show, int jobs) {
+  if (jobs <= 1) return std::make_unique<local_producer_t>(options, plan, show);
+  return std::make_unique<process_producer_t>(options, plan, show, jobs);
+}
+
+}  // namespace hokuva_render
