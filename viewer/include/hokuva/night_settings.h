@@ -21,8 +21,7 @@ struct night_settings_t {
   float max_streak = 160.0f;
   // A frame lasting longer than this still streaks over this long only.
   float max_streak_time = 1.0f / 20.0f;
-  float bloom_strength = 0.25f;
-  int bloom_levels = 5;
+  float bloom_strength = 0.6f;
   float exposure = 1.0f;
 };
 
