@@ -20,7 +20,7 @@ struct night_settings_t {
   // Longest streak or tail, in pixels.
   float max_streak = 160.0f;
   // A frame lasting longer than this still streaks over this long only.
-  float max_streak_time = 1.0f / 20.0f;
+  float max_streak_time = 1.0f / 30.0f;
   float bloom_strength = 0.6f;
   float exposure = 1.0f;
 };
