@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "hokuva/clock.h"
 #include "hokuva/loadsave.h"
 #include "hokuva/sample.h"
+#include "libutils/datafile.h"
 #include "libutils/error.h"
 #include "viewglobals.h"
 #include "windowplacement.h"
@@ -35,7 +37,8 @@ GLFWwindow* ViewWindow::window() const {
 void ViewWindow::init() {
   wave = libwave::wave_dispatch(0);
   if (!wave) fail("wave dispatch failed.");
-  if (!wave->load("reverb.wav")) fail("wave load failed.");
+  const std::string sound = libutils::find_data_file("reverb.wav", "hokuva", HOKUVA_DATA_DIR);
+  if (!wave->load(sound.c_str())) fail("wave load failed.");
 
   gl_extloader_init();
   manager().KeyRepeat(false);
