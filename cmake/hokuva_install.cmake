@@ -47,7 +47,13 @@ endforeach()
 add_custom_target(icons ALL DEPENDS ${HOKUVA_ICON_OUTPUTS})
 
 install(FILES ${HOKUVA_SOURCE_DATA}/org.hokuva.hokuva.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${HOKUVA_SOURCE_DATA}/org.hokuva.hokuva.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(HOKUVA_RENDER_BINARY "")
+if(TARGET hokuva-render)
+  set(HOKUVA_RENDER_BINARY "    <binary>hokuva-render</binary>\n")
+endif()
+configure_file(${HOKUVA_SOURCE_DATA}/org.hokuva.hokuva.metainfo.xml.in ${HOKUVA_GENERATED}/org.hokuva.hokuva.metainfo.xml
+  @ONLY)
+install(FILES ${HOKUVA_GENERATED}/org.hokuva.hokuva.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 set(HOKUVA_COMPLETIONS ${HOKUVA_SOURCE_DATA}/completion/hokuva ${HOKUVA_SOURCE_DATA}/completion/hokuva-show)
 if(TARGET hokuva-render)
