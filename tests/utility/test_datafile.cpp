@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         order_case{"relative_and_empty_entries_are_ignored",
                    "reverb.wav",
                    {"", "data", "/home/u", "::rel:/x:", ""},
-                   {"reverb.wav", "/x/hokuva/reverb.wav"}},
+                   {"reverb.wav", "/home/u/.local/share/hokuva/reverb.wav", "/x/hokuva/reverb.wav"}},
         order_case{"no_home_and_no_program_folder",
                    "reverb.wav",
                    {"", "", "", "/x", ""},

@@ -49,7 +49,7 @@ std::vector<std::string> data_file_candidates(const std::string& name, const std
   const std::string app_name = join(app, name);
   if (is_absolute(places.xdg_data_home))
     candidates.push_back(join(places.xdg_data_home, app_name));
-  else if (places.xdg_data_home.empty() && is_absolute(places.home))
+  else if (is_absolute(places.home))
     candidates.push_back(join(join(places.home, ".local/share"), app_name));
 
   const std::string dirs = places.xdg_data_dirs.empty() ? "/usr/local/share:/usr/share" : places.xdg_data_dirs;

@@ -17,11 +17,11 @@ struct data_places_t {
 };
 
 // Every path at which name is looked for, in order, for the program app
-// ("hokuva" looks in "$XDG_DATA_HOME/hokuva"). An empty or unset
+// ("hokuva" looks in "$XDG_DATA_HOME/hokuva"). An empty, unset or relative
 // $XDG_DATA_HOME stands for "$HOME/.local/share", an empty or unset
-// $XDG_DATA_DIRS for "/usr/local/share:/usr/share"; relative folders in
-// either are ignored, as the XDG rules ask. An absolute name is the only
-// candidate of itself.
+// $XDG_DATA_DIRS for "/usr/local/share:/usr/share", whose relative entries
+// are skipped: the XDG rules call relative folders invalid. An absolute
+// name is the only candidate of itself.
 std::vector<std::string> data_file_candidates(const std::string& name, const std::string& app,
                                               const data_places_t& places);
 
