@@ -84,8 +84,10 @@ set(CPACK_PACKAGE_NAME hokuva)
 set(CPACK_PACKAGE_VENDOR "the hokuva developers")
 set(CPACK_PACKAGE_CONTACT "the hokuva developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time 3D fireworks display viewer")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Shells rise, burst into stars, and the stars fall under gravity and drag while their colours follow colour ramps; every launch and burst is heard. Plays a built-in show or show files of your own; hokuva-show writes and checks show files.")
+set(CPACK_PACKAGE_DESCRIPTION "Shells rise, burst into stars, and the stars fall under gravity and drag
+while their colours follow colour ramps; every launch and burst is heard.
+hokuva plays its built-in show or show files of your own; hokuva-show
+writes and checks show files.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
