@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "hokuva/loadsave.h"
@@ -106,10 +108,12 @@ TEST(WindowTitle, NamesTheLookAndTheShow) {
     const char* show;
     const char* title;
   };
-  for (const row& r : {row{look_kind_t::classic, nullptr, "hokuva - classic look - built-in show"},
-                       row{look_kind_t::night, "/tmp/shows/finale.txt", "hokuva - night look - finale.txt"},
-                       row{look_kind_t::night, "two.txt", "hokuva - night look - two.txt"}})
-    EXPECT_EQ(hokuva::window_title(r.look, r.show), r.title);
+  for (const row& r : {row{look_kind_t::classic, nullptr, "hokuva - built-in show - classic look"},
+                       row{look_kind_t::night, "/tmp/shows/finale.txt", "hokuva - finale.txt - night look"},
+                       row{look_kind_t::night, "two.txt", "hokuva - two.txt - night look"}}) {
+    const auto show = r.show ? std::optional<std::string>(r.show) : std::nullopt;
+    EXPECT_EQ(hokuva::window_title(r.look, show), r.title);
+  }
 }
 
 }  // namespace
