@@ -94,6 +94,32 @@ TEST_F(Viewer, LongExposurePassesToTheLookTakingOver) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// With Shift held the night picture only gains light: trails stay. (The
+// tone map scales a pixel by its brightest channel, so that one is compared.)
+TEST_F(Viewer, ShiftHeldInTheNightLookKeepsTrails) {
+  open({"--look", "night"});
+  int ax, ay, aw, ah;
+  glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
+  ASSERT_TRUE(wait_framebuffer(aw, ah));
+  step_at(3.0);
+  view->specialkey(GLFW_KEY_LEFT_SHIFT, 0, 0);
+  ASSERT_TRUE(view->m_night->exposing());
+  step_at(3.0);
+  const auto first = frame();
+  step_at(3.4);
+  const auto later = frame();
+  ASSERT_EQ(later.size(), first.size());
+  std::size_t darker = 0;
+  for (std::size_t i = 0; i < first.size(); i += 4)
+    darker += std::max({later[i], later[i + 1], later[i + 2]}) + 1 < std::max({first[i], first[i + 1], first[i + 2]});
+  EXPECT_EQ(darker, 0u);
+  EXPECT_GT(bright_pixels(later), bright_pixels(first) + 100);
+  view->specialkeyup(GLFW_KEY_LEFT_SHIFT, 0, 0);
+  const auto released = frame();
+  EXPECT_EQ(frame(), released) << "frames no longer add up";
+  EXPECT_LT(bright_pixels(released), bright_pixels(later));
+}
+
 TEST_F(Viewer, NightFramesGetTheMotionOfEveryPoint) {
   open({"--look", "night"});
   for (const double t : {1.0, 3.0, 7.0}) {
