@@ -1,4 +1,5 @@
 // The viewer's looks as a user meets them: the option, the L key, the title.
+// (A look the option does not know is a command-line test.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,14 +54,14 @@ TEST_F(LookProgram, LTogglesBetweenTheClassicAndTheNightLook) {
   const unsigned long w = window_of(viewer);
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(screen.wait_screenshot(classic_sky, 10s).has_value());
-  EXPECT_EQ(title(w), "hokuva - classic look - built-in show");
+  EXPECT_EQ(title(w), "hokuva - built-in show - classic look");
   for (int round = 0; round < 2; ++round) {
     e2e::send_keys(w, "l");
     EXPECT_TRUE(screen.wait_screenshot(night_sky, 5s).has_value()) << round;
-    EXPECT_EQ(title(w), "hokuva - night look - built-in show");
+    EXPECT_EQ(title(w), "hokuva - built-in show - night look");
     e2e::send_keys(w, "l");
     EXPECT_TRUE(screen.wait_screenshot(classic_sky, 5s).has_value()) << round;
-    EXPECT_EQ(title(w), "hokuva - classic look - built-in show");
+    EXPECT_EQ(title(w), "hokuva - built-in show - classic look");
   }
   e2e::send_keys(w, "Escape");
   EXPECT_EQ(viewer.wait_exit(5s), 1);
@@ -73,21 +74,11 @@ TEST_F(LookProgram, LookOptionStartsInTheNightLookAndShowsTheBurst) {
   const unsigned long w = window_of(viewer);
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(screen.wait_screenshot(night_sky, 10s).has_value());
-  EXPECT_EQ(title(w), "hokuva - night look - built-in show");
+  EXPECT_EQ(title(w), "hokuva - built-in show - night look");
   const auto burst = screen.wait_screenshot([](const e2e::rgb_image& i) { return i.count_bright() > 2000; }, 10s);
   EXPECT_TRUE(burst.has_value());
   e2e::send_keys(w, "q");
   EXPECT_EQ(viewer.wait_exit(5s), 1);
-}
-
-TEST_F(LookProgram, UnknownLookEndsWithStatusOne) {
-  for (const auto& args : {std::vector<std::string>{"--look", "day"}, std::vector<std::string>{"--look"}}) {
-    e2e::run_options options;
-    options.args = args;
-    e2e::viewer_process viewer(options);
-    EXPECT_EQ(viewer.wait_exit(10s), 1) << args.size();
-    EXPECT_EQ(viewer.err(), "--look takes classic or night.\n") << args.size();
-  }
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_F(night_look, bloom_lights_pixels_no_sprite_covers) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       const double d = std::hypot(x + 0.5 - m.x, y + 0.5 - m.y);
-      if (d < 25 || d > 40) continue;
+      if (d < 12 || d > 24) continue;
       ASSERT_EQ(light[(static_cast<std::size_t>(y) * W + x) * 4 + 3], 0.0f) << "no sprite reaches " << d;
       ++checked;
       if (brightest(pixel(bloomed, x, y)) >= brightest(pixel(plain, x, y)) + 3) ++uncovered_lit;
@@ -251,7 +251,7 @@ TEST_F(night_look, motion_stretches_stars_along_their_screen_motion) {
   const moments_t long_streak = moments(scene());
   const double long_light = red_light(scene());
   EXPECT_LT(short_streak.roundness(), 0.5);
-  EXPECT_NEAR(short_streak.axis(), 0.0, 0.05) << "along x on screen";
+  EXPECT_LT(std::fabs(std::sin(short_streak.axis())), 0.05) << "along x on screen";
   EXPECT_GT(std::sqrt(long_streak.xx), 1.5 * std::sqrt(short_streak.xx));
   // The light of one frame is spread, not multiplied.
   EXPECT_NEAR((long_light - sky_light) / (short_light - sky_light), 1.0, 0.2);
@@ -261,7 +261,7 @@ TEST_F(night_look, motion_stretches_stars_along_their_screen_motion) {
   m_frames->look().render(m_frames->frame(1, 1.0f / 60.0f));
   const std::vector<float> light = scene();
   const moments_t tail = moments(light);
-  EXPECT_NEAR(tail.axis(), M_PI / 2, 0.05) << "vertical";
+  EXPECT_LT(std::fabs(std::cos(tail.axis())), 0.05) << "vertical";
   // Head at the top of the light; the tail below it fades.
   const int x = W / 2;
   auto alpha = [&](int y) { return light[(static_cast<std::size_t>(y) * W + x) * 4 + 3]; };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "hokuva/loadsave.h"
@@ -92,6 +94,32 @@ TEST_F(Viewer, LongExposurePassesToTheLookTakingOver) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// With Shift held the night picture only gains light: trails stay. (The
+// tone map scales a pixel by its brightest channel, so that one is compared.)
+TEST_F(Viewer, ShiftHeldInTheNightLookKeepsTrails) {
+  open({"--look", "night"});
+  int ax, ay, aw, ah;
+  glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
+  ASSERT_TRUE(wait_framebuffer(aw, ah));
+  step_at(3.0);
+  view->specialkey(GLFW_KEY_LEFT_SHIFT, 0, 0);
+  ASSERT_TRUE(view->m_night->exposing());
+  step_at(3.0);
+  const auto first = frame();
+  step_at(3.4);
+  const auto later = frame();
+  ASSERT_EQ(later.size(), first.size());
+  std::size_t darker = 0;
+  for (std::size_t i = 0; i < first.size(); i += 4)
+    darker += std::max({later[i], later[i + 1], later[i + 2]}) + 1 < std::max({first[i], first[i + 1], first[i + 2]});
+  EXPECT_EQ(darker, 0u);
+  EXPECT_GT(bright_pixels(later), bright_pixels(first) + 100);
+  view->specialkeyup(GLFW_KEY_LEFT_SHIFT, 0, 0);
+  const auto released = frame();
+  EXPECT_EQ(frame(), released) << "frames no longer add up";
+  EXPECT_LT(bright_pixels(released), bright_pixels(later));
+}
+
 TEST_F(Viewer, NightFramesGetTheMotionOfEveryPoint) {
   open({"--look", "night"});
   for (const double t : {1.0, 3.0, 7.0}) {
@@ -106,10 +134,12 @@ TEST(WindowTitle, NamesTheLookAndTheShow) {
     const char* show;
     const char* title;
   };
-  for (const row& r : {row{look_kind_t::classic, nullptr, "hokuva - classic look - built-in show"},
-                       row{look_kind_t::night, "/tmp/shows/finale.txt", "hokuva - night look - finale.txt"},
-                       row{look_kind_t::night, "two.txt", "hokuva - night look - two.txt"}})
-    EXPECT_EQ(hokuva::window_title(r.look, r.show), r.title);
+  for (const row& r : {row{look_kind_t::classic, nullptr, "hokuva - built-in show - classic look"},
+                       row{look_kind_t::night, "/tmp/shows/finale.txt", "hokuva - finale.txt - night look"},
+                       row{look_kind_t::night, "two.txt", "hokuva - two.txt - night look"}}) {
+    const auto show = r.show ? std::optional<std::string>(r.show) : std::nullopt;
+    EXPECT_EQ(hokuva::window_title(r.look, show), r.title);
+  }
 }
 
 }  // namespace

@@ -10,11 +10,12 @@ namespace hokuva {
 
 void ViewWindow::idle() {
   m_nowtime = clock_now();
-  m_showtime = static_cast<float>(m_nowtime) - static_cast<float>(m_starttime);
+  m_showtime = show_time_at(m_nowtime);
   const float t = m_showtime / 1000000.0f;
 
   const step_result_t step = m_evaluator.evaluate(m_fireworks, t, m_primitives);
-  for (unsigned i = 0; i < step.sounds; ++i) wave->play(false);
+  if (!m_options.mute)
+    for (unsigned i = 0; i < step.sounds; ++i) wave->play(false);
   upload_frame(t);
   report_gl_error();
   // A step back, a jump or a long stall is no frame's motion.
@@ -22,7 +23,11 @@ void ViewWindow::idle() {
   m_lastt = t;
 
   // An empty frame ends the show only when nothing is still to come.
-  if (m_evaluator.should_restart(t, m_primitives.size())) keyboard(13, 0, 0);
+  if (m_evaluator.should_restart(t, m_primitives.size())) {
+    m_looping = true;
+    keyboard(13, 0, 0);
+    m_looping = false;
+  }
   manager().PostRedisplay();
 }
 
@@ -36,6 +41,7 @@ void ViewWindow::display() {
   frame.dt = m_framedt;
   frame.ground = m_ground;
   m_look->render(frame);
+  draw_overlay();
 }
 
 void ViewWindow::reshape(int, int) {
@@ -44,7 +50,7 @@ void ViewWindow::reshape(int, int) {
   width = w;
   height = h;
   glViewport(0, 0, w, h);
-  if (const auto volume = diagonal_projection(w, h)) projmtx = libgr::getPerspectiveMatrix(*volume);
+  follow_framebuffer(w, h);
 }
 
 }  // namespace hokuva

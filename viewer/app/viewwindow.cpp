@@ -2,15 +2,16 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "hokuva/classic_look.h"
 #include "hokuva/clock.h"
 #include "hokuva/evaluate_motion.h"
 #include "hokuva/loadsave.h"
 #include "hokuva/sample.h"
+#include "libutils/datafile.h"
 #include "libutils/error.h"
 #include "viewglobals.h"
-#include "lookoption.h"
 #include "windowplacement.h"
 #include "windowtitle.h"
 
@@ -26,12 +27,22 @@ namespace {
 
 }  // namespace
 
+// Options that do not parse leave the defaults: main has already refused them.
 ViewWindow::ViewWindow(int argc, char** argv)
     : m_argc(argc),
       m_argv(argv),
       m_classic(std::make_unique<classic_look_t>(
           classic_state_t{draw, texture, m_fbo, m_fbotex, polyoffsetfactor, polyoffsetunit})),
-      m_look(m_classic.get()) {}
+      m_look(m_classic.get()) {
+  std::string ignored;
+  if (parse_options(argc, argv, m_options, ignored) != options_outcome_t::run) m_options = {};
+  m_speed = m_options.speed;
+}
+
+void ViewWindow::give_show(std::vector<firework_t> show) {
+  m_given_show = std::move(show);
+  m_show_given = true;
+}
 
 ViewWindow::~ViewWindow() = default;
 
@@ -44,13 +55,15 @@ GLFWwindow* ViewWindow::window() const {
 void ViewWindow::init() {
   wave = libwave::wave_dispatch(0);
   if (!wave) fail("wave dispatch failed.");
-  if (!wave->load("reverb.wav")) fail("wave load failed.");
+  const std::string sound = libutils::find_data_file("reverb.wav", "hokuva", HOKUVA_DATA_DIR);
+  if (!wave->load(sound.c_str())) fail("wave load failed.");
 
   gl_extloader_init();
   manager().KeyRepeat(false);
   glClearColor(0.18f, 0.18f, 0.18f, 0.0f);
   glDisable(GL_DITHER);
   glDisable(GL_DEPTH_TEST);
+  if (!m_options.fullscreen) fullscreen = false;
   if (fullscreen) cover_work_area(window());
 
   setup_modelview();
@@ -63,18 +76,29 @@ void ViewWindow::init() {
   polyoffsetunit = 0;
   polyoffsetfactor = 0;
   m_starttime = m_pausetime = clock_now();
-  select_look(read_look_option(m_argc, m_argv).look);
+  look_kind_t look = look_kind_t::classic;
+  parse_look(m_options.look, look);
+  select_look(look);
+
   show_title();
+  m_bounds = compute_show_bounds(m_fireworks);
+  set_overlay_timeline();
+  if (m_options.camera == camera_preset_t::audience) frame_show();
+  if (m_options.start != 0.0f) seek(m_options.start);
 }
 
-// The built-in show, or the show file of the first argument; every launch
+void ViewWindow::show_title() {
+  if (GLFWwindow* w = window()) glfwSetWindowTitle(w, window_title(m_look->kind(), m_options.showfile).c_str());
+}
+
+// The show main read, the built-in show, or the show file named; every launch
 // point is then raised by 1000.
 void ViewWindow::load_show() {
-  const look_option_t option = read_look_option(m_argc, m_argv);
-  if (!option.ok) fail("--look takes classic or night.");
-  if (m_argc <= option.showarg) {
+  if (m_show_given) {
+    m_fireworks = std::move(m_given_show);
+  } else if (!m_options.showfile) {
     makesusuki(m_fireworks);
-  } else if (!load(m_argv[option.showarg], m_fireworks)) {
+  } else if (!load(m_options.showfile->c_str(), m_fireworks)) {
     std::exit(1);
   }
   for (firework_t& f : m_fireworks) f.position.z += 1000.0f;
@@ -120,12 +144,6 @@ void ViewWindow::toggle_look() {
   select_look(next_look(m_look->kind()));
   show_title();
   manager().PostRedisplay();
-}
-
-void ViewWindow::show_title() {
-  const look_option_t option = read_look_option(m_argc, m_argv);
-  const char* showfile = m_argc > option.showarg ? m_argv[option.showarg] : nullptr;
-  if (GLFWwindow* w = window()) glfwSetWindowTitle(w, window_title(m_look->kind(), showfile).c_str());
 }
 
 }  // namespace hokuva

@@ -4,9 +4,9 @@
 
 namespace hokuva {
 
-std::string window_title(look_kind_t look, const char* showfile) {
-  const std::string show = showfile ? std::filesystem::path(showfile).filename().string() : "built-in show";
-  return std::string("hokuva - ") + look_name(look) + " look - " + show;
+std::string window_title(look_kind_t look, const std::optional<std::string>& showfile) {
+  const std::string show = showfile ? std::filesystem::path(*showfile).filename().string() : "built-in show";
+  return "hokuva - " + show + " - " + look_name(look) + " look";
 }
 
 }  // namespace hokuva

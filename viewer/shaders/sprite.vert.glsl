@@ -7,8 +7,10 @@ layout (location = 2) in vec4 Color;
 // Velocity in show units per second, and 1 for a rising shell.
 layout (location = 3) in vec4 Motion;
 
-uniform mat4 ModelviewMtx;
-uniform mat4 Projection;
+// Model-view times projection (row vectors, like the model-view matrix), and
+// the projection's x scale.
+uniform mat4 ViewProjection;
+uniform float ProjectionScale;
 uniform vec2 Viewport;
 // Show seconds of a star's streak and of a rising shell's tail.
 uniform float StreakTime;
@@ -27,35 +29,27 @@ flat out float halo;         // halo radius in pixels
 flat out vec3 light;         // emitted light at the centre of the core
 flat out float shell;
 
-vec4 to_view(vec3 p) { return vec4(p, 1.0) * ModelviewMtx; }
-
-vec2 to_pixels(vec4 view)
-{
-	vec4 clip = view * Projection;
-	return (clip.xy / clip.w * 0.5 + 0.5) * Viewport;
-}
+vec2 to_pixels(vec4 clip) { return (clip.xy / clip.w * 0.5 + 0.5) * Viewport; }
 
 void main()
 {
-	vec4 head_view = to_view(Position);
-	vec4 head_clip = head_view * Projection;
+	vec4 head_clip = vec4(Position, 1.0) * ViewProjection;
 	shell = Motion.w;
 	// Behind the eye: nothing to draw.
 	if (head_clip.w <= 0.0) {
 		gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
 		return;
 	}
-	vec2 head = to_pixels(head_view);
-	vec4 side_view = head_view;
-	side_view.x += Size * CoreScale;
-	float diameter = abs(to_pixels(side_view).x - head.x);
+	vec2 head = to_pixels(head_clip);
+	// A perspective projection scales view x by ProjectionScale over w.
+	float diameter = abs(Size * CoreScale * ProjectionScale / head_clip.w) * 0.5 * Viewport.x;
 	float clamped = clamp(diameter, CoreRange.x, CoreRange.y);
 	core = 0.5 * clamped;
 	halo = max(HaloScale * core, 2.5);
 
 	float span = shell > 0.5 ? TailTime : StreakTime;
-	vec4 tail_view = to_view(Position - Motion.xyz * span);
-	vec2 tail = tail_view.w > 0.0 && (tail_view * Projection).w > 0.0 ? to_pixels(tail_view) : head;
+	vec4 tail_clip = head_clip - vec4(Motion.xyz * span, 0.0) * ViewProjection;
+	vec2 tail = tail_clip.w > 0.0 ? to_pixels(tail_clip) : head;
 	vec2 axis = head - tail;
 	float len = length(axis);
 	if (len > MaxStreak) {

@@ -10,7 +10,6 @@ night_look_t::~night_look_t() {
 
 void night_look_t::init(std::size_t capacity) {
   if (m_init) return;
-  m_sky.init();
   m_sprites.init(capacity);
   m_bloom.init();
   m_tonemap.init();
@@ -36,15 +35,18 @@ void night_look_t::render(const frame_input_t& frame) {
   if (m_scene.resize(frame.width, frame.height)) m_fresh = true;
   m_scene.bind();
   if (!m_exposing || m_fresh) {
-    m_sky.draw(frame.model, frame.projection, frame.ground);
+    // Not glClear: the caller's clear colour stays as it was.
+    const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glClearBufferfv(GL_COLOR, 0, none);
     m_fresh = false;
   }
   m_sprites.draw(frame, m_settings);
-  const GLuint bloom = m_bloom.apply(m_scene.texture(), frame.width, frame.height, m_settings.bloom_levels);
+  const GLuint bloom = m_bloom.apply(m_scene.texture(), frame.width, frame.height);
 
   glBindFramebuffer(GL_FRAMEBUFFER, frame.target);
   glViewport(0, 0, frame.width, frame.height);
-  m_tonemap.draw(m_scene.texture(), bloom, m_settings.bloom_strength, m_settings.exposure);
+  m_tonemap.draw(m_scene.texture(), bloom, m_settings.bloom_strength, m_settings.exposure, frame.model,
+                 frame.projection, frame.ground);
 }
 
 void night_look_t::destroy() {
@@ -52,7 +54,6 @@ void night_look_t::destroy() {
   m_tonemap.destroy();
   m_bloom.destroy();
   m_sprites.destroy();
-  m_sky.destroy();
   m_scene.destroy();
   m_init = false;
 }

@@ -1,6 +1,7 @@
 #include "hokuva/night_pass.h"
 
 #include <iostream>
+#include <string>
 
 #include "libutils/error.h"
 #include "shader_sources.h"
@@ -30,9 +31,17 @@ fullscreen_pass_t::~fullscreen_pass_t() {
   if (gl_context_current()) destroy();
 }
 
-bool fullscreen_pass_t::init(const char* fragment_file) {
+bool fullscreen_pass_t::init(const char* fragment_file, const char* library_file) {
   if (m_init) return true;
-  if (!init_program(m_program, "fullscreen.vert.glsl", fragment_file)) return false;
+  const shader_text_t vertex = shader_source("fullscreen.vert.glsl");
+  const shader_text_t fragment = shader_source(fragment_file);
+  const shader_text_t library = library_file ? shader_source(library_file) : shader_text_t{"", 1};
+  if (!found(vertex, "fullscreen.vert.glsl") || !found(fragment, fragment_file) ||
+      !found(library, library_file))
+    return false;
+  // GLSL lets main call a function declared before it and defined after it.
+  const std::string source = std::string(fragment.text) + library.text;
+  m_program.Init(vertex.text, vertex.size, source.c_str(), source.size() + 1);
   // The triangle comes from gl_VertexID; the vertex array only has to exist.
   glGenVertexArrays(1, &m_vao);
   m_init = true;

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "hokuva/night_pass.h"
+#include "libgr/vecmath.h"
 
 namespace hokuva {
 
@@ -86,8 +87,10 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
   const GLuint program = m_program.program();
   const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
   glUseProgram(program);
-  glUniformMatrix4fv(at("ModelviewMtx"), 1, GL_TRUE, frame.model.m);
-  glUniformMatrix4fv(at("Projection"), 1, GL_TRUE, frame.projection.m);
+  const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
+  glUniformMatrix4fv(at("ViewProjection"), 1, GL_TRUE, viewprojection.m);
+  // Row vectors: view x reaches clip x through element (0, 0).
+  glUniform1f(at("ProjectionScale"), frame.projection.m[0]);
   glUniform2f(at("Viewport"), static_cast<float>(frame.width), static_cast<float>(frame.height));
   glUniform1f(at("StreakTime"), std::clamp(frame.dt, 0.0f, settings.max_streak_time));
   glUniform1f(at("TailTime"), settings.tail_time);

@@ -1,9 +1,8 @@
 #pragma once
-// The night look's bloom pass: the scene's light spread over a chain of
-// half-sized levels and gathered back, so bright stars glow beyond their
-// sprites.
-#include <vector>
-
+// The night look's bloom pass: the scene's light spread into a near glow (a
+// quarter of its size) and, from that, a far glow (a sixteenth) added back
+// to it, so bright stars glow beyond their sprites. Few levels, since every
+// level is one more pass the rasteriser must finish before the next reads it.
 #include "hokuva/night_pass.h"
 
 namespace hokuva {
@@ -12,16 +11,15 @@ class night_bloom_t {
  public:
   void init();
   void destroy();
-  // Blurs the w x h source through up to levels halvings; returns the
-  // half-size texture holding the sum of all levels (0 if too small).
-  GLuint apply(GLuint source, int w, int h, int levels);
+  // The glow of a w x h source, a quarter of its size; 0 if it is too small.
+  GLuint apply(GLuint source, int w, int h);
 
  private:
-  fullscreen_pass_t m_down;
-  fullscreen_pass_t m_up;
-  GLint m_down_texel = -1;
-  GLint m_up_texel = -1;
-  std::vector<float_target_t> m_levels;
+  fullscreen_pass_t m_near_pass;
+  fullscreen_pass_t m_far_pass;
+  fullscreen_pass_t m_up_pass;
+  float_target_t m_near;
+  float_target_t m_far;
 };
 
 }  // namespace hokuva

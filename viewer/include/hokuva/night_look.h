@@ -1,12 +1,11 @@
 #pragma once
 // The night look: stars as emitted light over a night sky. Each frame the
-// sky and the stars' light go into a floating-point target, the bloom
-// spreads it, and the tone map brings it to the caller's framebuffer. Long
+// stars' light goes into a floating-point target, the bloom spreads it, and
+// the tone map brings it with the sky to the caller's framebuffer. Long
 // exposure keeps adding light into the same target.
 #include "hokuva/look.h"
 #include "hokuva/night_bloom.h"
 #include "hokuva/night_settings.h"
-#include "hokuva/night_sky.h"
 #include "hokuva/night_sprites.h"
 #include "hokuva/night_tonemap.h"
 
@@ -28,21 +27,20 @@ class night_look_t final : public look_t {
   void render(const frame_input_t& frame) override;
 
   night_settings_t& settings() { return m_settings; }
-  // The frame's light before the tone map (valid after render).
+  // The stars' light of the frame before the tone map (valid after render).
   const float_target_t& scene() const { return m_scene; }
 
  private:
   void destroy();
 
   night_settings_t m_settings;
-  night_sky_t m_sky;
   night_sprites_t m_sprites;
   night_bloom_t m_bloom;
   night_tonemap_t m_tonemap;
   float_target_t m_scene;
   bool m_init = false;
   bool m_exposing = false;
-  // The next frame starts the target afresh from the sky.
+  // The next frame starts the target afresh.
   bool m_fresh = true;
 };
 

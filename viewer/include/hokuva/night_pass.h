@@ -14,10 +14,12 @@ class fullscreen_pass_t {
   fullscreen_pass_t& operator=(const fullscreen_pass_t&) = delete;
 
   // Links the shared full-viewport vertex shader with this fragment shader
-  // of viewer/shaders; false, with a line on standard error, if it has none.
-  bool init(const char* fragment_file);
+  // of viewer/shaders, followed by the functions of library_file if given;
+  // false, with a line on standard error, if a file is missing.
+  bool init(const char* fragment_file, const char* library_file = nullptr);
   void destroy();
   GLint uniform(const char* name) { return m_program.getUniformLocation(name); }
+  GLuint program() const { return m_program.program(); }
   void use() { m_program.Use(); }
   // Draws the viewport-covering triangle with the program in use.
   void draw() const;

@@ -20,9 +20,8 @@ struct night_settings_t {
   // Longest streak or tail, in pixels.
   float max_streak = 160.0f;
   // A frame lasting longer than this still streaks over this long only.
-  float max_streak_time = 1.0f / 20.0f;
-  float bloom_strength = 0.25f;
-  int bloom_levels = 5;
+  float max_streak_time = 1.0f / 30.0f;
+  float bloom_strength = 0.6f;
   float exposure = 1.0f;
 };
 
