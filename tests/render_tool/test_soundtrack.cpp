@@ -15,39 +15,65 @@ using namespace render_tool_test;
 
 TEST(Soundtrack, EachSoundStartsOnTheSampleOfItsShowTime) {
   const std::vector<float> sound = {1.0f, -1.0f, 0.5f, -0.5f};  // two stereo frames
-  const std::vector<float> track = hokuva_render::mix_track(sound, {1.0, 1.5, 1.5}, 1.0, 12, 8);
+  const std::vector<float> track = hokuva_render::mix_track(sound, {1.0, 1.5, 1.5}, 1.0, 0, 12, 8);
   std::vector<float> expected(24, 0.0f);
   expected[0] = 1.0f, expected[1] = -1.0f, expected[2] = 0.5f, expected[3] = -0.5f;
   // frame 4 at 8 frames a second; two sounds together add up
   expected[8] = 2.0f, expected[9] = -2.0f, expected[10] = 1.0f, expected[11] = -1.0f;
   EXPECT_EQ(track, expected);
+  // a piece of the track is that part of the whole
+  EXPECT_EQ(hokuva_render::mix_track(sound, {1.0, 1.5, 1.5}, 1.0, 3, 3, 8),
+            std::vector<float>(expected.begin() + 6, expected.begin() + 12));
 }
 
 TEST(Soundtrack, ASoundThatBeganBeforeTheFirstFrameIsHeardFromItsMiddleAndOneAfterTheEndNotAtAll) {
   const std::vector<float> sound = {1, 1, 2, 2, 3, 3};
-  const std::vector<float> track = hokuva_render::mix_track(sound, {-0.25, 1.0}, 0.0, 4, 4);
+  const std::vector<float> track = hokuva_render::mix_track(sound, {-0.25, 1.0}, 0.0, 0, 4, 4);
   EXPECT_EQ(track, (std::vector<float>{2, 2, 3, 3, 0, 0, 0, 0}));
 }
 
-TEST(Soundtrack, TheLimiterKeepsEveryPeakUnderTheCeilingAndLeavesQuietPartsAlone) {
-  const int rate = 1000;
+// 3 s at 1000 frames a second, with a loud finale from 1 s to 1.2 s.
+std::vector<float> finale_track() {
   std::vector<float> track(2 * 3000, 0.0f);
   for (std::size_t n = 0; n < 3000; ++n) {
     const float s = std::sin(static_cast<float>(n) * 0.3f);
-    const float level = n >= 1000 && n < 1200 ? 8.0f : 0.5f;  // a loud finale in the middle
+    const float level = n >= 1000 && n < 1200 ? 8.0f : 0.5f;
     track[2 * n] = level * s;
     track[2 * n + 1] = -level * s;
   }
+  return track;
+}
+
+TEST(Soundtrack, TheLimiterKeepsEveryPeakUnderTheCeilingAndLeavesQuietPartsAlone) {
+  std::vector<float> track = finale_track();
   const std::vector<float> before = track;
-  hokuva_render::limit_track(track, rate, 0.98f);
+  hokuva_render::limiter_t limiter(1000, 0.98f);
+  limiter.limit(track, track.size() / 2);
   float peak = 0.0f;
   for (float s : track) peak = std::max(peak, std::fabs(s));
   EXPECT_LE(peak, 0.98f);
   EXPECT_GT(peak, 0.9f);
-  // Far from the loud part the sound is untouched; just after it the gain
-  // comes back smoothly instead of jumping.
+  // Far from the loud part the sound is untouched; after it the gain comes
+  // back smoothly instead of jumping.
   for (std::size_t i = 0; i < 2 * 900; ++i) EXPECT_EQ(track[i], before[i]);
   for (std::size_t i = 2 * 2500; i < track.size(); ++i) EXPECT_EQ(track[i], before[i]);
+}
+
+TEST(Soundtrack, TheTrackMadePieceByPieceIsTheTrackMadeAtOnce) {
+  std::vector<float> whole = finale_track();
+  hokuva_render::limiter_t at_once(1000, 0.98f);
+  at_once.limit(whole, whole.size() / 2);
+  const std::vector<float> track = finale_track();
+  hokuva_render::limiter_t pieces(1000, 0.98f);
+  std::vector<float> joined;
+  for (std::size_t first = 0; first < 3000; first += 33) {
+    const std::size_t keep = std::min<std::size_t>(33, 3000 - first);
+    const std::size_t window = std::min(keep + pieces.lookahead(), 3000 - first);
+    std::vector<float> piece(track.begin() + 2 * first, track.begin() + 2 * (first + window));
+    pieces.limit(piece, keep);
+    joined.insert(joined.end(), piece.begin(), piece.begin() + 2 * keep);
+  }
+  EXPECT_EQ(joined, whole);
 }
 
 void put_format(std::ofstream& out, unsigned tag, unsigned channels, unsigned rate, unsigned align, unsigned bits) {

@@ -135,7 +135,7 @@ TEST(VideoSound, OnsetsFallAtTheLaunchAndBurstTimesWithinOneFrame) {
   const fs::path dir = testdir();
   ASSERT_TRUE(hokuva::save((dir / "spaced.txt").c_str(), spaced_show()));
   write_click(dir / "click.wav");
-  for (const char* out : {"spaced.mp4", "spaced.webm"}) {
+  for (const char* out : {"spaced.mp4", "spaced.mkv", "spaced.webm"}) {
     const run_t r = render(dir, {"spaced.txt", "--sound", "click.wav", "--size", "160x90", "-o", out});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<double> found = onsets(decoded_sound(dir, out));

@@ -51,9 +51,10 @@ class png_files_t final : public frame_writer_t {
 
 class video_file_t final : public frame_writer_t {
  public:
-  video_file_t(const std::string& path, const hokuva_media::video_settings_t& settings, std::vector<float> track)
+  video_file_t(const std::string& path, const hokuva_media::video_settings_t& settings,
+               std::unique_ptr<soundtrack_t> track)
       : m_path(path), m_temp(temp_name_beside(path)), m_settings(settings), m_track(std::move(track)) {
-    m_settings.sound = !m_track.empty();
+    m_settings.sound = m_track != nullptr;
   }
   ~video_file_t() override { abandon(); }
 
@@ -67,7 +68,8 @@ class video_file_t final : public frame_writer_t {
     // The sound of this frame's span of show time, to the sample.
     const std::size_t end = sound_frame(frame.index + 1);
     if (m_settings.sound && end > m_sound_done) {
-      if (!m_encoder.add_sound(m_track.data() + 2 * m_sound_done, end - m_sound_done, reason)) return false;
+      const std::vector<float> piece = m_track->next(end - m_sound_done);
+      if (!m_encoder.add_sound(piece.data(), piece.size() / 2, reason)) return false;
       m_sound_done = end;
     }
     return true;
@@ -92,13 +94,13 @@ class video_file_t final : public frame_writer_t {
  private:
   std::size_t sound_frame(long video_frame) const {
     const std::size_t n = static_cast<std::size_t>(video_frame) * m_settings.sample_rate / m_settings.fps;
-    return std::min(n, m_track.size() / 2);
+    return m_track ? std::min(n, m_track->frames()) : 0;
   }
 
   std::string m_path;
   std::string m_temp;
   hokuva_media::video_settings_t m_settings;
-  std::vector<float> m_track;
+  std::unique_ptr<soundtrack_t> m_track;
   hokuva_media::video_encoder_t m_encoder;
   std::size_t m_sound_done = 0;
   bool m_opened = false;
@@ -122,7 +124,7 @@ std::unique_ptr<frame_writer_t> make_png_writer(const std::string& path, bool se
 }
 
 std::unique_ptr<frame_writer_t> make_video_writer(const std::string& path, const hokuva_media::video_settings_t& settings,
-                                                  std::vector<float> track) {
+                                                  std::unique_ptr<soundtrack_t> track) {
   return std::make_unique<video_file_t>(path, settings, std::move(track));
 }
 

@@ -7,6 +7,7 @@
 
 #include "frame_queue.h"
 #include "hokuva_media/video_encoder.h"
+#include "soundtrack.h"
 
 namespace hokuva_render {
 
@@ -30,9 +31,9 @@ std::unique_ptr<frame_writer_t> make_png_writer(const std::string& path, bool se
 // Takes every frame and keeps nothing.
 std::unique_ptr<frame_writer_t> make_discarding_writer();
 
-// A video at `path`; `track` holds the stereo sound frames from the first
-// video frame on (empty: no sound stream).
+// A video at `path`; `track` gives the sound from the first video frame
+// on (null: no sound stream).
 std::unique_ptr<frame_writer_t> make_video_writer(const std::string& path, const hokuva_media::video_settings_t& settings,
-                                                  std::vector<float> track);
+                                                  std::unique_ptr<soundtrack_t> track);
 
 }  // namespace hokuva_render

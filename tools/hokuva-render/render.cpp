@@ -34,7 +34,7 @@ int fail(const std::string& what, const std::string& reason) {
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 bool make_track(const options_t& options, const plan_t& plan, const std::vector<hokuva::firework_t>& show,
-                std::vector<float>& track, std::string& what, std::string& reason) {
+                std::unique_ptr<soundtrack_t>& track, std::string& what, std::string& reason) {
   const std::string path = find_sound(options.sound);
   if (path.empty()) {
     what = "reverb.wav";
@@ -47,8 +47,7 @@ bool make_track(const options_t& options, const plan_t& plan, const std::vector<
     return false;
   }
   const std::size_t frames = static_cast<std::size_t>(plan.frames) * s_sample_rate / plan.fps;
-  track = mix_track(sound, sound_times(show), plan.from, frames, s_sample_rate);
-  limit_track(track, s_sample_rate);
+  track = std::make_unique<soundtrack_t>(std::move(sound), sound_times(show), plan.from, frames, s_sample_rate);
   return true;
 }
 
@@ -114,7 +113,7 @@ int run_render(const options_t& o) {
 
   std::unique_ptr<frame_writer_t> writer;
   if (*kind == output_kind_t::video) {
-    std::vector<float> track;
+    std::unique_ptr<soundtrack_t> track;
     std::string what;
     if (!make_track(o, plan, show, track, what, reason)) return fail(what, reason);
     hokuva_media::video_settings_t settings;

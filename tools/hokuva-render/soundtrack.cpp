@@ -6,40 +6,63 @@
 namespace hokuva_render {
 
 std::vector<float> mix_track(const std::vector<float>& sound, const std::vector<double>& times, double from,
-                             std::size_t frames, int rate) {
-  std::vector<float> track(2 * frames, 0.0f);
+                             std::size_t first, std::size_t count, int rate) {
+  std::vector<float> track(2 * count, 0.0f);
   const long long length = static_cast<long long>(sound.size() / 2);
-  const long long total = static_cast<long long>(frames);
+  const long long begin_frame = static_cast<long long>(first);
+  const long long end_frame = begin_frame + static_cast<long long>(count);
   for (const double t : times) {
+    // Counted from `from` whatever the piece, so every piece agrees on it.
     const long long start = std::llround((t - from) * rate);
-    const long long begin = std::max(0LL, start), end = std::min(total, start + length);
+    const long long begin = std::max(begin_frame, start), end = std::min(end_frame, start + length);
     for (long long n = begin; n < end; ++n) {
-      track[2 * n] += sound[2 * (n - start)];
-      track[2 * n + 1] += sound[2 * (n - start) + 1];
+      track[2 * (n - begin_frame)] += sound[2 * (n - start)];
+      track[2 * (n - begin_frame) + 1] += sound[2 * (n - start) + 1];
     }
   }
   return track;
 }
 
-void limit_track(std::vector<float>& track, int rate, float ceiling) {
-  const std::size_t frames = track.size() / 2;
+limiter_t::limiter_t(int rate, float ceiling)
+    : m_ceiling(ceiling),
+      m_attack(1.0f / std::max(1.0f, 0.005f * static_cast<float>(rate))),
+      m_release(1.0f / std::max(1.0f, 0.2f * static_cast<float>(rate))),
+      // A gain rises by `attack` a frame going back, so no peak further
+      // ahead than this changes a gain below 1.
+      m_lookahead(static_cast<std::size_t>(std::ceil(1.0f / m_attack)) + 1) {}
+
+void limiter_t::limit(std::vector<float>& window, std::size_t keep) {
+  const std::size_t frames = window.size() / 2;
+  keep = std::min(keep, frames);
   if (frames == 0) return;
-  // The gain each frame needs on its own.
-  std::vector<float> gain(frames);
+  // The gain each frame needs on its own, then backwards: the gain may fall
+  // by at most `attack` a frame, so it is down before the peak arrives.
+  m_needed.resize(frames);
   for (std::size_t n = 0; n < frames; ++n) {
-    const float peak = std::max(std::fabs(track[2 * n]), std::fabs(track[2 * n + 1]));
-    gain[n] = peak > ceiling ? ceiling / peak : 1.0f;
+    const float peak = std::max(std::fabs(window[2 * n]), std::fabs(window[2 * n + 1]));
+    m_needed[n] = peak > m_ceiling ? m_ceiling / peak : 1.0f;
   }
-  // Backwards: the gain may fall by at most `attack` a frame, so it is down
-  // before the peak arrives. Forwards: it rises by at most `release`.
-  const float attack = 1.0f / std::max(1.0f, 0.005f * static_cast<float>(rate));
-  const float release = 1.0f / std::max(1.0f, 0.2f * static_cast<float>(rate));
-  for (std::size_t n = frames - 1; n-- > 0;) gain[n] = std::min(gain[n], gain[n + 1] + attack);
-  for (std::size_t n = 1; n < frames; ++n) gain[n] = std::min(gain[n], gain[n - 1] + release);
-  for (std::size_t n = 0; n < frames; ++n) {
-    track[2 * n] = std::clamp(track[2 * n] * gain[n], -ceiling, ceiling);
-    track[2 * n + 1] = std::clamp(track[2 * n + 1] * gain[n], -ceiling, ceiling);
+  for (std::size_t n = frames - 1; n-- > 0;) m_needed[n] = std::min(m_needed[n], m_needed[n + 1] + m_attack);
+  // Forwards from the last frame given: it rises by at most `release`.
+  for (std::size_t n = 0; n < keep; ++n) {
+    m_gain = std::min(m_needed[n], m_gain + m_release);
+    window[2 * n] = std::clamp(window[2 * n] * m_gain, -m_ceiling, m_ceiling);
+    window[2 * n + 1] = std::clamp(window[2 * n + 1] * m_gain, -m_ceiling, m_ceiling);
   }
+}
+
+soundtrack_t::soundtrack_t(std::vector<float> sound, std::vector<double> times, double from, std::size_t frames,
+                           int rate)
+    : m_sound(std::move(sound)), m_times(std::move(times)), m_from(from), m_frames(frames), m_rate(rate), m_limiter(rate) {}
+
+std::vector<float> soundtrack_t::next(std::size_t count) {
+  count = std::min(count, m_frames - m_done);
+  const std::size_t window = std::min(count + m_limiter.lookahead(), m_frames - m_done);
+  std::vector<float> piece = mix_track(m_sound, m_times, m_from, m_done, window, m_rate);
+  m_limiter.limit(piece, count);
+  piece.resize(2 * count);
+  m_done += count;
+  return piece;
 }
 
 }  // namespace hokuva_render

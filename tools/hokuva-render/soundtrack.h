@@ -1,20 +1,59 @@
 // The offline sound track of a render: one sound started at given show
 // times, mixed in floating point, then limited so that it never clips.
+// The track is made piece by piece as the video needs it, so a long render
+// keeps only a little of it in memory.
 #pragma once
 #include <cstddef>
 #include <vector>
 
 namespace hokuva_render {
 
-// Stereo frames from show time `from`: a copy of `sound` (interleaved
-// stereo at `rate`) starts at each of `times` on the nearest sample;
-// sounds that began before `from` are heard from their middle on.
+// `count` stereo frames starting `first` frames after show time `from`: a
+// copy of `sound` (interleaved stereo at `rate`) starts at each of `times`
+// on the nearest sample; sounds that began earlier are heard from their
+// middle on.
 std::vector<float> mix_track(const std::vector<float>& sound, const std::vector<double>& times, double from,
-                             std::size_t frames, int rate);
+                             std::size_t first, std::size_t count, int rate);
 
-// Scales the track down where its peaks pass `ceiling`: the gain falls
-// ahead of a peak within 5 ms and comes back over 200 ms, so nothing clicks.
-// The default leaves room for the overshoot of lossy codecs (about 2 dB).
-void limit_track(std::vector<float>& track, int rate, float ceiling = 0.8f);
+// The limiter: scales the sound down where its peaks pass the ceiling; the
+// gain falls ahead of a peak within 5 ms and comes back over 200 ms, so
+// nothing clicks. The default ceiling leaves room for the overshoot of
+// lossy codecs (about 2 dB).
+class limiter_t {
+ public:
+  explicit limiter_t(int rate, float ceiling = 0.8f);
+  // Frames of look-ahead the limiter needs beyond the frames it gives.
+  std::size_t lookahead() const { return m_lookahead; }
+  // Limits the first `keep` frames of `window` in place; the window holds
+  // lookahead() frames more where the track goes on. Pieces given in order
+  // come out exactly as the whole track in one piece would.
+  void limit(std::vector<float>& window, std::size_t keep);
+
+ private:
+  float m_ceiling;
+  float m_attack;
+  float m_release;
+  std::size_t m_lookahead;
+  float m_gain = 1.0f;  // the gain of the last frame given
+  std::vector<float> m_needed;
+};
+
+// The limited track of a render, frame after frame.
+class soundtrack_t {
+ public:
+  soundtrack_t(std::vector<float> sound, std::vector<double> times, double from, std::size_t frames, int rate);
+  std::size_t frames() const { return m_frames; }
+  // The next `count` frames (fewer at the end), interleaved stereo.
+  std::vector<float> next(std::size_t count);
+
+ private:
+  std::vector<float> m_sound;
+  std::vector<double> m_times;
+  double m_from;
+  std::size_t m_frames;
+  int m_rate;
+  limiter_t m_limiter;
+  std::size_t m_done = 0;
+};
 
 }  // namespace hokuva_render
