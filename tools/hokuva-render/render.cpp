@@ -8,14 +8,13 @@
 #include <thread>
 
 #include "frame_writer.h"
-#include "frame_loop.h"
 #include "libutils/error.h"
+#include "parallel_frames.h"
 #include "progress.h"
 #include "show_input.h"
 #include "sound_file.h"
 #include "soundtrack.h"
 #include "temp_file.h"
-#include "parallel_frames.h"
 
 namespace hokuva_render {
 
