@@ -187,10 +187,15 @@ int run_render(const options_t& o) {
   }
   const double seconds = progress.seconds();
   char summary[512];
-  std::snprintf(summary, sizeof summary, "%s: %ld frame%s %s at %d fps (%.2f s of show) in %.1f s, %.1f frames/s",
-                o.out.c_str(), plan.frames, plan.frames == 1 ? "" : "s", size_text(plan.width, plan.height).c_str(),
-                plan.fps, static_cast<double>(plan.frames) / plan.fps, seconds,
-                seconds > 0 ? static_cast<double>(drawn) / seconds : 0.0);
+  if (plan.kind == output_kind_t::still) {
+    std::snprintf(summary, sizeof summary, "%s: %s at show time %g s in %.1f s", o.out.c_str(),
+                  size_text(plan.width, plan.height).c_str(), plan.at, seconds);
+  } else {
+    std::snprintf(summary, sizeof summary, "%s: %ld frame%s %s at %d fps (%.2f s of show) in %.1f s, %.1f frames/s",
+                  o.out.c_str(), plan.frames, plan.frames == 1 ? "" : "s", size_text(plan.width, plan.height).c_str(), plan.fps,
+                  static_cast<double>(plan.frames) / plan.fps, seconds,
+                  seconds > 0 ? static_cast<double>(drawn) / seconds : 0.0);
+  }
   progress.finish(summary);
   return 0;
 }
