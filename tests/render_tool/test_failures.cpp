@@ -111,6 +111,20 @@ TEST(Help, HelpAndVersionGoToStandardOutputAndSucceed) {
   EXPECT_GT(version.out.size(), std::string("hokuva-render \n").size()) << version.out;
 }
 
+TEST(Progress, ATerminalSeesFramesDoneOfTotalRateAndTimeLeftThenTheSummary) {
+  const fs::path dir = testdir();
+  // script(1) gives the program a terminal of its own.
+  const std::string command = "script -qec " +
+                              test_support::shell_quote(test_support::shell_quote(program()) +
+                                                        " single --to 1 --size 64x64 -o tty.mp4") +
+                              " /dev/null";
+  const run_t r = run_in(dir, command);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\rhokuva-render: frame 30 of 30, "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" frames/s, 0 s left"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("hokuva-render: tty.mp4: 30 frames 64x64 at 30 fps"), std::string::npos) << r.out;
+}
+
 TEST(Quiet, QuietRendersSayNothing) {
   const fs::path dir = testdir();
   const run_t r = render(dir, {"single", "--to", "0.2", "--size", "64x64", "-o", "q.mp4", "--quiet"});
