@@ -42,22 +42,22 @@ TEST(ShowTool, WritesEveryBuiltInShowAndReportsItsStats) {
   };
   const case_t cases[] = {
       {"susuki",
-       "shells: 1\ngroups: 176\nlayers: 56496\nramps: 56496\nmost points in one frame: 56496\n"
+       "shells: 1\ngroups: 176\nlayers: 56496\nramps: 56496\nmost points any frame can draw: 1760\n"
        "first launch: 0 s\nlast point out: 12.25 s\n"},
       {"simple",
-       "shells: 1\ngroups: 176\nlayers: 176\nramps: 176\nmost points in one frame: 176\n"
+       "shells: 1\ngroups: 176\nlayers: 176\nramps: 176\nmost points any frame can draw: 176\n"
        "first launch: 0 s\nlast point out: 22 s\n"},
       {"blink",
-       "shells: 1\ngroups: 176\nlayers: 176\nramps: 56320\nmost points in one frame: 176\n"
+       "shells: 1\ngroups: 176\nlayers: 176\nramps: 56320\nmost points any frame can draw: 176\n"
        "first launch: 0 s\nlast point out: 12 s\n"},
       {"single",
-       "shells: 1\ngroups: 464\nlayers: 464\nramps: 464\nmost points in one frame: 464\n"
+       "shells: 1\ngroups: 464\nlayers: 464\nramps: 464\nmost points any frame can draw: 464\n"
        "first launch: 0 s\nlast point out: 22 s\n"},
       {"random",
-       "shells: 23\ngroups: 4912\nlayers: 4912\nramps: 4912\nmost points in one frame: 4912\n"
+       "shells: 23\ngroups: 4912\nlayers: 4912\nramps: 4912\nmost points any frame can draw: 4912\n"
        "first launch: 0 s\nlast point out: 24.75 s\n"},
       {"miniexhibition",
-       "shells: 5\ngroups: 1168\nlayers: 1168\nramps: 1168\nmost points in one frame: 1168\n"
+       "shells: 5\ngroups: 1168\nlayers: 1168\nramps: 1168\nmost points any frame can draw: 1168\n"
        "first launch: 0 s\nlast point out: 23 s\n"},
   };
   const auto dir = testdir();
@@ -120,7 +120,7 @@ TEST(ShowTool, StatsOfEmptyAndEndlessShows) {
   run_t r = run(dir, {"stats", (dir / "empty.txt").string()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "shells: 0\ngroups: 0\nlayers: 0\nramps: 0\nmost points in one frame: 0\n"
+            "shells: 0\ngroups: 0\nlayers: 0\nramps: 0\nmost points any frame can draw: 0\n"
             "first launch: none\nlast point out: none\n");
 
   // A body layer without ramps keeps the shell's point and ends its group,
@@ -134,7 +134,7 @@ TEST(ShowTool, StatsOfEmptyAndEndlessShows) {
   r = run(dir, {"stats", (dir / "marker.txt").string()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            "shells: 2\ngroups: 1\nlayers: 2\nramps: 1\nmost points in one frame: 2\n"
+            "shells: 2\ngroups: 1\nlayers: 2\nramps: 1\nmost points any frame can draw: 2\n"
             "first launch: 0.5 s\nlast point out: never (a body layer without ramps keeps its shell's point on "
             "screen)\n");
 }

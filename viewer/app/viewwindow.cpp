@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "hokuva/clock.h"
+#include "hokuva/frame_bound.h"
 #include "hokuva/loadsave.h"
 #include "hokuva/sample.h"
 #include "libutils/error.h"
@@ -69,11 +70,9 @@ void ViewWindow::load_show() {
   m_evaluator.reset(m_fireworks);
 }
 
-// A frame draws at most one sprite per layer (and one per shell in flight).
+// Sized for the most points any frame of the show can draw.
 void ViewWindow::size_sprite_list() {
-  std::size_t capacity = 0;
-  for (const firework_t& f : m_fireworks)
-    for (const fire_t& g : f.fires) capacity += g.powders.size();
+  const std::size_t capacity = frame_bound(m_fireworks);
   m_primitives.reserve(capacity);
   draw.Init(capacity);
 }
