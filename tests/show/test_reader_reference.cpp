@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <random>
@@ -274,6 +275,60 @@ TEST(ShowReader, NumbersThatRoundToTheLargestFloatReadAsIt) {
       {"340282356779733661637539395458142568447", inf},
   };
   for (const case_t& c : cases) EXPECT_EQ(hokuva::readnumber(c.line), c.value) << c.line;
+}
+
+}  // namespace
+
+namespace {
+
+// Many floats of every size through both writers, and the decimals they
+// write (and others, near the halfway points of floats) through both readers.
+TEST(ShowWriter, WritesTheReferenceBytesForAQuarterMillionFloats) {
+  std::mt19937 rng(3);
+  auto any = [&rng]() -> float {
+    switch (rng() % 8) {
+      case 0: return std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+      case 1: return std::uniform_real_distribution<float>(-1, 1)(rng);
+      case 2: return std::ldexp(static_cast<float>(rng() % 4096), static_cast<int>(rng() % 60) - 40);
+      case 3: return static_cast<float>(rng() % 2000000) / 1000.0f;
+      case 4: return static_cast<float>(16777217 + 2 * (rng() % 1000));  // halfway between floats
+      case 5: return std::uniform_real_distribution<float>(-1e7f, 1e7f)(rng);
+      case 6: return std::uniform_real_distribution<float>(0.0f, 1e-3f)(rng);
+      default: return static_cast<float>(rng() % 1000000) * 1e-6f;
+    }
+  };
+  std::vector<firework_t> show(1);
+  show[0].fires.resize(1);
+  std::vector<hokuva::powder_t>& layers = show[0].fires[0].powders;
+  layers.resize(20000);
+  for (hokuva::powder_t& p : layers) {
+    p = {any(), any(), any(), {{any(), {any(), any(), any(), any()}, {any(), any(), any(), any()}}}};
+  }
+  const auto dir = testdir();
+  ASSERT_TRUE(hokuva::save((dir / "fast.txt").c_str(), show));
+  ASSERT_TRUE(hokuva::save_reference((dir / "reference.txt").c_str(), show));
+  const std::string fast = readfile(dir / "fast.txt");
+  const std::string reference = readfile(dir / "reference.txt");
+  ASSERT_EQ(fast.size(), reference.size());
+  const auto mismatch = std::mismatch(fast.begin(), fast.end(), reference.begin());
+  ASSERT_TRUE(mismatch.first == fast.end()) << "first difference at byte " << (mismatch.first - fast.begin()) << ": "
+                                            << printable(fast.substr(fast.rfind('\n', mismatch.first - fast.begin()), 80));
+  expect_same_reading(dir / "fast.txt", "a quarter million floats");
+
+  // Decimals with more digits than the writer gives, halfway points among them.
+  std::string text = "1\r\n0\r\npos3(0, 0, 0)\r\ndir3(0, 0, 0)\r\n0\r\n0\r\n0\r\ncol3a(0, 0, 0, 0)\r\n1\r\n";
+  text += "dir3(0, 0, 1)\r\n1\r\n20000\r\n";
+  char line[160];
+  for (int i = 0; i < 20000; ++i) {
+    const double a = std::ldexp(static_cast<double>(rng() % (1u << 26)), static_cast<int>(rng() % 50) - 45);
+    const double b = static_cast<double>(16777217 + 2 * (rng() % 100000));
+    std::snprintf(line, sizeof line, "%.*g\r\n%.12f\r\n%.17g\r\n1\r\n%.15g\r\ncol3a(%.9f, %.0f.000000, %.*f, %.3f)\r\n",
+                  static_cast<int>(rng() % 20) + 1, a, a, b / 3, a * 7, a, b, static_cast<int>(rng() % 12), b / 7, a);
+    text += line;
+    text += "col3a(1.000000, 1.000000, 1.000000, 1.000000)\r\n";
+  }
+  writefile(dir / "decimals.txt", text);
+  expect_same_reading(dir / "decimals.txt", "decimals");
 }
 
 }  // namespace

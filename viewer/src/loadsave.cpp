@@ -22,6 +22,7 @@
 #include "hokuva/show_lines.h"
 #include "libgr/notation.h"
 #include "libutils/error.h"
+#include "decimal.h"
 #include "show_writer.h"
 
 namespace hokuva {
@@ -116,6 +117,7 @@ class reader {
       // strtod reads "0x" on as a hexadecimal float.
       if (q == end || (*q != 'x' && *q != 'X')) {
         double value;
+        if (decimal::to_double(begin, q, value)) return to_float(value);
         const auto [ptr, ec] = std::from_chars(begin, q, value);
         if (ec == std::errc() && ptr == q) return to_float(value);
       }
@@ -172,8 +174,10 @@ class reader {
         q = skip_digits(q, end);
         if (q == fraction) return false;
       }
-      const auto [ptr, ec] = std::from_chars(p, q, f[i]);
-      if (ec != std::errc() || ptr != q || !std::isfinite(f[i])) return false;
+      if (!decimal::to_float(p, q, f[i])) {
+        const auto [ptr, ec] = std::from_chars(p, q, f[i]);
+        if (ec != std::errc() || ptr != q || !std::isfinite(f[i])) return false;
+      }
       if (i + 1 < N) {
         if (end - q < 2 || q[0] != ',' || q[1] != ' ') return false;
         p = q + 2;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "decimal.h"
+
 namespace hokuva {
 
 namespace {
@@ -55,7 +57,9 @@ void show_writer_t::number(float value) {
   reserve(longest_line);
   char* at = m_buffer.data() + m_used;
   const double d = value;
-  if (std::isfinite(d)) {
+  if (char* end = decimal::general6(value, at)) {
+    m_used += static_cast<std::size_t>(end - at);
+  } else if (std::isfinite(d)) {
     m_used += static_cast<std::size_t>(std::to_chars(at, at + 64, d, std::chars_format::general, 6).ptr - at);
   } else {
     m_used += static_cast<std::size_t>(std::snprintf(at, 64, "%g", d));
@@ -77,7 +81,9 @@ void show_writer_t::typed(const char* tag, const float* fields, int n) {
       *at++ = ' ';
     }
     const double d = fields[i];
-    if (std::isfinite(d) && std::fabs(d) < 1e40) {
+    if (char* end = decimal::fixed6(fields[i], at)) {
+      at = end;
+    } else if (std::isfinite(d)) {
       at = std::to_chars(at, at + 64, d, std::chars_format::fixed, 6).ptr;
     } else {
       at += std::snprintf(at, 64, "%f", d);
