@@ -85,10 +85,13 @@ TEST(FrameBound, IsNeverExceededByRandomShows) {
       default: return uniform(0, typical);
     }
   };
-  for (int round = 0; round < 60; ++round) {
+  // Late shows too, where a float show time is coarse.
+  const float bases[] = {0.0f, 0.0f, 1000.0f, 65536.0f, 100000.0f};
+  for (int round = 0; round < 100; ++round) {
+    const float base = bases[round % 5];
     std::vector<firework_t> show(1 + rng() % 4);
     for (firework_t& f : show) {
-      f.launchtime = uniform(0, 4);
+      f.launchtime = base + uniform(0, 4);
       f.bursttime = rng() % 8 == 0 ? -uniform(0, 1) : uniform(0, 3);
       f.drag = 0.9f;
       f.fires.resize(rng() % 5);
@@ -109,7 +112,7 @@ TEST(FrameBound, IsNeverExceededByRandomShows) {
     }
     SCOPED_TRACE("round " + std::to_string(round));
     const std::size_t bound = hokuva::frame_bound(show);
-    sweep_peak(show, bound, -0.5, 14.0, 1.0 / 512);
+    sweep_peak(show, bound, base - 0.5, base + 14.0, 1.0 / 512);
     if (HasFailure()) return;
   }
 }

@@ -37,6 +37,8 @@ double ramps_length(const powder_t& p) {
 struct group_spans_t {
   bool body = false;  // a body layer starts at the burst
   std::size_t steps = 0;
+  // Negative delays and durations make the walk's running times grow.
+  double negative = 0.0;
 };
 
 // The spans of one group's layers, appended to out.
@@ -49,6 +51,9 @@ group_spans_t add_group(const fire_t& g, std::vector<span_t>& out) {
   result.steps = g.powders.size();
   for (const powder_t& p : g.powders) {
     result.steps += p.films.size();
+    if (p.delay < 0.0f) result.negative -= p.delay;
+    for (const film_t& r : p.films)
+      if (r.duration < 0.0f) result.negative -= r.duration;
     if (p.delay == 0.0f) {
       result.body = true;
       // Without ramps the layer keeps the shell's point for good and ends the group.
@@ -103,10 +108,12 @@ std::size_t frame_bound(const std::vector<firework_t>& show) {
     spans.clear();
     bool body = false;
     std::size_t steps = 4;
+    double negative = 0.0;
     for (const fire_t& g : f.fires) {
       const group_spans_t r = add_group(g, spans);
       body = body || r.body;
       steps = std::max(steps, r.steps + 4);
+      negative = std::max(negative, r.negative);
     }
     const double L = f.launchtime, B = f.bursttime;
     if (!std::isfinite(L) || !std::isfinite(B)) {
@@ -114,10 +121,14 @@ std::size_t frame_bound(const std::vector<firework_t>& show) {
       events.push_back({-inf, static_cast<std::int64_t>(spans.size()) + 1});
       continue;
     }
-    // The error of t - L - B and of the walk's running sums, with room to spare.
-    const double relative = 8.0 * static_cast<double>(steps) * epsilon;
+    // t - L, then - B, round to within epsilon of the time since the launch
+    // and of the time since the burst; the walk's running sums add one
+    // rounding per step, each within epsilon of the time since the burst.
+    // The double sums below add a trace of L.
+    const double walk = 2.0 * static_cast<double>(steps) * epsilon;
     auto margin = [&](double x) {
-      return relative * (std::fabs(L) + std::fabs(B) + (std::isinf(x) ? 0.0 : std::fabs(x))) + 1e-37;
+      const double since_burst = (std::isinf(x) ? 0.0 : std::fabs(x)) + (std::isinf(negative) ? 0.0 : negative);
+      return 4.0 * epsilon * (std::fabs(B) + since_burst) + walk * since_burst + 0x1p-50 * std::fabs(L) + 1e-37;
     };
     const double burst = L + B;
     // Rising until the burst; where a body layer takes over at the burst the
