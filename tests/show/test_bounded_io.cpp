@@ -60,7 +60,9 @@ TEST(BoundedReading, AFileWithoutLineEndsIsRefusedAtItsFirstLine) {
   ASSERT_EQ(wait4(child, &status, 0, &usage), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "3 read, 4 another outcome, 5 another line";
-  if (!address_sanitizer) EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "kilobytes resident";
+  if (!address_sanitizer) {
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "kilobytes resident";
+  }
 }
 
 // The plain load says which line it refused, and only for that reason.

@@ -384,3 +384,28 @@ TEST(ShowTool, ConvertOntoAFullDiskLeavesTheOutputWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Above 50 MB a read draws its progress on a terminal, and nowhere else.
+TEST(ShowTool, BigFilesShowTheirProgressOnATerminalOnly) {
+  if (!std::filesystem::exists("/usr/bin/script")) GTEST_SKIP() << "script(1) is missing: no terminal to test with";
+  const auto dir = testdir();
+  std::vector<hokuva::firework_t> one, big;
+  hokuva::makesusuki(one);
+  for (int i = 0; i < 9; ++i) big.insert(big.end(), one.begin(), one.end());
+  const std::string file = (dir / "big.txt").string();
+  ASSERT_TRUE(hokuva::save(file.c_str(), big));
+  ASSERT_GT(std::filesystem::file_size(file), 50u << 20);
+  const std::string tool = test_support::shell_quote(HOKUVA_BIN_DIR "/hokuva-show");
+  const run_t on_terminal =
+      shell(dir, "script -qec " + test_support::shell_quote(tool + " stats " + test_support::shell_quote(file) +
+                                                            " >/dev/null") + " /dev/null");
+  EXPECT_EQ(on_terminal.status, 0) << on_terminal.err;
+  EXPECT_NE(on_terminal.out.find("] 100 %"), std::string::npos) << on_terminal.out.substr(0, 200);
+  const run_t redirected = run(dir, {"stats", file});
+  EXPECT_EQ(redirected.status, 0);
+  EXPECT_EQ(redirected.err, "");
+}
+
+}  // namespace

@@ -17,8 +17,8 @@
 
 #include "command.h"
 #include "hokuva/loadsave.h"
+#include "hokuva/terminal_progress.h"
 #include "hokuva/show_lines.h"
-#include "progress.h"
 
 namespace hokuva_show {
 
@@ -63,7 +63,7 @@ std::string_view trim(std::string_view s) {
 class checker {
  public:
   checker(int fd, std::uint64_t size, const std::string& name)
-      : m_progress(progress_bar(size)), m_lines(fd, size, m_progress), m_name(name) {}
+      : m_progress(hokuva::progress_bar(size)), m_lines(fd, size, m_progress), m_name(name) {}
 
   bool start() { return m_lines.start(); }
 

@@ -9,7 +9,7 @@
 
 #include "built_ins.h"
 #include "hokuva/loadsave.h"
-#include "progress.h"
+#include "hokuva/terminal_progress.h"
 
 namespace hokuva_show {
 
@@ -18,7 +18,7 @@ bool loadshow(const std::string& path, std::vector<hokuva::firework_t>& show, st
   if (path == "-") {
     struct stat st{};
     const std::uint64_t size = ::fstat(STDIN_FILENO, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    if (hokuva::load_fd(STDIN_FILENO, show, report, progress_bar(size))) return true;
+    if (hokuva::load_fd(STDIN_FILENO, show, report, hokuva::progress_bar(size))) return true;
     reason = hokuva::describe(report);
     return false;
   }
@@ -29,7 +29,7 @@ bool loadshow(const std::string& path, std::vector<hokuva::firework_t>& show, st
     return false;
   }
   const std::uintmax_t size = std::filesystem::file_size(path, ignored);
-  if (hokuva::load(path.c_str(), show, report, progress_bar(size == std::uintmax_t(-1) ? 0 : size))) return true;
+  if (hokuva::load(path.c_str(), show, report, hokuva::progress_bar(size == std::uintmax_t(-1) ? 0 : size))) return true;
   reason = hokuva::describe(report);
   return false;
 }

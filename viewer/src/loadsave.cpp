@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "hokuva/show_lines.h"
+#include "hokuva/terminal_progress.h"
 #include "libgr/notation.h"
 #include "libutils/error.h"
 #include "decimal.h"
@@ -312,7 +313,9 @@ bool load(const char* path, std::vector<firework_t>& show, load_report_t& report
 
 bool load(const char* path, std::vector<firework_t>& show) {
   load_report_t report;
-  if (load(path, show, report)) return true;
+  struct stat st{};
+  const std::uint64_t size = ::stat(path, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (load(path, show, report, progress_bar(size))) return true;
   // Only a line no real show has is worth a word; the other failures stay
   // as quiet as they always were.
   if (report.outcome == load_report_t::outcome_t::line_too_long) {

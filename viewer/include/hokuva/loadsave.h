@@ -24,7 +24,8 @@ bool save_fd(int fd, const std::vector<firework_t>& show);
 // (show keeps what was read). Lists grow only as records are read, so a
 // count larger than the file can hold ends the read early instead of
 // allocating for it. A line longer than max_line_length ends the read as a
-// failure, with one line on standard error naming it.
+// failure, with one line on standard error naming it. A big file draws a
+// progress bar on standard error when that is a terminal.
 bool load(const char* path, std::vector<firework_t>& show);
 
 // Longer lines end a read: no line of a real show comes near this.

@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "hokuva/terminal_progress.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace hokuva_show {
+namespace hokuva {
 
 namespace {
 
@@ -22,7 +22,7 @@ void draw(int percent) {
 
 }  // namespace
 
-hokuva::load_progress_t progress_bar(std::uint64_t size) {
+load_progress_t progress_bar(std::uint64_t size) {
   if (size <= progress_threshold || !::isatty(STDERR_FILENO)) return {};
   auto shown = std::make_shared<int>(-1);
   return [shown](std::uint64_t done, std::uint64_t total) {
@@ -34,4 +34,4 @@ hokuva::load_progress_t progress_bar(std::uint64_t size) {
   };
 }
 
-}  // namespace hokuva_show
+}  // namespace hokuva

@@ -5,12 +5,12 @@
 
 #include "hokuva/loadsave.h"
 
-namespace hokuva_show {
+namespace hokuva {
 
 // Files above this many bytes show their progress.
 inline constexpr std::uint64_t progress_threshold = 50u << 20;
 
 // The progress callback for a file of that size, empty when no bar is due.
-hokuva::load_progress_t progress_bar(std::uint64_t size);
+load_progress_t progress_bar(std::uint64_t size);
 
-}  // namespace hokuva_show
+}  // namespace hokuva
