@@ -166,6 +166,8 @@ TEST_F(ViewerProgram, StartUpFailuresEndWithStatusOne) {
   const failure failures[] = {
       {"missing show file", {{"no-such-show.txt"}, true, ""}, ""},
       {"missing sound file", {{}, false, ""}, "wave load failed.\n"},
+      {"show file that never ends a line", {{"/dev/zero"}, true, ""},
+       "/dev/zero: reading stopped at line 1: the line is longer than 4096 bytes\n"},
   };
   for (const failure& f : failures) {
     e2e::viewer_process viewer(f.options);
