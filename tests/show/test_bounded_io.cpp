@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,6 +118,48 @@ TEST_F(FullDisk, ASaveThatDoesNotFitLeavesTheOldFileWhole) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(m_dir)) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"show.txt"});
+}
+
+}  // namespace
+
+namespace {
+
+// The replacing save keeps what writing over the file kept: its
+// permissions, and a link pointing at it.
+TEST(AtomicSave, KeepsPermissionsAndLinks) {
+  const auto dir = testdir();
+  const auto file = dir / "show.txt";
+  writefile(file, "old");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  ASSERT_TRUE(hokuva::save(file.c_str(), {}));
+  EXPECT_EQ(readfile(file), "0\r\n");
+  EXPECT_EQ(std::filesystem::status(file).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+
+  const auto link = dir / "link.txt";
+  std::filesystem::create_symlink("show.txt", link);
+  std::vector<firework_t> one(1);
+  ASSERT_TRUE(hokuva::save(link.c_str(), one));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(readfile(file), readfile(link));
+  EXPECT_NE(readfile(file), "0\r\n");
+
+  // A new file gets a new file's permissions under the umask.
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(hokuva::save((dir / "new.txt").c_str(), {}));
+  umask(mask);
+  EXPECT_EQ(std::filesystem::status(dir / "new.txt").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  // A folder in the way is not replaced.
+  std::filesystem::create_directories(dir / "folder.txt");
+  EXPECT_FALSE(hokuva::save((dir / "folder.txt").c_str(), {}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.txt"));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 4u) << "show.txt, link.txt, new.txt, folder.txt and nothing left behind";
 }
 
 }  // namespace
