@@ -10,6 +10,7 @@
 namespace hokuva {
 
 void ViewWindow::idle() {
+  if (loading_step()) return;
   m_nowtime = clock_now();
   m_showtime = static_cast<float>(m_nowtime) - static_cast<float>(m_starttime);
   const float t = m_showtime / 1000000.0f;
@@ -25,6 +26,10 @@ void ViewWindow::idle() {
 }
 
 void ViewWindow::display() {
+  if (m_loading.active()) {
+    m_loading.draw();
+    return;
+  }
   bind_target();
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);

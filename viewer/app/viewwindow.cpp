@@ -49,8 +49,11 @@ void ViewWindow::init() {
   polyoffsetunit = 0;
   polyoffsetfactor = 0;
 
-  load_show();
-  size_sprite_list();
+  // A big show file loads on a worker; idle completes the start-up.
+  if (m_argc <= 1 || !m_loading.start(m_argv[1])) {
+    load_show();
+    size_sprite_list();
+  }
   texture.Init();
 
   polyoffsetunit = 0;

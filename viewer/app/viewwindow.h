@@ -10,6 +10,7 @@
 #include "gems/glfwymgr4.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/firework.h"
+#include "show_loading.h"
 
 namespace hokuva {
 
@@ -40,10 +41,15 @@ class ViewWindow : public gems::glutyAPI4 {
   float m_showtime = 0.0f;
   // Evaluates m_fireworks at a show time; prepared once the show is built.
   evaluator_t m_evaluator;
+  // A big show file read on a worker after the window opens.
+  show_loading_t m_loading;
 
  private:
   GLFWwindow* window() const;
   void load_show();
+  void finish_loading();
+  // True while a big show is still loading: the pass draws the loading line.
+  bool loading_step();
   void size_sprite_list();
   void restart();
   void toggle_pause();
