@@ -120,9 +120,10 @@ class checker {
     const std::string text(line);
     const std::uint32_t value = hokuva::readcount(text.c_str());
     const std::string_view t = trim(line);
+    const std::string trimmed(t);
     char* end = nullptr;
     errno = 0;
-    const unsigned long long parsed = t.empty() || !digit(t.front()) ? 0 : std::strtoull(std::string(t).c_str(), &end, 0);
+    const unsigned long long parsed = t.empty() || !digit(t.front()) ? 0 : std::strtoull(trimmed.c_str(), &end, 0);
     const bool whole = end && *end == '\0';
     if (!t.empty() && t.front() == '-')
       report(m_lines.line(), "a negative count (reads as " + std::to_string(value) + ")");
