@@ -72,7 +72,7 @@ void BM_BigShowPlainRead(benchmark::State& state) {
   }
   set_bytes(state, big.bytes);
 }
-BENCHMARK(BM_BigShowPlainRead)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BigShowPlainRead)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // strtof over every number of the file, counts and typed fields included,
 // with the text already in memory and the numbers already found.
@@ -105,7 +105,7 @@ void BM_BigShowStrtofOverItsNumbers(benchmark::State& state) {
   set_bytes(state, big.bytes);
   state.counters["numbers"] = static_cast<double>(numbers.size());
 }
-BENCHMARK(BM_BigShowStrtofOverItsNumbers)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BigShowStrtofOverItsNumbers)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_BigShowLoad(benchmark::State& state) {
   big_show_t& big = big_show();
@@ -116,7 +116,7 @@ void BM_BigShowLoad(benchmark::State& state) {
   }
   set_bytes(state, big.bytes);
 }
-BENCHMARK(BM_BigShowLoad)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BigShowLoad)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // The line-by-line reader, once: it is the slow one being replaced.
 void BM_BigShowLoadLineByLine(benchmark::State& state) {
@@ -128,7 +128,7 @@ void BM_BigShowLoadLineByLine(benchmark::State& state) {
   }
   set_bytes(state, big.bytes);
 }
-BENCHMARK(BM_BigShowLoadLineByLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BigShowLoadLineByLine)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_BigShowSave(benchmark::State& state) {
   big_show_t& big = big_show();
@@ -138,7 +138,7 @@ void BM_BigShowSave(benchmark::State& state) {
   set_bytes(state, big.bytes);
   std::remove(path.c_str());
 }
-BENCHMARK(BM_BigShowSave)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BigShowSave)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_BigShowSaveLineByLine(benchmark::State& state) {
   big_show_t& big = big_show();
@@ -148,6 +148,6 @@ void BM_BigShowSaveLineByLine(benchmark::State& state) {
   set_bytes(state, big.bytes);
   std::remove(path.c_str());
 }
-BENCHMARK(BM_BigShowSaveLineByLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BigShowSaveLineByLine)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
