@@ -388,6 +388,9 @@ bool save(const char* path, const std::vector<firework_t>& show) {
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temporary = folder + "." + name + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
+  // A file that may be written in a folder that may not: written in place,
+  // as before, without the protection of the rename.
+  if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) return save_in_place(target.c_str(), show);
   if (fd < 0) return false;
   // The new file keeps the old one's permissions, or gets a new file's.
   ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask()));
