@@ -14,6 +14,19 @@ namespace hokuva::decimal {
 inline constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// The decimal n * 10^exponent, n of at most 19 digits.
+inline bool from_parts(bool negative, std::uint64_t n, int exponent, double& out) {
+  if (n == 0) {
+    out = negative ? -0.0 : 0.0;
+    return true;
+  }
+  if (n > (std::uint64_t(1) << 53) || exponent < -22 || exponent > 22) return false;
+  const double d = static_cast<double>(n);
+  out = exponent < 0 ? d / powers_of_ten[-exponent] : d * powers_of_ten[exponent];
+  if (negative) out = -out;
+  return true;
+}
+
 // [begin, end) holds exactly -?digits(.digits*)?([eE][+-]?digits)?. The
 // double nearest to it when both its digits and its power of ten are exact
 // doubles, as then one rounded multiplication or division gives it.
@@ -46,22 +59,12 @@ inline bool to_double(const char* p, const char* end, double& out) {
     }
     exponent += down ? -x : x;
   }
-  if (n == 0) {
-    out = negative ? -0.0 : 0.0;
-    return true;
-  }
-  if (n > (std::uint64_t(1) << 53) || exponent < -22 || exponent > 22) return false;
-  const double d = static_cast<double>(n);
-  out = exponent < 0 ? d / powers_of_ten[-exponent] : d * powers_of_ten[exponent];
-  if (negative) out = -out;
-  return true;
+  return from_parts(negative, n, exponent, out);
 }
 
 // The float nearest to the decimal, as strtof gives it: the nearest double
 // rounds to it unless that double lies exactly halfway between two floats.
-inline bool to_float(const char* begin, const char* end, float& out) {
-  double d;
-  if (!to_double(begin, end, d)) return false;
+inline bool float_from_double(double d, float& out) {
   const double magnitude = std::fabs(d);
   if (magnitude == 0.0) {
     out = static_cast<float>(d);
@@ -72,6 +75,11 @@ inline bool to_float(const char* begin, const char* end, float& out) {
   if (below_float == (std::uint64_t(1) << 28)) return false;
   out = static_cast<float>(d);
   return true;
+}
+
+inline bool to_float(const char* begin, const char* end, float& out) {
+  double d;
+  return to_double(begin, end, d) && float_from_double(d, out);
 }
 
 // m * 2^e rounded to an integer, ties to even; m < 2^60.

@@ -42,11 +42,6 @@ float to_float(double value) {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-const char* skip_digits(const char* p, const char* end) {
-  while (p != end && digit(*p)) ++p;
-  return p;
-}
-
 }  // namespace
 
 std::uint32_t readcount(const char* line) {
@@ -99,26 +94,47 @@ class reader {
     const std::string_view line = m_lines.next();
     const char* const begin = line.data();
     const char* const end = begin + line.size();
+    // One pass: the digits are summed as the extent of the number is found.
     const char* p = begin;
-    if (p != end && *p == '-') ++p;
-    const char* q = skip_digits(p, end);
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t n = 0;
+    int significant = 0, exponent = 0;
+    const char* q = p;
+    for (; q != end && digit(*q); ++q) {
+      if (n == 0 && *q == '0') continue;
+      ++significant;
+      n = n * 10 + static_cast<std::uint64_t>(*q - '0');
+    }
     bool mantissa = q != p;
     if (q != end && *q == '.') {
-      const char* fraction = q + 1;
-      q = skip_digits(fraction, end);
+      const char* fraction = ++q;
+      for (; q != end && digit(*q); ++q) {
+        --exponent;
+        if (n == 0 && *q == '0') continue;
+        ++significant;
+        n = n * 10 + static_cast<std::uint64_t>(*q - '0');
+      }
       mantissa = mantissa || q != fraction;
     }
     if (mantissa) {
       if (q != end && (*q == 'e' || *q == 'E')) {
         const char* x = q + 1;
+        const bool down = x != end && *x == '-';
         if (x != end && (*x == '+' || *x == '-')) ++x;
-        const char* exponent_end = skip_digits(x, end);
-        if (exponent_end != x) q = exponent_end;
+        int power = 0;
+        const char* exponent_end = x;
+        for (; exponent_end != end && digit(*exponent_end); ++exponent_end)
+          if (power < 100000) power = power * 10 + (*exponent_end - '0');
+        if (exponent_end != x) {
+          q = exponent_end;
+          exponent += down ? -power : power;
+        }
       }
       // strtod reads "0x" on as a hexadecimal float.
       if (q == end || (*q != 'x' && *q != 'X')) {
         double value;
-        if (decimal::to_double(begin, q, value)) return to_float(value);
+        if (significant <= 19 && decimal::from_parts(negative, n, exponent, value)) return to_float(value);
         const auto [ptr, ec] = std::from_chars(begin, q, value);
         if (ec == std::errc() && ptr == q) return to_float(value);
       }
@@ -165,17 +181,31 @@ class reader {
     if (p == end || *p != '(') return false;
     ++p;
     for (std::size_t i = 0; i < N; ++i) {
+      // The digits are read as they are found: one pass over the field.
       const char* q = p;
-      if (q != end && *q == '-') ++q;
+      const bool negative = q != end && *q == '-';
+      if (negative) ++q;
+      std::uint64_t n = 0;
+      int significant = 0, exponent = 0;
       const char* digits = q;
-      q = skip_digits(q, end);
+      for (; q != end && digit(*q); ++q) {
+        if (n == 0 && *q == '0') continue;
+        ++significant;
+        n = n * 10 + static_cast<std::uint64_t>(*q - '0');
+      }
       if (q == digits) return false;
       if (q != end && *q == '.') {
         const char* fraction = ++q;
-        q = skip_digits(q, end);
+        for (; q != end && digit(*q); ++q) {
+          --exponent;
+          if (n == 0 && *q == '0') continue;
+          ++significant;
+          n = n * 10 + static_cast<std::uint64_t>(*q - '0');
+        }
         if (q == fraction) return false;
       }
-      if (!decimal::to_float(p, q, f[i])) {
+      double d;
+      if (significant > 19 || !decimal::from_parts(negative, n, exponent, d) || !decimal::float_from_double(d, f[i])) {
         const auto [ptr, ec] = std::from_chars(p, q, f[i]);
         if (ec != std::errc() || ptr != q || !std::isfinite(f[i])) return false;
       }
