@@ -7,9 +7,10 @@ HOKUVA_PACKAGES=(
   libopenal-dev khronos-api
   libegl-dev libegl-mesa0 libavcodec-dev libavformat-dev libavutil-dev
   libswscale-dev libswresample-dev libpng-dev libimgui-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
 )
+# Only ./test needs these: ./run builds with BUILD_TESTING off.
 HOKUVA_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-utils xdotool sox libsox-fmt-all locales
   ffmpeg clang libfuzzer-14-dev libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file
@@ -32,10 +33,15 @@ install_missing() {
   fi
 }
 
-# build_tree [TARGET...]: everything, or only the named targets.
+# build_tree [-DNAME=VALUE...] [TARGET...]: configures with the options, then
+# builds everything, or only the named targets.
 build_tree() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-  local targets=()
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "${1#-D}" != "$1" ]; do
+    options+=("$1")
+    shift
+  done
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${options[@]}"
   [ $# -gt 0 ] && targets=(--target "$@")
   cmake --build build -j"$(nproc)" "${targets[@]}"
 }

@@ -63,7 +63,14 @@ void viewer_process::launch(const run_options& options) {
   }
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
-  const std::string program = (fs::path(HOKUVA_BIN_DIR) / "hokuva").string();
+  // Without the sound file the program runs as a copy in the folder, so that
+  // the copy beside the built program is not found either.
+  std::string program = (fs::path(HOKUVA_BIN_DIR) / "hokuva").string();
+  if (!options.with_sound_file) {
+    const fs::path copy = fs::path(m_folder) / "hokuva";
+    if (!fs::exists(copy)) fs::copy_file(program, copy);
+    program = copy.string();
+  }
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
   const std::string conf_path = (fs::path(m_folder) / "alsoft.conf").string();
@@ -76,6 +83,9 @@ void viewer_process::launch(const run_options& options) {
     close(err[0]);
     if (chdir(m_folder.c_str()) != 0) _exit(127);
     setenv("ALSOFT_CONF", conf_path.c_str(), 1);
+    // The user's and the system's data folders stay out of the test.
+    setenv("XDG_DATA_HOME", (m_folder + "/no-data-home").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (m_folder + "/no-data-dirs").c_str(), 1);
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);

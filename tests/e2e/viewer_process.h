@@ -12,7 +12,7 @@ namespace e2e {
 
 struct run_options {
   std::vector<std::string> args;   // after the program name
-  bool with_sound_file = true;     // copy "reverb.wav" into the folder
+  bool with_sound_file = true;     // copy "reverb.wav" into the folder; else no "reverb.wav" anywhere
   std::string audio_capture;       // if set: wave backend writing this file in the folder
 };
 

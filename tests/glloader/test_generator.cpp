@@ -140,6 +140,7 @@ struct failure_case {
   const char* registry;
   const char* rows;
   const char* message;
+  const char* label;  // the case's name in the test list
 };
 
 class GeneratorFailure : public testing::TestWithParam<failure_case> {};
@@ -155,10 +156,11 @@ TEST_P(GeneratorFailure, StopsTheBuild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GeneratorFailure, testing::Values(
-    failure_case{"registry", "rows_duplicate.txt", "row GL_EXT_beta listed twice"},
-    failure_case{"registry", "rows_missing_version.txt", "registry versions without a row: GL_VERSION_1_3"},
-    failure_case{"registry", "rows_unknown_version.txt", "GL_VERSION_9_9 is not a feature of the registry"},
-    failure_case{"registry_undefined", "rows_ok.txt", "rule broken: glNowhere of GL_EXT_beta has no definition"},
-    failure_case{"no_such_registry", "rows_ok.txt", "gen_glloader: error:"}));
+    failure_case{"registry", "rows_duplicate.txt", "row GL_EXT_beta listed twice", "duplicate_row"},
+    failure_case{"registry", "rows_missing_version.txt", "registry versions without a row: GL_VERSION_1_3", "registry_version_without_a_row"},
+    failure_case{"registry", "rows_unknown_version.txt", "GL_VERSION_9_9 is not a feature of the registry", "row_of_an_unknown_version"},
+    failure_case{"registry_undefined", "rows_ok.txt", "rule broken: glNowhere of GL_EXT_beta has no definition", "command_without_a_definition"},
+    failure_case{"no_such_registry", "rows_ok.txt", "gen_glloader: error:", "missing_registry"}),
+    [](const testing::TestParamInfo<failure_case>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -12,6 +12,7 @@ struct version_case {
   const char* version;
   const char* required;
   int expected;
+  const char* label;  // the case's name in the test list
 };
 
 class VersionAtLeast : public testing::TestWithParam<version_case> {};
@@ -22,20 +23,21 @@ TEST_P(VersionAtLeast, ComparesNumberByNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VersionAtLeast, testing::Values(
-    version_case{"4.6.0 NVIDIA 537.13", "4.6.0", 1},
-    version_case{"3.3.0", "3.3.0", 1},
-    version_case{"3.3.0", "4.0.0", 0},
-    version_case{"4.6 (Core Profile) Mesa 23.1.0", "4.6.0", 1},
-    version_case{"4.6", "4.5.0", 1},
-    version_case{"4.6", "4.6.0", 0},
-    version_case{"4.", "4.6.0", 0},
-    version_case{"4.5 (Compatibility Profile) Mesa 22.3.6", "4.6.0", 0},
-    version_case{"2.1 Mesa 9.0", "2.1.0", 1},
-    version_case{"10.0", "9.0", 1},
-    version_case{"9.0", "10.0", 0},
-    version_case{"99999999999999999999999.0", "4.6.0", 1},
-    version_case{"", "1.2.0", 0},
-    version_case{"", "", 0}));
+    version_case{"4.6.0 NVIDIA 537.13", "4.6.0", 1, "vendor_text_after_the_version"},
+    version_case{"3.3.0", "3.3.0", 1, "equal_versions"},
+    version_case{"3.3.0", "4.0.0", 0, "older_major"},
+    version_case{"4.6 (Core Profile) Mesa 23.1.0", "4.6.0", 1, "profile_text_after_two_numbers"},
+    version_case{"4.6", "4.5.0", 1, "two_numbers_newer_minor"},
+    version_case{"4.6", "4.6.0", 0, "two_numbers_against_three_equal_ones"},
+    version_case{"4.", "4.6.0", 0, "cut_after_the_major"},
+    version_case{"4.5 (Compatibility Profile) Mesa 22.3.6", "4.6.0", 0, "older_minor_with_profile_text"},
+    version_case{"2.1 Mesa 9.0", "2.1.0", 1, "vendor_version_not_read"},
+    version_case{"10.0", "9.0", 1, "two_digit_major_newer"},
+    version_case{"9.0", "10.0", 0, "one_digit_major_older"},
+    version_case{"99999999999999999999999.0", "4.6.0", 1, "major_too_large_for_an_int"},
+    version_case{"", "1.2.0", 0, "empty_version"},
+    version_case{"", "", 0, "both_empty"}),
+    [](const testing::TestParamInfo<version_case>& info) { return std::string(info.param.label); });
 
 std::vector<std::string> rows_up_to(const char* last) {
   std::vector<std::string> rows;
@@ -56,6 +58,7 @@ std::vector<std::string> version_list() {
 struct list_case {
   const char* version;
   const char* last_supported;  // null: none
+  const char* label;  // the case's name in the test list
 };
 
 class VersionList : public testing::TestWithParam<list_case> {};
@@ -75,13 +78,14 @@ TEST_P(VersionList, HoldsTheVersionsTheContextSatisfies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VersionList, testing::Values(
-    list_case{"4.6.0 NVIDIA 537.13", "GL_VERSION_4_6"},
-    list_case{"3.3.0", "GL_VERSION_3_3"},
-    list_case{"4.6 (Core Profile) Mesa 23.1.0", "GL_VERSION_4_6"},
-    list_case{"4.6", "GL_VERSION_4_5"},
-    list_case{"10.0", "GL_VERSION_4_6"},
-    list_case{"1.1.0", nullptr},
-    list_case{"", nullptr}));
+    list_case{"4.6.0 NVIDIA 537.13", "GL_VERSION_4_6", "newest_with_vendor_text"},
+    list_case{"3.3.0", "GL_VERSION_3_3", "three_three"},
+    list_case{"4.6 (Core Profile) Mesa 23.1.0", "GL_VERSION_4_6", "newest_with_profile_text"},
+    list_case{"4.6", "GL_VERSION_4_5", "two_numbers_fall_one_short"},
+    list_case{"10.0", "GL_VERSION_4_6", "future_major"},
+    list_case{"1.1.0", nullptr, "older_than_every_row"},
+    list_case{"", nullptr, "empty_version"}),
+    [](const testing::TestParamInfo<list_case>& info) { return std::string(info.param.label); });
 
 TEST(VersionTable, ListsTheSeventeenCoreVersionsInOrder) {
   std::vector<std::pair<std::string, std::string>> table;

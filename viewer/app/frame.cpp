@@ -1,7 +1,6 @@
 // One frame: the simulation step (idle), its display and the projection.
 #include "glreport.h"
 #include "hokuva/clock.h"
-#include "libgr/glerror.h"
 #include "libgr/projection.h"
 #include "viewglobals.h"
 #include "viewprojection.h"
@@ -12,16 +11,24 @@ namespace hokuva {
 void ViewWindow::idle() {
   if (loading_step()) return;
   m_nowtime = clock_now();
-  m_showtime = static_cast<float>(m_nowtime) - static_cast<float>(m_starttime);
+  m_showtime = show_time_at(m_nowtime);
   const float t = m_showtime / 1000000.0f;
 
   const step_result_t step = m_evaluator.evaluate(m_fireworks, t, m_primitives);
-  for (unsigned i = 0; i < step.sounds; ++i) wave->play(false);
-  draw.Update(m_primitives.data(), m_primitives.size());
+  if (!m_options.mute)
+    for (unsigned i = 0; i < step.sounds; ++i) wave->play(false);
+  upload_frame(t);
   report_gl_error();
+  // A step back, a jump or a long stall is no frame's motion.
+  if (t > m_lastt && t - m_lastt < 0.5f) m_framedt = t - m_lastt;
+  m_lastt = t;
 
   // An empty frame ends the show only when nothing is still to come.
-  if (m_evaluator.should_restart(t, m_primitives.size())) keyboard(13, 0, 0);
+  if (m_evaluator.should_restart(t, m_primitives.size())) {
+    m_looping = true;
+    keyboard(13, 0, 0);
+    m_looping = false;
+  }
   manager().PostRedisplay();
 }
 
@@ -30,41 +37,16 @@ void ViewWindow::display() {
     m_loading.draw();
     return;
   }
-  bind_target();
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendEquation(GL_MAX);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glDisable(GL_DEPTH_TEST);
-  glPolygonOffset(static_cast<float>(polyoffsetfactor), static_cast<float>(polyoffsetunit));
-  libgr::grPrintError("display(9)");
-
-  draw.Draw(m_primitives.size(), modelmtx, projmtx);
-  report_gl_error();
-  if (m_exposure) show_exposure();
-}
-
-// Normal mode starts each frame from the clear colour; long exposure draws
-// over the accumulated texture.
-void ViewWindow::bind_target() {
-  if (!m_exposure) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    return;
-  }
-  libgr::grPrintError("display(6)");
-  glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-  libgr::grPrintError("display(7)");
-  glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_fbotex, 0);
-  libgr::grPrintError("display(8)");
-}
-
-void ViewWindow::show_exposure() {
-  libgr::grPrintError("display(11)");
-  glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  texture.Draw(m_fbotex);
+  frame_input_t frame;
+  frame.count = m_primitives.size();
+  frame.model = modelmtx;
+  frame.projection = projmtx;
+  frame.width = width;
+  frame.height = height;
+  frame.dt = m_framedt;
+  frame.ground = m_ground;
+  m_look->render(frame);
+  draw_overlay();
 }
 
 void ViewWindow::reshape(int, int) {
@@ -73,7 +55,7 @@ void ViewWindow::reshape(int, int) {
   width = w;
   height = h;
   glViewport(0, 0, w, h);
-  if (const auto volume = diagonal_projection(w, h)) projmtx = libgr::getPerspectiveMatrix(*volume);
+  follow_framebuffer(w, h);
 }
 
 }  // namespace hokuva

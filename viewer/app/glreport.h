@@ -1,10 +1,3 @@
-// The "error: " line of a pending OpenGL error.
+// The "error: " line of a pending OpenGL error, shared with the looks.
 #pragma once
-
-namespace hokuva {
-
-// Takes one error from the OpenGL queue and, if there was one, writes it in
-// hexadecimal with GLU's text; the stream's number base is left as it was.
-void report_gl_error();
-
-}  // namespace hokuva
+#include "hokuva/glreport.h"

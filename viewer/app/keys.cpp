@@ -47,6 +47,22 @@ void ViewWindow::keyboard(unsigned char key, int, int) {
     case 'f':
       toggle_fullscreen();
       break;
+    case 'l':
+    case 'L':
+      toggle_look();
+      break;
+    case '[':
+      set_speed(m_speed * 0.5f);
+      break;
+    case ']':
+      set_speed(m_speed * 2.0f);
+      break;
+    case 'v':
+      frame_show();
+      break;
+    case 'h':
+      toggle_overlay();
+      break;
     default:
       break;
   }
@@ -64,6 +80,9 @@ void ViewWindow::specialkey(int key, int, int) {
     case GLFW_KEY_RIGHT_SHIFT:
       if (!m_exposure) start_exposure();
       break;
+    case GLFW_KEY_HOME:
+      home_camera();
+      break;
     default:
       break;
   }
@@ -73,13 +92,27 @@ void ViewWindow::specialkeyup(int key, int, int) {
   if ((key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT) && m_exposure) end_exposure();
 }
 
-// Show time 0 from now, every shell re-armed; pause state untouched.
+// Show time 0 from now, every shell re-armed; pause state untouched. The
+// Enter key also brings back the fixed camera; the show's own restart at
+// its end keeps a camera the user has moved.
 void ViewWindow::restart() {
   setup_modelview();
   m_starttime = clock_now();
   for (firework_t& f : m_fireworks) {
     f.exploded = false;
     f.launched = false;
+  }
+  if (m_looping) {
+    if (!m_camera.is_specified()) apply_camera();
+    return;
+  }
+  m_camera = camera_t::specified();
+  m_camera_framed = false;
+  apply_camera();
+  // A paused show shows its new time at once, and stays at it.
+  if (m_pause) {
+    m_pausetime = m_starttime;
+    idle();
   }
 }
 
@@ -93,11 +126,15 @@ void ViewWindow::toggle_pause() {
     m_starttime += clock_now() - m_pausetime;
     manager().IdleOn();
   }
+  // The overlay tells the new state at once; the show's pixels stay as they are.
+  if (m_overlay.visible()) manager().PostRedisplay();
 }
 
 // All arithmetic on clock values wraps modulo 2^32.
 void ViewWindow::step_time(int sign) {
-  const std::uint32_t step = sign > 0 ? one_second : 0u - one_second;
+  // One second of show time, in clock units at the playback speed.
+  const auto scaled = static_cast<std::uint32_t>(static_cast<float>(one_second) / m_speed);
+  const std::uint32_t step = sign > 0 ? scaled : 0u - scaled;
   if (!m_pause) {
     m_starttime -= step;
   } else {
@@ -105,6 +142,7 @@ void ViewWindow::step_time(int sign) {
     m_starttime += clock_now() - m_pausetime;
     m_pausetime = clock_now();
   }
+  skip_sounds_before(current_show_time());
   idle();
   manager().PostRedisplay();
 }
@@ -120,25 +158,15 @@ void ViewWindow::toggle_fullscreen() {
   manager().PostRedisplay();
 }
 
-// The accumulation texture has the framebuffer's size at the moment the
-// mode begins and starts as the clear colour.
 void ViewWindow::start_exposure() {
   m_exposure = true;
-  glGenFramebuffers(1, &m_fbo);
-  glGenTextures(1, &m_fbotex);
-  glBindTexture(GL_TEXTURE_2D, m_fbotex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-  glFramebufferTexture(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_fbotex, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m_look->begin_exposure(width, height);
   manager().PostRedisplay();
 }
 
 void ViewWindow::end_exposure() {
   m_exposure = false;
-  glDeleteTextures(1, &m_fbotex);
-  glDeleteFramebuffers(1, &m_fbo);
+  m_look->end_exposure();
   manager().PostRedisplay();
 }
 

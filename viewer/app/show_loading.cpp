@@ -11,6 +11,7 @@
 #include "hokuva/frame_bound.h"
 #include "hokuva/terminal_progress.h"
 #include "libutils/error.h"
+#include "showload.h"
 #include "viewglobals.h"
 #include "viewwindow.h"
 
@@ -57,25 +58,23 @@ show_loading_t::~show_loading_t() {
   if (m_worker.joinable()) m_worker.join();
 }
 
+bool show_loading_t::is_big(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > threshold;
+}
+
 bool show_loading_t::start(const char* path) {
   struct stat st{};
-  if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) <= threshold)
-    return false;
+  if (!is_big(path) || ::stat(path, &st) != 0) return false;
   m_path = path;
   m_total = static_cast<std::uint64_t>(st.st_size);
   m_active = true;
   m_worker = std::thread([this] {
-    load_report_t report;
     const load_progress_t bar = progress_bar(m_total);
-    m_loaded = load(m_path.c_str(), m_show, report, [this, &bar](std::uint64_t done, std::uint64_t total) {
+    m_loaded = load(m_path.c_str(), m_show, m_report, [this, &bar](std::uint64_t done, std::uint64_t total) {
       m_taken.store(done, std::memory_order_relaxed);
       if (bar) bar(done, total);
     });
-    // What the plain load says about a long line.
-    if (!m_loaded && report.outcome == load_report_t::outcome_t::line_too_long) {
-      libutils::error();
-      std::cerr << m_path << ": " << describe(report) << std::endl;
-    }
     m_done.store(true, std::memory_order_release);
     glfwPostEmptyEvent();
   });
@@ -125,12 +124,22 @@ void show_loading_t::draw() const {
 }
 
 // The rest of the start-up, once the worker has read the show.
+// What init does with a show once it is in, as load_show and init do it.
 void ViewWindow::finish_loading() {
-  if (!m_loading.finish(m_fireworks)) std::exit(1);
+  if (!m_loading.finish(m_fireworks)) {
+    libutils::error();
+    std::cerr << "hokuva: " << not_a_show_message(m_loading.m_path, m_loading.m_report) << std::endl;
+    std::exit(1);
+  }
   for (firework_t& f : m_fireworks) f.position.z += 1000.0f;
   m_evaluator.reset(m_fireworks);
+  m_ground = ground_height(m_fireworks);
   size_sprite_list();
   m_starttime = m_pausetime = clock_now();
+  m_bounds = compute_show_bounds(m_fireworks);
+  set_overlay_timeline();
+  if (m_options.camera == camera_preset_t::audience) frame_show();
+  if (m_options.start != 0.0f) seek(m_options.start);
 }
 
 // While the worker reads, each pass waits a little and redraws the line.

@@ -22,6 +22,8 @@ class show_loading_t {
   show_loading_t& operator=(const show_loading_t&) = delete;
   ~show_loading_t();
 
+  // A regular file above the threshold.
+  static bool is_big(const std::string& path);
   // Starts the worker for a big file; false for a small one (or none).
   bool start(const char* path);
   // Between start and finish.
@@ -42,6 +44,9 @@ class show_loading_t {
   std::uint64_t m_total = 0;
   bool m_loaded = false;
   std::vector<firework_t> m_show;
+  load_report_t m_report;
+
+  friend class ViewWindow;
 };
 
 }  // namespace hokuva

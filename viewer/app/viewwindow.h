@@ -1,6 +1,7 @@
 // The viewer window: plays the show in real time and answers the keys.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gl_extloader.h"
@@ -8,8 +9,13 @@
 #include <GLFW/glfw3.h>
 
 #include "gems/glfwymgr4.h"
+#include "hokuva/camera.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/firework.h"
+#include "hokuva/look.h"
+#include "hokuva/show_bounds.h"
+#include "options.h"
+#include "overlay.h"
 #include "show_loading.h"
 
 namespace hokuva {
@@ -26,6 +32,13 @@ class ViewWindow : public gems::glutyAPI4 {
   void init() override;
   ~ViewWindow() override;
   void specialkeyup(int key, int x, int y) override;
+  void mouse(int button, int state, int x, int y) override;
+  void motion(int x, int y) override;
+  void mousewheel(int wheel, int direction, int x, int y) override;
+
+  // The show to play instead of reading the show file again (main has read
+  // it to report its faults before any window opens).
+  void give_show(std::vector<firework_t> show);
 
   int m_argc;
   char** m_argv;
@@ -41,6 +54,38 @@ class ViewWindow : public gems::glutyAPI4 {
   float m_showtime = 0.0f;
   // Evaluates m_fireworks at a show time; prepared once the show is built.
   evaluator_t m_evaluator;
+  // The classic look draws with the globals draw and texture and with
+  // m_fbo and m_fbotex; m_look is the one on screen.
+  std::unique_ptr<look_t> m_classic;
+  std::unique_ptr<look_t> m_night;  // made when first shown
+  look_t* m_look = nullptr;
+  std::vector<motion_t> m_motion;
+  // Show seconds between the last two steps: the length of motion streaks.
+  float m_framedt = 1.0f / 60.0f;
+  float m_lastt = 0.0f;
+  float m_ground = 1000.0f;
+  std::size_t m_capacity = 0;
+
+  // The command line, read again from m_argc and m_argv.
+  viewer_options_t m_options;
+  // The camera the show is seen through: the fixed one unless --camera audience.
+  camera_t m_camera = camera_t::specified();
+  // Framed by V or --camera audience and not moved since: follows resizes.
+  bool m_camera_framed = false;
+  // Where the show draws over its whole time, computed once per show.
+  show_bounds_t m_bounds;
+  // Show time runs at this multiple of real time.
+  float m_speed = 1.0f;
+
+  // The show time at a clock value: the clock difference taken in 32 bits
+  // (so it survives the clock's wrap), then converted, then scaled.
+  float show_time_at(std::uint32_t clock) const;
+  // The show time now, frozen while paused, in seconds.
+  float current_show_time() const;
+  // Jumps to show time t seconds; the sounds of the stretch jumped over are
+  // not played, those after t play when their time comes.
+  void seek(float t);
+  void set_speed(float speed);
   // A big show file read on a worker after the window opens.
   show_loading_t m_loading;
 
@@ -57,8 +102,31 @@ class ViewWindow : public gems::glutyAPI4 {
   void toggle_fullscreen();
   void start_exposure();
   void end_exposure();
-  void bind_target();
-  void show_exposure();
+  void upload_frame(float t);
+  void select_look(look_kind_t kind);
+  void toggle_look();
+  // Marks every launch and burst before show time t as heard.
+  void skip_sounds_before(float t);
+  // The camera's matrices into modelmtx and projmtx.
+  void apply_camera();
+  void follow_framebuffer(int w, int h);
+  void frame_show();
+  void home_camera();
+  void show_title();
+  void toggle_overlay();
+  void set_overlay_timeline();
+  // The overlay over the finished frame; its timeline seeks from the mouse callbacks.
+  void draw_overlay();
+
+  overlay_t m_overlay;
+
+  std::vector<firework_t> m_given_show;
+  bool m_show_given = false;
+  // The automatic restart at the end of the show keeps a moved camera.
+  bool m_looping = false;
+  int m_drag_button = -1;
+  int m_drag_x = 0;
+  int m_drag_y = 0;
 };
 
 }  // namespace hokuva

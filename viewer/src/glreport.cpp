@@ -1,4 +1,4 @@
-#include "glreport.h"
+#include "hokuva/glreport.h"
 
 #include <iostream>
 

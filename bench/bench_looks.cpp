@@ -1,0 +1,108 @@
+// One frame of each look drawn off screen at 1280 x 800: the night look
+// beside the classic look on the same points, through the viewer's camera.
+// Needs an X display (a hidden GLFW window gives the context).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "gl_extloader.h"
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "hokuva/evaluate.h"
+#include "hokuva/evaluate_motion.h"
+#include "hokuva/look.h"
+#include "hokuva/sample.h"
+#include "libgr/projection.h"
+#include "viewglobals.h"
+#include "viewprojection.h"
+
+namespace {
+
+constexpr int frame_width = 1280;
+constexpr int frame_height = 800;
+
+// The context and the 8-bit target every case draws into, made once.
+struct offscreen_t {
+  GLFWwindow* window = nullptr;
+  GLuint fbo = 0;
+  GLuint texture = 0;
+
+  offscreen_t() {
+    if (!glfwInit()) return;
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    window = glfwCreateWindow(64, 64, "hokuva-bench", nullptr, nullptr);
+    if (!window) return;
+    glfwMakeContextCurrent(window);
+    gl_extloader_init();
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, frame_width, frame_height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0);
+    glViewport(0, 0, frame_width, frame_height);
+    glClearColor(0.18f, 0.18f, 0.18f, 0.0f);
+    glDisable(GL_DITHER);
+  }
+};
+
+offscreen_t& offscreen() {
+  static offscreen_t target;
+  return target;
+}
+
+std::vector<hokuva::firework_t> default_shells(int count) {
+  std::vector<hokuva::firework_t> show;
+  for (int i = 0; i < count; ++i) hokuva::makesusuki(show);
+  for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
+  return show;
+}
+
+void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, float t) {
+  offscreen_t& target = offscreen();
+  if (!target.window) {
+    state.SkipWithError("no OpenGL context (is DISPLAY set?)");
+    return;
+  }
+  std::vector<hokuva::firework_t> show = default_shells(shells);
+  std::vector<hokuva::primitive_t> points;
+  std::vector<hokuva::motion_t> motion;
+  hokuva::evaluate_literal(show, t, points);
+  hokuva::evaluate_motion(show, t, motion);
+
+  const std::unique_ptr<hokuva::look_t> look = hokuva::make_look(kind);
+  look->init(points.size());
+  hokuva::setup_modelview();
+  hokuva::frame_input_t frame;
+  frame.count = points.size();
+  frame.model = hokuva::modelmtx;
+  frame.projection = libgr::getPerspectiveMatrix(*hokuva::diagonal_projection(frame_width, frame_height));
+  frame.width = frame_width;
+  frame.height = frame_height;
+  frame.dt = 1.0f / 60.0f;
+  frame.target = target.fbo;
+  glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  // Upload and draw, as the viewer does every frame; glFinish waits for the
+  // rasteriser's threads.
+  for (auto _ : state) {
+    look->update(points.data(), motion.data(), points.size());
+    look->render(frame);
+    glFinish();
+  }
+  state.counters["points"] = static_cast<double>(points.size());
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+using hokuva::look_kind_t;
+
+}  // namespace
+
+BENCHMARK_CAPTURE(look_frame, classic_default_show_3s, look_kind_t::classic, 1, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s, look_kind_t::night, 1, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, classic_default_show_8s, look_kind_t::classic, 1, 8.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_default_show_8s, look_kind_t::night, 1, 8.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, classic_twenty_shells_11_5s, look_kind_t::classic, 20, 11.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s, look_kind_t::night, 20, 11.5f)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,145 @@
+// The viewer's two looks: chosen on the command line, switched with L while
+// the show plays, long exposure handed from one to the other, and the title.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hokuva/loadsave.h"
+#include "hokuva/sample.h"
+#include "viewer_fixture.h"
+#include "windowtitle.h"
+
+using viewer_test::Viewer;
+
+namespace {
+
+using hokuva::look_kind_t;
+
+// The brightest channel over the top tenth of the picture: sky only.
+int top_of_sky(const std::vector<unsigned char>& rgba) {
+  const std::size_t row = static_cast<std::size_t>(hokuva::width) * 4;
+  int top = 0;
+  for (std::size_t i = rgba.size() - row * (hokuva::height / 10); i < rgba.size(); i += 4)
+    top = std::max({top, static_cast<int>(rgba[i]), static_cast<int>(rgba[i + 1]), static_cast<int>(rgba[i + 2])});
+  return top;
+}
+
+std::size_t bright_pixels(const std::vector<unsigned char>& rgba) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < rgba.size(); i += 4)
+    if (std::max({rgba[i], rgba[i + 1], rgba[i + 2]}) >= 128) ++n;
+  return n;
+}
+
+TEST_F(Viewer, StartsInTheClassicLookWithoutTheOption) {
+  open();
+  EXPECT_EQ(view->m_look->kind(), look_kind_t::classic);
+  EXPECT_EQ(view->m_night, nullptr) << "the night look is made only when shown";
+}
+
+TEST_F(Viewer, StartsInTheNightLookWithTheOptionAndStillReadsTheShowFile) {
+  std::vector<hokuva::firework_t> two;
+  hokuva::makesusuki(two);
+  hokuva::makesusuki(two);
+  const std::string path = (std::filesystem::path(folder()) / "two.txt").string();
+  ASSERT_TRUE(hokuva::save(path.c_str(), two));
+  open({"--look", "night", path});
+  EXPECT_EQ(view->m_look->kind(), look_kind_t::night);
+  EXPECT_EQ(view->m_fireworks.size(), 2u);
+  step_at(1.0);
+  EXPECT_LE(top_of_sky(frame()), 3) << "a black sky over the rising shells";
+  step_at(3.0);
+  EXPECT_GT(bright_pixels(frame()), 100u) << "the burst";
+}
+
+TEST_F(Viewer, LSwitchesTheLookAndBackToTheSamePicture) {
+  open();
+  step_at(1.0);
+  const auto classic = frame();
+  EXPECT_EQ(top_of_sky(classic), 46) << "the grey clear colour";
+  for (const unsigned char key : {'l', 'L'}) {
+    view->keyboard(key, 0, 0);
+    ASSERT_EQ(view->m_look->kind(), look_kind_t::night) << key;
+    EXPECT_LE(top_of_sky(frame()), 3) << key;
+    view->keyboard(key, 0, 0);
+    ASSERT_EQ(view->m_look->kind(), look_kind_t::classic) << key;
+    EXPECT_EQ(frame(), classic) << key;
+  }
+}
+
+// Shift held through a switch: the look taking over exposes from then on.
+TEST_F(Viewer, LongExposurePassesToTheLookTakingOver) {
+  open();
+  step_at(3.0);
+  view->specialkey(GLFW_KEY_LEFT_SHIFT, 0, 0);
+  const GLuint classic_fbo = view->m_fbo;
+  ASSERT_TRUE(glIsFramebuffer(classic_fbo));
+  view->keyboard('l', 0, 0);
+  EXPECT_TRUE(view->m_exposure);
+  EXPECT_TRUE(view->m_night->exposing());
+  EXPECT_FALSE(view->m_classic->exposing());
+  EXPECT_FALSE(glIsFramebuffer(classic_fbo)) << "the classic accumulation is gone";
+  frame();
+  view->keyboard('l', 0, 0);
+  EXPECT_TRUE(view->m_classic->exposing());
+  EXPECT_FALSE(view->m_night->exposing());
+  EXPECT_TRUE(glIsFramebuffer(view->m_fbo));
+  view->specialkeyup(GLFW_KEY_LEFT_SHIFT, 0, 0);
+  EXPECT_FALSE(view->m_classic->exposing());
+  EXPECT_FALSE(view->m_exposure);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// With Shift held the night picture only gains light: trails stay. (The
+// tone map scales a pixel by its brightest channel, so that one is compared.)
+TEST_F(Viewer, ShiftHeldInTheNightLookKeepsTrails) {
+  open({"--look", "night"});
+  int ax, ay, aw, ah;
+  glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
+  ASSERT_TRUE(wait_framebuffer(aw, ah));
+  step_at(3.0);
+  view->specialkey(GLFW_KEY_LEFT_SHIFT, 0, 0);
+  ASSERT_TRUE(view->m_night->exposing());
+  step_at(3.0);
+  const auto first = frame();
+  step_at(3.4);
+  const auto later = frame();
+  ASSERT_EQ(later.size(), first.size());
+  std::size_t darker = 0;
+  for (std::size_t i = 0; i < first.size(); i += 4)
+    darker += std::max({later[i], later[i + 1], later[i + 2]}) + 1 < std::max({first[i], first[i + 1], first[i + 2]});
+  EXPECT_EQ(darker, 0u);
+  EXPECT_GT(bright_pixels(later), bright_pixels(first) + 100);
+  view->specialkeyup(GLFW_KEY_LEFT_SHIFT, 0, 0);
+  const auto released = frame();
+  EXPECT_EQ(frame(), released) << "frames no longer add up";
+  EXPECT_LT(bright_pixels(released), bright_pixels(later));
+}
+
+TEST_F(Viewer, NightFramesGetTheMotionOfEveryPoint) {
+  open({"--look", "night"});
+  for (const double t : {1.0, 3.0, 7.0}) {
+    step_at(t);
+    EXPECT_EQ(view->m_motion.size(), view->m_primitives.size()) << t;
+  }
+}
+
+TEST(WindowTitle, NamesTheLookAndTheShow) {
+  struct row {
+    look_kind_t look;
+    const char* show;
+    const char* title;
+  };
+  for (const row& r : {row{look_kind_t::classic, nullptr, "hokuva - built-in show - classic look"},
+                       row{look_kind_t::night, "/tmp/shows/finale.txt", "hokuva - finale.txt - night look"},
+                       row{look_kind_t::night, "two.txt", "hokuva - two.txt - night look"}}) {
+    const auto show = r.show ? std::optional<std::string>(r.show) : std::nullopt;
+    EXPECT_EQ(hokuva::window_title(r.look, show), r.title);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// The window's title: the program, the show playing and the look on screen.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "hokuva/look.h"
+
+namespace hokuva {
+
+// "hokuva - show.txt - night look"; the built-in show without a show file.
+std::string window_title(look_kind_t look, const std::optional<std::string>& showfile);
+
+}  // namespace hokuva

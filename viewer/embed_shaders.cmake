@@ -1,0 +1,23 @@
+# cmake -DOUTPUT=file.cpp -DSHADERS="a.glsl|b.glsl" -P embed_shaders.cmake
+# Writes each shader file as a zero-terminated byte array, found by file name.
+string(REPLACE "|" ";" shaders "${SHADERS}")
+set(arrays "")
+set(table "")
+set(index 0)
+foreach(shader IN LISTS shaders)
+  get_filename_component(name ${shader} NAME)
+  file(READ ${shader} bytes HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
+  string(APPEND arrays "const char s_shader_${index}[] = {${bytes}0x00};\n")
+  string(APPEND table "    {\"${name}\", s_shader_${index}, sizeof(s_shader_${index})},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+set(text "// Generated from viewer/shaders at build time.\n#include \"shader_sources.h\"\n\nnamespace hokuva {\nnamespace {\n${arrays}\nstruct entry_t {\n  std::string_view name;\n  const char* text;\n  std::size_t size;\n};\nconst entry_t s_entries[] = {\n${table}};\n}  // namespace\n\nshader_text_t shader_source(std::string_view name) {\n  for (const entry_t& e : s_entries)\n    if (e.name == name) return {e.text, e.size};\n  return {};\n}\n\n}  // namespace hokuva\n")
+# Rewritten only when it changes, so an unchanged shader rebuilds nothing.
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} old)
+  if(old STREQUAL text)
+    return()
+  endif()
+endif()
+file(WRITE ${OUTPUT} "${text}")

@@ -1,0 +1,21 @@
+// The night sky as light, for the pass that composes the picture: black
+// overhead, a faint glow along the horizon, a dark ground below the ground
+// height. Rays are linear over the screen, so three vectors give them all.
+uniform vec3 SkyRayCentre;
+uniform vec3 SkyRayRight;
+uniform vec3 SkyRayUp;
+// The eye's height above the ground.
+uniform float EyeHeight;
+
+const vec3 sky_glow = vec3(0.0045, 0.005, 0.009);
+const vec3 sky_ground = vec3(0.0008, 0.00085, 0.001);
+const float sky_glow_width = 0.012;
+
+vec3 sky_light(vec2 ndc)
+{
+	vec3 ray = SkyRayCentre + ndc.x * SkyRayRight + ndc.y * SkyRayUp;
+	float rise = ray.z * inversesqrt(dot(ray, ray));
+	vec3 horizon = sky_glow * exp(-abs(rise) / sky_glow_width);
+	// Seen from above the ground is everything below the horizon.
+	return EyeHeight * rise < 0.0 ? sky_ground + 0.5 * horizon : horizon;
+}

@@ -1,0 +1,27 @@
+#version 330
+// A bright core and a soft halo around the star's streak; a rising shell's
+// tail fades away behind it. The light adds up in a floating-point target.
+in vec2 local;
+flat in float streak;
+flat in float core;
+flat in float halo;
+flat in vec3 light;
+flat in float shell;
+
+layout (location = 0) out vec4 FragmentColor;
+
+uniform float HaloStrength;
+
+void main()
+{
+	float s = clamp(local.x, 0.0, streak);
+	float d = length(vec2(local.x - s, local.y));
+	if (d >= halo) discard;
+	float c = d / core;
+	float h = 1.0 - d / halo;
+	float intensity = exp(-2.0 * c * c) + HaloStrength * h * h * h;
+	// 0 at the tail end, 1 at the head.
+	float a = streak > 0.0 ? s / streak : 1.0;
+	if (shell > 0.5) intensity *= 0.1 + 0.9 * a * a;
+	FragmentColor = vec4(light * intensity, intensity);
+}

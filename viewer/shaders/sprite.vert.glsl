@@ -1,0 +1,73 @@
+#version 330
+// A star as a screen-space capsule: from where it was one streak earlier to
+// where it is, as wide as its perspective size, with room for its halo.
+layout (location = 0) in vec3 Position;
+layout (location = 1) in float Size;
+layout (location = 2) in vec4 Color;
+// Velocity in show units per second, and 1 for a rising shell.
+layout (location = 3) in vec4 Motion;
+
+// Model-view times projection (row vectors, like the model-view matrix), and
+// the projection's x scale.
+uniform mat4 ViewProjection;
+uniform float ProjectionScale;
+uniform vec2 Viewport;
+// Show seconds of a star's streak and of a rising shell's tail.
+uniform float StreakTime;
+uniform float TailTime;
+// Core diameter in show units per unit of star size, and its pixel range.
+uniform float CoreScale;
+uniform vec2 CoreRange;
+uniform float HaloScale;
+uniform float Brightness;
+uniform float MaxStreak;
+
+out vec2 local;              // pixels from the tail end, along and across
+flat out float streak;       // length of the streak in pixels
+flat out float core;         // core radius in pixels
+flat out float halo;         // halo radius in pixels
+flat out vec3 light;         // emitted light at the centre of the core
+flat out float shell;
+
+vec2 to_pixels(vec4 clip) { return (clip.xy / clip.w * 0.5 + 0.5) * Viewport; }
+
+void main()
+{
+	vec4 head_clip = vec4(Position, 1.0) * ViewProjection;
+	shell = Motion.w;
+	// Behind the eye: nothing to draw.
+	if (head_clip.w <= 0.0) {
+		gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+		return;
+	}
+	vec2 head = to_pixels(head_clip);
+	// A perspective projection scales view x by ProjectionScale over w.
+	float diameter = abs(Size * CoreScale * ProjectionScale / head_clip.w) * 0.5 * Viewport.x;
+	float clamped = clamp(diameter, CoreRange.x, CoreRange.y);
+	core = 0.5 * clamped;
+	halo = max(HaloScale * core, 2.5);
+
+	float span = shell > 0.5 ? TailTime : StreakTime;
+	vec4 tail_clip = head_clip - vec4(Motion.xyz * span, 0.0) * ViewProjection;
+	vec2 tail = tail_clip.w > 0.0 ? to_pixels(tail_clip) : head;
+	vec2 axis = head - tail;
+	float len = length(axis);
+	if (len > MaxStreak) {
+		tail = head - axis * (MaxStreak / len);
+		len = MaxStreak;
+	}
+	vec2 along = len > 1e-3 ? (head - tail) / len : vec2(1.0, 0.0);
+	vec2 across = vec2(-along.y, along.x);
+	streak = len;
+
+	// A star smaller than the range keeps its light on fewer pixels; a
+	// streak spreads the light of one frame along its length.
+	float shrink = diameter < clamped ? (diameter * diameter) / (clamped * clamped) : 1.0;
+	float spread = shell > 0.5 ? 1.0 : clamped / (clamped + len);
+	light = Color.rgb * Color.a * Brightness * shrink * spread;
+
+	vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
+	local = vec2(corner.x < 0.0 ? -halo : len + halo, corner.y * halo);
+	vec2 pixel = tail + along * local.x + across * local.y;
+	gl_Position = vec4(pixel / Viewport * 2.0 - 1.0, 0.0, 1.0);
+}
