@@ -53,7 +53,8 @@ TEST(ViewerCommandLine, ShowFilesThatCannotBePlayedAreNamedWithTheReason) {
   const row rows[] = {
       {folder + "/missing.show", "hokuva: cannot open show file '" + folder + "/missing.show': No such file or directory\n"},
       {folder + "/folder.show", "hokuva: cannot open show file '" + folder + "/folder.show': Is a directory\n"},
-      {broken, "hokuva: '" + broken + "' is not a show file: reading stopped before the last record its counts announce\n"},
+      {broken, "hokuva: '" + broken + "' is not a show file: reading stopped at line 3: the file ends before the last record its "
+                 "counts announce\n"},
       {empty, "hokuva: '" + empty + "' holds no shells: there is nothing to show\n"},
   };
   for (const row& r : rows) {

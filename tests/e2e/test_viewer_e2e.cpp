@@ -167,6 +167,8 @@ TEST_F(ViewerProgram, StartUpFailuresEndWithStatusOne) {
       {"missing show file", {{"no-such-show.txt"}, true, ""},
        "hokuva: cannot open show file 'no-such-show.txt': No such file or directory\n"},
       {"missing sound file", {{}, false, ""}, "wave load failed.\n"},
+      {"show file that never ends a line", {{"/dev/zero"}, true, ""},
+       "hokuva: '/dev/zero' is not a show file: reading stopped at line 1: the line is longer than 4096 bytes\n"},
   };
   for (const failure& f : failures) {
     e2e::viewer_process viewer(f.options);

@@ -108,19 +108,21 @@ TEST(EvaluateFrameCommand, ReadsAShowFile) {
 
 TEST(EvaluateFrameCommand, RefusesBadArguments) {
   const std::string missing = workdir() / "no such show.txt";
+  // Arguments the command cannot take give status 2, a show that cannot be read 1.
   struct case_t {
     std::vector<std::string> args;
     std::string what;
+    int status;
   } cases[] = {
-      {{"frame", "susuki"}, "frame"},
-      {{"frame", "susuki", "3", "4"}, "frame"},
-      {{"frame", "susuki", "three"}, "three"},
-      {{"frame", "susuki", "3s"}, "3s"},
-      {{"frame", missing, "3"}, missing},
+      {{"frame", "susuki"}, "frame", 2},
+      {{"frame", "susuki", "3", "4"}, "frame", 2},
+      {{"frame", "susuki", "three"}, "three", 2},
+      {{"frame", "susuki", "3s"}, "3s", 2},
+      {{"frame", missing, "3"}, missing, 1},
   };
   for (const case_t& c : cases) {
     const run_t r = run(HOKUVA_BIN_DIR "/hokuva-show", c.args);
-    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("hokuva-show: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.what), std::string::npos) << r.err;

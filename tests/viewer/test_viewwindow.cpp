@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "hokuva/clock.h"
+#include "hokuva/frame_bound.h"
 #include "hokuva/loadsave.h"
 #include "hokuva/sample.h"
 #include "libgr/constants.h"
@@ -76,7 +77,9 @@ TEST_F(Viewer, InitRaisesTheShowAndSetsTheCamera) {
     EXPECT_EQ(view->m_fireworks[i].position.y, built[i].position.y);
     EXPECT_EQ(view->m_fireworks[i].position.z, built[i].position.z + 1000.0f);
   }
-  EXPECT_GE(view->m_primitives.capacity(), layer_count(built));
+  // Room for the most points a frame draws, not for every layer.
+  EXPECT_GE(view->m_primitives.capacity(), hokuva::frame_bound(built));
+  EXPECT_LT(view->m_primitives.capacity(), layer_count(built));
   EXPECT_TRUE(view->m_primitives.empty());
   EXPECT_EQ(view->m_starttime, hokuva::clock_now());
   EXPECT_EQ(view->m_pausetime, hokuva::clock_now());

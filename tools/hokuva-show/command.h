@@ -23,4 +23,8 @@ struct command_t {
 // Writes "hokuva-show: WHAT: REASON" on standard error and returns 1.
 int fail(const std::string& what, const std::string& reason);
 
+// For arguments the command cannot take: the same line, then the usage of
+// the command (or of the program, for an unknown command), and returns 2.
+int usage_error(const std::string& command, const std::string& what, const std::string& reason);
+
 }  // namespace hokuva_show

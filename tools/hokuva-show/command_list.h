@@ -3,6 +3,8 @@
 HOKUVA_SHOW_COMMAND(write, "NAME FILE [SPEED [R,G,B,A]]",
                     "write a built-in show (susuki, simple, blink, single, random, miniexhibition) to FILE")
 HOKUVA_SHOW_COMMAND(convert, "IN OUT", "read the show file IN and write it again to OUT")
-HOKUVA_SHOW_COMMAND(stats, "FILE", "check the show file FILE and print its counts and time span")
+HOKUVA_SHOW_COMMAND(stats, "FILE", "read the show FILE and print its counts and time span")
+HOKUVA_SHOW_COMMAND(check, "FILE",
+                    "read the show file FILE strictly and list each line the reader would take silently")
 HOKUVA_SHOW_COMMAND(frame, "SHOW T",
                     "print the points drawn at show time T (x y z size r g b a); SHOW is a built-in show or a file")

@@ -6,26 +6,11 @@
 
 #include "command.h"
 #include "hokuva/evaluate.h"
-#include "hokuva/sample.h"
-#include "libgr/constants.h"
 #include "show_file.h"
 
 namespace hokuva_show {
 
 namespace {
-
-struct built_in_t {
-  const char* name;
-  void (*build)(std::vector<hokuva::firework_t>&);
-};
-
-void makesimpledefault(std::vector<hokuva::firework_t>& show) { hokuva::makesimple(show, 6.25f, libgr::white); }
-
-const built_in_t built_ins[] = {
-    {"susuki", hokuva::makesusuki}, {"simple", makesimpledefault},
-    {"blink", hokuva::makeblink},   {"single", hokuva::makesingle},
-    {"random", hokuva::makerandom}, {"miniexhibition", hokuva::makeminiexhibition},
-};
 
 bool parsetime(const std::string& text, float& value) {
   const char* end = text.data() + text.size();
@@ -36,20 +21,13 @@ bool parsetime(const std::string& text, float& value) {
 }  // namespace
 
 int frame_command(const arguments_t& args) {
-  if (args.size() != 2) return fail("frame", "expects SHOW T");
+  if (args.size() != 2) return usage_error("frame", "frame", "expects SHOW T");
   float t = 0.0f;
-  if (!parsetime(args[1], t)) return fail(args[1], "T is not a number of seconds");
+  if (!parsetime(args[1], t)) return usage_error("frame", args[1], "T is not a number of seconds");
 
   std::vector<hokuva::firework_t> show;
-  const built_in_t* built_in = nullptr;
-  for (const built_in_t& b : built_ins)
-    if (args[0] == b.name) built_in = &b;
-  if (built_in) {
-    built_in->build(show);
-  } else {
-    std::string reason;
-    if (!loadshow(args[0], show, reason)) return fail(args[0], reason);
-  }
+  std::string reason;
+  if (!getshow(args[0], show, reason)) return fail(args[0], reason);
   // As the viewer does once after building or loading.
   for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
 

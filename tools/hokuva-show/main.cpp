@@ -19,8 +19,10 @@ const command_t commands[] = {
 void printhelp(std::ostream& os) {
   os << "usage: hokuva-show COMMAND ARGUMENTS\n\ncommands:\n";
   for (const command_t& c : commands) os << "  " << c.name << ' ' << c.usage << "\n      " << c.help << '\n';
-  os << "  --help\n      print this help\n"
-        "\nSPEED and R,G,B,A apply to the simple show only (default 6.25 and 1,1,1,1).\n";
+  os << "  --help\n      print this help\n  --version\n      print the version\n"
+        "\nSPEED and R,G,B,A apply to the simple show only (default 6.25 and 1,1,1,1).\n"
+        "SHOW, FILE and IN may name a built-in show; - reads standard input, and OUT or FILE\n"
+        "as - writes standard output.\n";
 }
 
 }  // namespace
@@ -31,18 +33,35 @@ int fail(const std::string& what, const std::string& reason) {
   return 1;
 }
 
+int usage_error(const std::string& command, const std::string& what, const std::string& reason) {
+  libutils::error();
+  std::cerr << "hokuva-show: " << what << ": " << reason << '\n';
+  const command_t* found = nullptr;
+  for (const command_t& c : commands)
+    if (command == c.name) found = &c;
+  if (found)
+    std::cerr << "usage: hokuva-show " << found->name << ' ' << found->usage << std::endl;
+  else
+    std::cerr << "usage: hokuva-show COMMAND ARGUMENTS (see hokuva-show --help)" << std::endl;
+  return 2;
+}
+
 }  // namespace hokuva_show
 
 int main(int argc, char** argv) {
   using namespace hokuva_show;
-  if (argc < 2) return fail("usage", "hokuva-show COMMAND ARGUMENTS (see hokuva-show --help)");
+  if (argc < 2) return usage_error("", "usage", "no COMMAND given");
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     printhelp(std::cout);
     return 0;
   }
+  if (name == "--version") {
+    std::cout << "hokuva-show " << HOKUVA_VERSION << '\n';
+    return 0;
+  }
   for (const command_t& c : commands) {
     if (name == c.name) return c.run(arguments_t(argv + 2, argv + argc));
   }
-  return fail(name, "unknown command (see hokuva-show --help)");
+  return usage_error("", name, "unknown command");
 }

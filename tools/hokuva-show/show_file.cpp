@@ -1,37 +1,50 @@
 #include "show_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
+#include "built_ins.h"
 #include "hokuva/loadsave.h"
+#include "hokuva/terminal_progress.h"
 
 namespace hokuva_show {
 
 bool loadshow(const std::string& path, std::vector<hokuva::firework_t>& show, std::string& reason) {
+  hokuva::load_report_t report;
+  if (path == "-") {
+    struct stat st{};
+    const std::uint64_t size = ::fstat(STDIN_FILENO, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (hokuva::load_fd(STDIN_FILENO, show, report, hokuva::progress_bar(size))) return true;
+    reason = hokuva::describe(report);
+    return false;
+  }
   // load gives one answer for both failures; telling them apart helps the user.
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) {
     reason = "is a folder, not a show file";
     return false;
   }
-  errno = 0;
-  if (!std::ifstream(path, std::ios::binary).is_open()) {
-    const int error = errno;
-    reason = error ? std::string("cannot be read: ") + std::strerror(error) : "cannot be read";
-    return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, ignored);
+  if (hokuva::load(path.c_str(), show, report, hokuva::progress_bar(size == std::uintmax_t(-1) ? 0 : size))) return true;
+  reason = hokuva::describe(report);
+  return false;
+}
+
+bool getshow(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason) {
+  if (const built_in_t* b = find_built_in(name)) {
+    b->build(show);
+    return true;
   }
-  if (!hokuva::load(path.c_str(), show)) {
-    reason = "ends before the last record its counts announce";
-    return false;
-  }
-  return true;
+  return loadshow(name, show, reason);
 }
 
 bool saveshow(const std::string& path, const std::vector<hokuva::firework_t>& show, std::string& reason) {
   errno = 0;
-  if (hokuva::save(path.c_str(), show)) return true;
+  if (path == "-" ? hokuva::save_fd(STDOUT_FILENO, show) : hokuva::save(path.c_str(), show)) return true;
   const int error = errno;
   reason = error ? std::string("cannot be written: ") + std::strerror(error) : "cannot be written";
   return false;

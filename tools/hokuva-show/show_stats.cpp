@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hokuva/frame_bound.h"
+
 namespace hokuva_show {
 
 namespace {
@@ -12,10 +14,9 @@ double rampsum(const hokuva::powder_t& layer) {
   return sum;
 }
 
-// Points and the end of the last one, in seconds after the burst; a group
-// ends at its first shell marker.
+// The end of the last point, in seconds after the burst; a group ends at
+// its first shell marker.
 struct groupspan_t {
-  std::size_t points = 0;
   double end = 0.0;
   bool endless = false;
 };
@@ -26,13 +27,11 @@ groupspan_t getgroupspan(const hokuva::fire_t& group) {
   for (const hokuva::powder_t& layer : group.powders) {
     const bool body = layer.delay == 0.0f;
     if (body && layer.films.empty()) {
-      ++span.points;
       span.endless = true;
       break;
     }
     if (!body) due += layer.delay;
     if (layer.films.empty()) continue;
-    ++span.points;
     span.end = std::max(span.end, (body ? 0.0 : std::max(due, 0.0)) + rampsum(layer));
   }
   return span;
@@ -45,24 +44,22 @@ show_stats_t getstats(const std::vector<hokuva::firework_t>& show) {
   stats.shells = show.size();
   bool first = true;
   for (const hokuva::firework_t& shell : show) {
-    std::size_t burstpoints = 0;
     double burstend = 0.0;
     for (const hokuva::fire_t& group : shell.fires) {
       ++stats.groups;
       stats.layers += group.powders.size();
       for (const hokuva::powder_t& layer : group.powders) stats.ramps += layer.films.size();
       const groupspan_t span = getgroupspan(group);
-      burstpoints += span.points;
       burstend = std::max(burstend, span.end);
       stats.endless = stats.endless || span.endless;
     }
-    stats.maxpoints += std::max<std::size_t>(1, burstpoints);
     const double launch = shell.launchtime;
     const double out = launch + std::max(0.0f, shell.bursttime) + burstend;
     stats.firstlaunch = first ? launch : std::min(stats.firstlaunch, launch);
     stats.lastpoint = first ? out : std::max(stats.lastpoint, out);
     first = false;
   }
+  stats.maxpoints = hokuva::frame_bound(show);
   return stats;
 }
 

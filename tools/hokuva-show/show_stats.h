@@ -9,7 +9,7 @@ namespace hokuva_show {
 
 struct show_stats_t {
   std::size_t shells = 0, groups = 0, layers = 0, ramps = 0;
-  // One point per rising shell, one per drawable layer of a burst shell.
+  // The most points any frame can draw.
   std::size_t maxpoints = 0;
   // Show times in seconds; meaningless for an empty show.
   double firstlaunch = 0.0;

@@ -10,13 +10,13 @@
 namespace hokuva_show {
 
 int stats_command(const arguments_t& args) {
-  if (args.size() != 1) return fail("stats", "expects FILE");
+  if (args.size() != 1) return usage_error("stats", "stats", "expects FILE");
   std::vector<hokuva::firework_t> show;
   std::string reason;
-  if (!loadshow(args[0], show, reason)) return fail(args[0], reason);
+  if (!getshow(args[0], show, reason)) return fail(args[0], reason);
   const show_stats_t s = getstats(show);
   std::cout << "shells: " << s.shells << "\ngroups: " << s.groups << "\nlayers: " << s.layers
-            << "\nramps: " << s.ramps << "\nmost points in one frame: " << s.maxpoints << '\n';
+            << "\nramps: " << s.ramps << "\nmost points any frame can draw: " << s.maxpoints << '\n';
   if (s.shells == 0) {
     std::cout << "first launch: none\nlast point out: none\n";
   } else {

@@ -1,5 +1,6 @@
 // hokuva-show write NAME FILE [SPEED [R,G,B,A]]
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,13 @@ namespace hokuva_show {
 
 namespace {
 
-// The whole text must be one number; no locale, no leading space.
+// The whole text must be one number; no locale, no leading space. A NaN or
+// an infinity (written out, or beyond the float range) is no speed or colour
+// a show can play.
 bool parsefloat(const std::string& text, float& value) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && !text.empty();
+  return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value);
 }
 
 bool parsecolor(const std::string& text, libgr::color3a_t& color) {
@@ -47,24 +50,25 @@ const builder_t builders[] = {
 }  // namespace
 
 int write_command(const arguments_t& args) {
-  if (args.size() < 2) return fail("write", "expects NAME FILE [SPEED [R,G,B,A]]");
+  if (args.size() < 2) return usage_error("write", "write", "expects NAME FILE [SPEED [R,G,B,A]]");
   const std::string& name = args[0];
   const std::string& file = args[1];
   std::vector<hokuva::firework_t> show;
   if (name == "simple") {
-    if (args.size() > 4) return fail("write", "simple takes at most SPEED and R,G,B,A after FILE");
+    if (args.size() > 4) return usage_error("write", "write", "simple takes at most SPEED and R,G,B,A after FILE");
     float speed = 6.25f;
     libgr::color3a_t color = libgr::white;
-    if (args.size() > 2 && !parsefloat(args[2], speed)) return fail(args[2], "SPEED is not a number");
+    if (args.size() > 2 && !parsefloat(args[2], speed)) return usage_error("write", args[2], "SPEED is not a finite number");
     if (args.size() > 3 && !parsecolor(args[3], color))
-      return fail(args[3], "the colour is not four numbers R,G,B,A");
+      return usage_error("write", args[3], "the colour is not four finite numbers R,G,B,A");
     hokuva::makesimple(show, speed, color);
   } else {
     const builder_t* found = nullptr;
     for (const builder_t& b : builders)
       if (name == b.name) found = &b;
-    if (!found) return fail(name, "unknown show (susuki, simple, blink, single, random, miniexhibition)");
-    if (args.size() > 2) return fail("write", "only the simple show takes SPEED and R,G,B,A");
+    if (!found)
+      return usage_error("write", name, "unknown show (susuki, simple, blink, single, random, miniexhibition)");
+    if (args.size() > 2) return usage_error("write", "write", "only the simple show takes SPEED and R,G,B,A");
     found->build(show);
   }
   std::string reason;

@@ -9,6 +9,7 @@
 namespace hokuva {
 
 void ViewWindow::idle() {
+  if (loading_step()) return;
   m_nowtime = clock_now();
   m_showtime = show_time_at(m_nowtime);
   const float t = m_showtime / 1000000.0f;
@@ -32,6 +33,10 @@ void ViewWindow::idle() {
 }
 
 void ViewWindow::display() {
+  if (m_loading.active()) {
+    m_loading.draw();
+    return;
+  }
   frame_input_t frame;
   frame.count = m_primitives.size();
   frame.model = modelmtx;

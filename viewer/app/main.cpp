@@ -28,9 +28,11 @@ int main(int argc, char** argv) {
     case hokuva::options_outcome_t::run:
       break;
   }
-  // The show is read first, so that a fault in it is told before any window opens.
+  // The show is read first, so that a fault in it is told before any window
+  // opens; a big one is read on a worker once the window shows its progress.
   std::vector<hokuva::firework_t> show;
-  if (options.showfile && !hokuva::load_show_file(*options.showfile, show)) return 1;
+  const bool read_first = options.showfile && !hokuva::show_loading_t::is_big(*options.showfile);
+  if (read_first && !hokuva::load_show_file(*options.showfile, show)) return 1;
 
   if (!glfwInit()) {
     libutils::error();
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
   }
   {
     hokuva::ViewWindow window(argc, argv);
-    if (options.showfile) window.give_show(std::move(show));
+    if (read_first) window.give_show(std::move(show));
     gems::glfwyMGR4& manager = *gems::singleton<gems::glfwyMGR4>::ms_singleton;
     manager.addWindow(&window, "hokuva");
     manager.MainLoop();

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "hokuva/loadsave.h"
+#include "hokuva/terminal_progress.h"
 #include "libutils/error.h"
 
 namespace hokuva {
@@ -21,10 +22,8 @@ bool fail(const std::string& message) {
 
 }  // namespace
 
-std::string not_a_show_message(const std::string& path) {
-  // The reader tells only that it stopped before the last record its counts
-  // announce; once it tells the line, name it here.
-  return "'" + path + "' is not a show file: reading stopped before the last record its counts announce";
+std::string not_a_show_message(const std::string& path, const load_report_t& report) {
+  return "'" + path + "' is not a show file: " + describe(report);
 }
 
 bool load_show_file(const std::string& path, std::vector<firework_t>& show) {
@@ -36,7 +35,9 @@ bool load_show_file(const std::string& path, std::vector<firework_t>& show) {
     const int error = errno ? errno : ENOENT;
     return fail("cannot open show file '" + path + "': " + std::strerror(error));
   }
-  if (!load(path.c_str(), show)) return fail(not_a_show_message(path));
+  load_report_t report;
+  if (!load(path.c_str(), show, report, progress_bar(std::filesystem::file_size(path, ignored))))
+    return fail(not_a_show_message(path, report));
   if (show.empty()) return fail("'" + path + "' holds no shells: there is nothing to show");
   return true;
 }

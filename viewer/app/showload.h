@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hokuva/firework.h"
+#include "hokuva/loadsave.h"
 
 namespace hokuva {
 
@@ -13,8 +14,7 @@ namespace hokuva {
 // where reading stopped), or holds no shell.
 bool load_show_file(const std::string& path, std::vector<firework_t>& show);
 
-// The line for a file the reader gave up on: where it stopped, when the
-// reader can tell.
-std::string not_a_show_message(const std::string& path);
+// The line for a file the reader gave up on: where it stopped and why.
+std::string not_a_show_message(const std::string& path, const load_report_t& report);
 
 }  // namespace hokuva

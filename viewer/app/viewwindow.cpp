@@ -6,6 +6,7 @@
 
 #include "hokuva/classic_look.h"
 #include "hokuva/clock.h"
+#include "hokuva/frame_bound.h"
 #include "hokuva/evaluate_motion.h"
 #include "hokuva/loadsave.h"
 #include "hokuva/sample.h"
@@ -70,8 +71,12 @@ void ViewWindow::init() {
   polyoffsetunit = 0;
   polyoffsetfactor = 0;
 
-  load_show();
-  size_sprite_list();
+  // A big show file loads on a worker; idle completes the start-up.
+  const bool loading = !m_show_given && m_options.showfile && m_loading.start(m_options.showfile->c_str());
+  if (!loading) {
+    load_show();
+    size_sprite_list();
+  }
 
   polyoffsetunit = 0;
   polyoffsetfactor = 0;
@@ -106,11 +111,9 @@ void ViewWindow::load_show() {
   m_ground = ground_height(m_fireworks);
 }
 
-// A frame draws at most one sprite per layer (and one per shell in flight).
+// Sized for the most points any frame of the show can draw.
 void ViewWindow::size_sprite_list() {
-  std::size_t capacity = 0;
-  for (const firework_t& f : m_fireworks)
-    for (const fire_t& g : f.fires) capacity += g.powders.size();
+  const std::size_t capacity = frame_bound(m_fireworks);
   m_primitives.reserve(capacity);
   m_capacity = capacity;
   m_look->init(capacity);

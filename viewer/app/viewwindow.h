@@ -16,6 +16,7 @@
 #include "hokuva/show_bounds.h"
 #include "options.h"
 #include "overlay.h"
+#include "show_loading.h"
 
 namespace hokuva {
 
@@ -85,10 +86,15 @@ class ViewWindow : public gems::glutyAPI4 {
   // not played, those after t play when their time comes.
   void seek(float t);
   void set_speed(float speed);
+  // A big show file read on a worker after the window opens.
+  show_loading_t m_loading;
 
  private:
   GLFWwindow* window() const;
   void load_show();
+  void finish_loading();
+  // True while a big show is still loading: the pass draws the loading line.
+  bool loading_step();
   void size_sprite_list();
   void restart();
   void toggle_pause();

@@ -1,19 +1,48 @@
 #include "hokuva/loadsave.h"
 
+#include <fcntl.h>
 #include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <iostream>
 #include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
+#include <string_view>
 
+#include "hokuva/show_lines.h"
+#include "hokuva/terminal_progress.h"
 #include "libgr/notation.h"
+#include "libutils/error.h"
+#include "decimal.h"
+#include "show_writer.h"
 
 namespace hokuva {
+
+namespace {
+
+// Halfway between the largest float and the next power of two: decimals
+// below it round to a finite float, from it on to infinity.
+constexpr double float_overflow = 0x1.ffffffp127;
+
+float to_float(double value) {
+  if (value >= float_overflow) return std::numeric_limits<float>::infinity();
+  if (value <= -float_overflow) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
 
 std::uint32_t readcount(const char* line) {
   const char* p = line;
@@ -31,89 +60,189 @@ std::uint32_t readcount(const char* line) {
 
 float readnumber(const char* line) {
   static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  const double value = strtod_l(line, nullptr, classic);
-  // Beyond the float range the number reads as an infinity of its sign.
-  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-  if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
+  return to_float(strtod_l(line, nullptr, classic));
 }
 
 namespace {
 
-class writer {
- public:
-  explicit writer(std::ostream& os) : m_os(os) {}
-  template <class T>
-  void line(const T& value) {
-    m_os << value << "\r\n" << std::flush;
-  }
-  void number(float value) { line(static_cast<double>(value)); }
-
- private:
-  std::ostream& m_os;
-};
-
+// The fast paths take the forms the writer produces and a little more; any
+// other line goes through the general parsers above, so it reads the same.
 class reader {
  public:
-  explicit reader(std::istream& is) : m_is(is) { m_typed.imbue(std::locale::classic()); }
+  explicit reader(show_lines_t& lines) : m_lines(lines) {}
 
-  bool failed() const { return m_is.fail(); }
+  bool failed() const { return m_lines.stopped(); }
 
-  const std::string& next() {
-    // A failed getline leaves the string alone; past the end lines are empty.
-    m_line.clear();
-    std::getline(m_is, m_line);
-    return m_line;
+  std::uint32_t count() {
+    const std::string_view line = m_lines.next();
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    // Up to nine decimal digits cannot overflow 32 bits; a leading 0 is octal
+    // or hexadecimal to strtoul, so only a lone 0 is taken here.
+    if (p != end && *p >= '1' && *p <= '9') {
+      std::uint32_t value = 0;
+      const char* q = p;
+      while (q != end && digit(*q) && q - p < 9) value = value * 10 + static_cast<std::uint32_t>(*q++ - '0');
+      if (q == end || !digit(*q)) return value;
+    } else if (p != end && *p == '0' && (p + 1 == end || !(digit(p[1]) || p[1] == 'x' || p[1] == 'X'))) {
+      return 0;
+    }
+    return readcount(terminated(line));
   }
-  std::uint32_t count() { return readcount(next().c_str()); }
-  float number() { return readnumber(next().c_str()); }
+
+  float number() {
+    const std::string_view line = m_lines.next();
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    // One pass: the digits are summed as the extent of the number is found.
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t n = 0;
+    int significant = 0, exponent = 0;
+    const char* q = p;
+    for (; q != end && digit(*q); ++q) {
+      if (n == 0 && *q == '0') continue;
+      ++significant;
+      n = n * 10 + static_cast<std::uint64_t>(*q - '0');
+    }
+    bool mantissa = q != p;
+    if (q != end && *q == '.') {
+      const char* fraction = ++q;
+      for (; q != end && digit(*q); ++q) {
+        --exponent;
+        if (n == 0 && *q == '0') continue;
+        ++significant;
+        n = n * 10 + static_cast<std::uint64_t>(*q - '0');
+      }
+      mantissa = mantissa || q != fraction;
+    }
+    if (mantissa) {
+      if (q != end && (*q == 'e' || *q == 'E')) {
+        const char* x = q + 1;
+        const bool down = x != end && *x == '-';
+        if (x != end && (*x == '+' || *x == '-')) ++x;
+        int power = 0;
+        const char* exponent_end = x;
+        for (; exponent_end != end && digit(*exponent_end); ++exponent_end)
+          if (power < 100000) power = power * 10 + (*exponent_end - '0');
+        if (exponent_end != x) {
+          q = exponent_end;
+          exponent += down ? -power : power;
+        }
+      }
+      // strtod reads "0x" on as a hexadecimal float.
+      if (q == end || (*q != 'x' && *q != 'X')) {
+        double value;
+        if (significant <= 19 && decimal::from_parts(negative, n, exponent, value)) return to_float(value);
+        const auto [ptr, ec] = std::from_chars(begin, q, value);
+        if (ec == std::errc() && ptr == q) return to_float(value);
+      }
+    }
+    return readnumber(terminated(line));
+  }
 
   // The typed stream is never cleared: after one failed typed read the later
   // typed values of the file read as zeros too.
   template <class T>
   T typed() {
-    m_typed.str(next());
+    const std::string_view line = m_lines.next();
+    if (m_typed_failed) return T{};
     T value{};
+    if (fast_typed(line, value)) return value;
+    if (!m_typed_ready) {
+      m_typed.imbue(std::locale::classic());
+      m_typed_ready = true;
+    }
+    m_typed.str(std::string(line));
     m_typed >> value;
-    if (m_typed.fail()) value = T{};
+    if (m_typed.fail()) {
+      m_typed_failed = true;
+      value = T{};
+    }
     return value;
   }
 
  private:
-  std::istream& m_is;
-  std::string m_line;
-  std::istringstream m_typed;
-};
+  // A copy ending in a zero byte, as the C parsers need.
+  const char* terminated(std::string_view line) {
+    m_scratch.assign(line.data(), line.size());
+    return m_scratch.c_str();
+  }
 
-void writeshow(writer& w, const std::vector<firework_t>& show) {
-  w.line(show.size());
-  for (const firework_t& shell : show) {
-    w.number(shell.launchtime);
-    w.line(shell.position);
-    w.line(shell.velocity);
-    w.number(shell.bursttime);
-    w.number(shell.size);
-    w.number(shell.drag);
-    w.line(shell.color);
-    w.line(shell.fires.size());
-    for (const fire_t& group : shell.fires) {
-      w.line(group.direction);
-      w.number(group.speed);
-      w.line(group.powders.size());
-      for (const powder_t& layer : group.powders) {
-        w.number(layer.delay);
-        w.number(layer.size);
-        w.number(layer.drag);
-        w.line(layer.films.size());
-        for (const film_t& ramp : layer.films) {
-          w.number(ramp.duration);
-          w.line(ramp.from);
-          w.line(ramp.to);
+  // tag(f, f, ...) with plain fixed-point fields and ", " between them: the
+  // stream reader takes the same characters and rounds each field, as
+  // from_chars does, straight to float. Anything else is left to it.
+  template <std::size_t N>
+  static bool fast_fields(std::string_view line, float (&f)[N]) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p != end && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || digit(*p) || *p == '_')) ++p;
+    if (p == end || *p != '(') return false;
+    ++p;
+    for (std::size_t i = 0; i < N; ++i) {
+      // The digits are read as they are found: one pass over the field.
+      const char* q = p;
+      const bool negative = q != end && *q == '-';
+      if (negative) ++q;
+      std::uint64_t n = 0;
+      int significant = 0, exponent = 0;
+      const char* digits = q;
+      for (; q != end && digit(*q); ++q) {
+        if (n == 0 && *q == '0') continue;
+        ++significant;
+        n = n * 10 + static_cast<std::uint64_t>(*q - '0');
+      }
+      if (q == digits) return false;
+      if (q != end && *q == '.') {
+        const char* fraction = ++q;
+        for (; q != end && digit(*q); ++q) {
+          --exponent;
+          if (n == 0 && *q == '0') continue;
+          ++significant;
+          n = n * 10 + static_cast<std::uint64_t>(*q - '0');
         }
+        if (q == fraction) return false;
+      }
+      double d;
+      if (significant > 19 || !decimal::from_parts(negative, n, exponent, d) || !decimal::float_from_double(d, f[i])) {
+        const auto [ptr, ec] = std::from_chars(p, q, f[i]);
+        if (ec != std::errc() || ptr != q || !std::isfinite(f[i])) return false;
+      }
+      if (i + 1 < N) {
+        if (end - q < 2 || q[0] != ',' || q[1] != ' ') return false;
+        p = q + 2;
+      } else if (q == end || *q != ')') {
+        return false;
       }
     }
+    return true;
   }
-}
+  static bool fast_typed(std::string_view line, libgr::position3_t& v) {
+    float f[3];
+    if (!fast_fields(line, f)) return false;
+    v = {f[0], f[1], f[2]};
+    return true;
+  }
+  static bool fast_typed(std::string_view line, libgr::direction3_t& v) {
+    float f[3];
+    if (!fast_fields(line, f)) return false;
+    v = {f[0], f[1], f[2]};
+    return true;
+  }
+  static bool fast_typed(std::string_view line, libgr::color3a_t& v) {
+    float f[4];
+    if (!fast_fields(line, f)) return false;
+    v = {f[0], f[1], f[2], f[3]};
+    return true;
+  }
+
+  show_lines_t& m_lines;
+  std::string m_scratch;
+  std::istringstream m_typed;
+  bool m_typed_ready = false;
+  bool m_typed_failed = false;
+};
 
 // Resizes list to the count read, overwriting the elements already there
 // and growing it one record at a time, so that a count the file cannot hold
@@ -163,30 +292,170 @@ void readshell(reader& r, firework_t& shell) {
   readlist(r, shell.fires, readfire);
 }
 
+bool read_from(int fd, std::uint64_t total, std::vector<firework_t>& show, load_report_t& report,
+               const load_progress_t& progress) {
+  show_lines_t lines(fd, total, progress);
+  // A folder opens but cannot be read: like a file that cannot be opened, it
+  // leaves the show alone.
+  if (!lines.start()) {
+    report = {load_report_t::outcome_t::cannot_read, 1, lines.error()};
+    return false;
+  }
+  reader r(lines);
+  readlist(r, show, readshell);
+  switch (lines.state()) {
+    case show_lines_t::state_t::reading:
+      report = {};
+      return true;
+    case show_lines_t::state_t::past_end:
+      report = {load_report_t::outcome_t::ends_early, lines.stop_line(), 0};
+      break;
+    case show_lines_t::state_t::too_long:
+      report = {load_report_t::outcome_t::line_too_long, lines.stop_line(), 0};
+      break;
+    case show_lines_t::state_t::read_error:
+      report = {load_report_t::outcome_t::cannot_read, lines.stop_line(), lines.error()};
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
-bool save(const char* path, const std::vector<firework_t>& show) {
-  std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!file.is_open()) return false;
-  // The format is the C locale's whatever locale the process has set.
-  file.imbue(std::locale::classic());
-  writer w(file);
-  writeshow(w, show);
-  file.close();
-  // A full disk or a failed close must not pass for a saved show.
-  return !file.fail();
+bool load_fd(int fd, std::vector<firework_t>& show, load_report_t& report, const load_progress_t& progress) {
+  struct stat st{};
+  const std::uint64_t total =
+      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return read_from(fd, total, show, report, progress);
+}
+
+bool load(const char* path, std::vector<firework_t>& show, load_report_t& report,
+          const load_progress_t& progress) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    report = {load_report_t::outcome_t::cannot_open, 0, errno};
+    return false;
+  }
+  const bool ok = load_fd(fd, show, report, progress);
+  ::close(fd);
+  return ok;
 }
 
 bool load(const char* path, std::vector<firework_t>& show) {
-  std::ifstream file(path, std::ios::in | std::ios::binary);
-  if (!file.is_open()) return false;
-  // A folder opens but cannot be read: like a file that cannot be opened, it
-  // leaves the show alone.
-  file.peek();
-  if (file.bad()) return false;
-  reader r(file);
-  readlist(r, show, readshell);
-  return !file.fail() && !file.bad();
+  load_report_t report;
+  struct stat st{};
+  const std::uint64_t size = ::stat(path, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (load(path, show, report, progress_bar(size))) return true;
+  // Only a line no real show has is worth a word; the other failures stay
+  // as quiet as they always were.
+  if (report.outcome == load_report_t::outcome_t::line_too_long) {
+    libutils::error();
+    std::cerr << path << ": " << describe(report) << std::endl;
+  }
+  return false;
+}
+
+std::string describe(const load_report_t& report) {
+  const std::string at = "reading stopped at line " + std::to_string(report.line) + ": ";
+  switch (report.outcome) {
+    case load_report_t::outcome_t::read:
+      return "";
+    case load_report_t::outcome_t::cannot_open:
+      return report.error ? std::string("cannot be read: ") + std::strerror(report.error) : "cannot be read";
+    case load_report_t::outcome_t::cannot_read:
+      return at + (report.error ? std::string("cannot be read: ") + std::strerror(report.error) : "cannot be read");
+    case load_report_t::outcome_t::ends_early:
+      return at + "the file ends before the last record its counts announce";
+    case load_report_t::outcome_t::line_too_long:
+      return at + "the line is longer than " + std::to_string(max_line_length) + " bytes";
+  }
+  return "";
+}
+
+namespace {
+
+// The process's umask, read without changing it.
+mode_t current_umask() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  unsigned mask = 022;
+  if (status) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    std::fclose(status);
+  }
+  return static_cast<mode_t>(mask);
+}
+
+// Writes over a file that is not a regular one (a device, a pipe) in place.
+bool save_in_place(const char* path, const std::vector<firework_t>& show) {
+  const int fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = save_fd(fd, show);
+  const int error = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written) errno = error;
+  return written && closed;
+}
+
+}  // namespace
+
+bool save(const char* path, const std::vector<firework_t>& show) {
+  // A link is replaced at its target, as writing through it did.
+  std::string target = path;
+  struct stat st{};
+  if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* resolved = ::realpath(path, nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return save_in_place(target.c_str(), show);
+
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temporary = folder + "." + name + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  // A file that may be written in a folder that may not: written in place,
+  // as before, without the protection of the rename.
+  if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) return save_in_place(target.c_str(), show);
+  if (fd < 0) return false;
+  // The new file keeps the old one's permissions, or gets a new file's.
+  ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask()));
+  bool ok = save_fd(fd, show);
+  int error = errno;
+  // The bytes reach the disk before the name points at them.
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    errno = error;
+    return false;
+  }
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+bool save_fd(int fd, const std::vector<firework_t>& show) {
+  show_writer_t w(fd);
+  w.show(show);
+  return w.finish();
 }
 
 }  // namespace hokuva
