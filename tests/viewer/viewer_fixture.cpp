@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "hokuva/clock.h"
+#include "test_support/openal_env.h"
 
 namespace viewer_test {
 
@@ -67,7 +68,7 @@ std::string Viewer::folder() {
 }
 
 void Viewer::SetUp() {
-  setenv("ALSOFT_CONF", (fs::path(folder()) / "alsoft.conf").c_str(), 1);
+  test_support::use_openal_conf((fs::path(folder()) / "alsoft.conf").string());
   ASSERT_EQ(chdir(folder().c_str()), 0);
   // A busy X server now and then resets a new connection: try again.
   bool initialised = false;
