@@ -10,7 +10,7 @@ HOKUVA_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 HOKUVA_TEST_PACKAGES=(
-  xvfb x11-utils xdotool sox libsox-fmt-all locales
+  libxtst-dev xvfb x11-utils xdotool sox libsox-fmt-all locales
   ffmpeg clang libfuzzer-14-dev libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file
 )
