@@ -10,3 +10,10 @@ if(HOKUVA_SANITIZE)
   # A sanitizer's own checks stand in for the address-space caps of some tests.
   add_compile_definitions(HOKUVA_SANITIZED=1)
 endif()
+
+# HOKUVA_FUZZ: the fuzz targets become libFuzzer programs (clang only); every
+# library is built with the coverage they are guided by.
+option(HOKUVA_FUZZ "Build the fuzz targets as libFuzzer programs (clang)" OFF)
+if(HOKUVA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -4,13 +4,13 @@
 HOKUVA_PACKAGES=(
   cmake g++ make pkg-config python3
   libglfw3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev
-  libopenal-dev khronos-api
+  libopenal-dev khronos-api libxtst-dev
   libegl-dev libegl-mesa0 libavcodec-dev libavformat-dev libavutil-dev
   libswscale-dev libswresample-dev libpng-dev libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 HOKUVA_TEST_PACKAGES=(
-  libxtst-dev xvfb x11-utils xdotool sox libsox-fmt-all locales
+  xvfb x11-utils xdotool sox libsox-fmt-all locales
   ffmpeg clang libfuzzer-14-dev libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file
 )
@@ -30,6 +30,15 @@ install_missing() {
     as_root apt-get update -qq
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
   fi
+}
+
+# build_tree_in DIR [CMAKE_ARG...]: configures DIR with the arguments and
+# builds everything in it, on HOKUVA_JOBS jobs (all cores by default).
+build_tree_in() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@"
+  cmake --build "$dir" -j"${HOKUVA_JOBS:-$(nproc)}"
 }
 
 # build_tree [TARGET...]: everything, or only the named targets.

@@ -115,6 +115,8 @@ void Viewer::open(const std::vector<std::string>& args) {
   view = std::make_unique<hokuva::ViewWindow>(static_cast<int>(m_args.size()), m_argv.data());
   window = mgr.addWindow(view.get(), "hokuva");
   ASSERT_NE(window, nullptr);
+  // The recording sound stands in for the one init() made, which goes.
+  if (hokuva::wave != &sound) delete hokuva::wave;
   hokuva::wave = &sound;
 }
 
