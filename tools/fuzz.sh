@@ -30,7 +30,7 @@ status=0
 for i in "${!targets[@]}"; do
   t="${targets[$i]}"
   if wait "${pids[$i]}"; then result="no finding"; else result="FOUND A FAULT (see build-fuzz/$t.log)"; status=1; fi
-  runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/$t.log" | grep -o '[0-9]*$' || echo '?')"
+  runs="$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/$t.log" | grep -o '[0-9]*$' || echo '?')"
   echo "$t: $runs executions in ${seconds} s, $result"
 done
 exit "$status"
