@@ -1,6 +1,6 @@
 // Show files: whatever loads saves, and the saved text loads back into a
 // show that saves to the same text; the fast and the literal evaluation agree
-// on every loaded show, point for point and bit for bit.
+// on every loaded show, point for point and bit for bit (any NaN alike).
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -79,8 +79,14 @@ std::vector<firework_t> loaded(const std::string& text) {
   return show;
 }
 
+// Bit for bit, but a NaN is a NaN: the two evaluations reach a NaN by
+// different operations, and x86 gives the default NaN a sign bit that a NaN
+// passed through keeps clear. A point at NaN is drawn nowhere either way.
 bool same_points(const std::vector<primitive_t>& a, const std::vector<primitive_t>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(primitive_t)) == 0);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!same_floats(a[i], b[i])) return false;
+  return true;
 }
 
 // Both evaluations on their own copies of the show, at the same times.
