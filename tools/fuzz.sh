@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# tools/fuzz.sh SECONDS: fuzzes every target of fuzz/ for SECONDS, all at
+# tools/fuzz.sh SECONDS [TARGET...]: fuzzes every target of fuzz/ (or the
+# named ones) for SECONDS, all at
 # once, in build-fuzz/ (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer). Each starts from its corpus in fuzz/corpus/
 # and its dictionary; an input that finds a fault is written into that
@@ -8,8 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
-seconds="${1:?usage: tools/fuzz.sh SECONDS}"
+seconds="${1:?usage: tools/fuzz.sh SECONDS [TARGET...]}"
+shift
 targets=(fuzz_show fuzz_notation fuzz_wave)
+[ $# -eq 0 ] || targets=("$@")
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   "-DHOKUVA_SANITIZE=address;undefined" -DHOKUVA_FUZZ=ON >/dev/null
