@@ -11,7 +11,7 @@ HOKUVA_PACKAGES=(
 # Only ./test needs these: ./run builds with BUILD_TESTING off.
 HOKUVA_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb x11-utils xdotool sox libsox-fmt-all locales
+  xvfb x11-utils libxtst-dev xdotool sox libsox-fmt-all locales
   ffmpeg clang libfuzzer-14-dev libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file
 )
@@ -31,6 +31,15 @@ install_missing() {
     as_root apt-get update -qq
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
   fi
+}
+
+# build_tree_in DIR [CMAKE_ARG...]: configures DIR with the arguments and
+# builds everything in it, on HOKUVA_JOBS jobs (all cores by default).
+build_tree_in() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@"
+  cmake --build "$dir" -j"${HOKUVA_JOBS:-$(nproc)}"
 }
 
 # build_tree [-DNAME=VALUE...] [TARGET...]: configures with the options, then

@@ -190,10 +190,8 @@ child_result_t run_child(const std::string& scenario, const std::string& conf_te
   const std::string base = folder() + "/child-" + std::to_string(++n);
   const std::string conf = base + ".conf", out = base + ".out", err = base + ".err";
   std::ofstream(conf) << conf_text;
-  std::vector<std::string> env_text = {"HOKUVA_AUDIO_CHILD=" + scenario, "ALSOFT_CONF=" + conf};
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "ALSOFT_CONF=", 12) != 0 && std::strncmp(*e, "HOKUVA_AUDIO_CHILD=", 19) != 0)
-      env_text.emplace_back(*e);
+  std::vector<std::string> env_text =
+      test_support::environment_with_openal_conf(conf, {"HOKUVA_AUDIO_CHILD=" + scenario});
   std::vector<char*> env;
   for (std::string& s : env_text) env.push_back(s.data());
   env.push_back(nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "libwave/xaudio2.h"
+#include "test_support/openal_env.h"
 
 namespace {
 
@@ -23,10 +24,18 @@ int play_on(std::size_t device) {
   return 0;
 }
 
+// Prints every variable of the environment that OpenAL Soft reads.
+int print_openal_environment() {
+  for (char** e = environ; *e; ++e)
+    if (test_support::is_openal_variable(*e)) std::cout << *e << "\n";
+  return 0;
+}
+
 const int s_child = [] {
   const char* scenario = std::getenv("HOKUVA_AUDIO_CHILD");
   if (!scenario) return 0;
   const std::string s = scenario;
+  if (s == "environment") std::exit(print_openal_environment());
   if (s.rfind("device=", 0) == 0) std::exit(play_on(std::stoul(s.substr(7))));
   std::cerr << "unknown scenario " << s << "\n";
   std::exit(2);

@@ -23,7 +23,7 @@ TEST(ViewerSound, PlaysAtTheLaunchAndAtTheBurstTwoSecondsLater) {
   // The burst, and with it its sound, comes 2 s into the show.
   ASSERT_TRUE(screen.wait_screenshot([](const e2e::rgb_image& i) { return i.count_bright() > 400; }, 10s));
   std::this_thread::sleep_for(1s);
-  screen.request_close(*w);
+  ASSERT_TRUE(screen.request_close(*w));
   ASSERT_EQ(viewer.wait_exit(10s), 0) << viewer.err();
 
   const e2e::capture c = e2e::read_capture(viewer.folder() + "/capture.wav");

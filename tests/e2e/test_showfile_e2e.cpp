@@ -37,7 +37,7 @@ TEST(ViewerShowFile, AShellLaunchedTwoSecondsInPlays) {
   EXPECT_EQ(screen.screenshot().count_bright(), 0u) << "nothing before the launch";
   const auto burst = screen.wait_screenshot([](const e2e::rgb_image& i) { return red_pixels(i) > 500; }, 15s);
   EXPECT_TRUE(burst.has_value()) << "the red burst";
-  screen.request_close(*w);
+  ASSERT_TRUE(screen.request_close(*w));
   EXPECT_EQ(viewer.wait_exit(5s), 0);
   std::filesystem::remove_all(folder);
 }

@@ -60,7 +60,7 @@ TEST_F(ViewerProgram, OpensGreyOverTheWorkAreaAndShowsTheBurst) {
   ASSERT_TRUE(burst.has_value());
   EXPECT_GT(burst->count_bright(), 5 * rising);
 
-  e2e::send_keys(w, "Escape");
+  ASSERT_TRUE(e2e::send_keys(w, "Escape"));
   EXPECT_EQ(viewer.wait_exit(5s), 1);
 }
 
@@ -78,12 +78,12 @@ TEST_F(ViewerProgram, ShiftHeldKeepsTrails) {
   std::this_thread::sleep_for(700ms);
   const e2e::rgb_image normal_b = screen.screenshot();
 
-  e2e::key_down(w, "shift");
+  ASSERT_TRUE(e2e::key_down(w, "shift"));
   std::this_thread::sleep_for(400ms);
   const e2e::rgb_image held_a = screen.screenshot();
   std::this_thread::sleep_for(700ms);
   const e2e::rgb_image held_b = screen.screenshot();
-  e2e::key_up(w, "shift");
+  ASSERT_TRUE(e2e::key_up(w, "shift"));
   std::this_thread::sleep_for(400ms);
   const e2e::rgb_image released = screen.screenshot();
 
@@ -106,7 +106,7 @@ TEST_F(ViewerProgram, ShiftHeldKeepsTrails) {
   EXPECT_GT(held_b.count_bright(), held_a.count_bright());
   EXPECT_LT(released.count_bright(), held_b.count_bright() / 4) << "the normal picture returns";
 
-  e2e::send_keys(w, "q");
+  ASSERT_TRUE(e2e::send_keys(w, "q"));
   EXPECT_EQ(viewer.wait_exit(5s), 1);
 }
 
@@ -115,11 +115,11 @@ TEST_F(ViewerProgram, FTogglesBetweenFirstGeometryAndWorkArea) {
   const unsigned long w = window_of(viewer);
   ASSERT_NE(w, 0u);
   ASSERT_EQ(screen.wait_geometry(w, work_area, 5s), work_area);
-  e2e::send_keys(w, "f");
+  ASSERT_TRUE(e2e::send_keys(w, "f"));
   EXPECT_EQ(screen.wait_geometry(w, first_geometry, 5s), first_geometry);
-  e2e::send_keys(w, "f");
+  ASSERT_TRUE(e2e::send_keys(w, "f"));
   EXPECT_EQ(screen.wait_geometry(w, work_area, 5s), work_area);
-  e2e::send_keys(w, "Escape");
+  ASSERT_TRUE(e2e::send_keys(w, "Escape"));
   EXPECT_EQ(viewer.wait_exit(5s), 1);
 }
 
@@ -127,8 +127,8 @@ TEST_F(ViewerProgram, KeypadKeysPrintThePolygonOffsets) {
   e2e::viewer_process viewer;
   const unsigned long w = window_of(viewer);
   ASSERT_NE(w, 0u);
-  e2e::send_keys(w, "KP_Add KP_Add KP_Multiply KP_Subtract KP_Divide KP_Divide");
-  e2e::send_keys(w, "Escape");
+  ASSERT_TRUE(e2e::send_keys(w, "KP_Add KP_Add KP_Multiply KP_Subtract KP_Divide KP_Divide"));
+  ASSERT_TRUE(e2e::send_keys(w, "Escape"));
   EXPECT_EQ(viewer.wait_exit(5s), 1);
   EXPECT_EQ(viewer.out(),
             "polyoffsetunit: 1\npolyoffsetunit: 2\npolyoffsetfactor: 1\n"
@@ -140,9 +140,9 @@ TEST_F(ViewerProgram, QuitKeysEndWithStatusOne) {
     e2e::viewer_process viewer;
     const unsigned long w = window_of(viewer);
     ASSERT_NE(w, 0u);
-    e2e::send_keys(w, "shift+q");  // 'Q' does nothing
+    ASSERT_TRUE(e2e::send_keys(w, "shift+q"));  // 'Q' does nothing
     EXPECT_FALSE(viewer.wait_exit(300ms).has_value()) << key;
-    e2e::send_keys(w, key);
+    ASSERT_TRUE(e2e::send_keys(w, key));
     EXPECT_EQ(viewer.wait_exit(5s), 1) << key;
   }
 }
@@ -152,7 +152,7 @@ TEST_F(ViewerProgram, ClosingTheWindowEndsWithStatusZero) {
   const unsigned long w = window_of(viewer);
   ASSERT_NE(w, 0u);
   std::this_thread::sleep_for(300ms);
-  screen.request_close(w);
+  ASSERT_TRUE(screen.request_close(w));
   EXPECT_EQ(viewer.wait_exit(5s), 0);
   EXPECT_EQ(viewer.err(), "");
 }

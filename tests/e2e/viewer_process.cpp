@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "test_support/openal_env.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -53,14 +55,21 @@ viewer_process::viewer_process(const run_options& options) : m_folder(make_temp_
 void viewer_process::launch(const run_options& options) {
   if (options.with_sound_file && !fs::exists(fs::path(m_folder) / "reverb.wav"))
     fs::copy_file(fs::path(HOKUVA_BIN_DIR) / "reverb.wav", fs::path(m_folder) / "reverb.wav");
-  {
-    std::ofstream conf(fs::path(m_folder) / "alsoft.conf");
-    if (options.audio_capture.empty())
-      conf << "[general]\ndrivers=null\n";
-    else
-      conf << "[general]\ndrivers=wave\n[wave]\nfile=" << (fs::path(m_folder) / options.audio_capture).string()
-           << "\n";
-  }
+  const std::string conf_path = (fs::path(m_folder) / "alsoft.conf").string();
+  const std::string capture =
+      options.audio_capture.empty() ? std::string() : (fs::path(m_folder) / options.audio_capture).string();
+  if (!test_support::write_openal_conf(conf_path, capture)) throw std::runtime_error("cannot write " + conf_path);
+  // The program sees its own backend and none of the caller's OpenAL settings.
+  std::vector<std::string> env_text = test_support::environment_with_openal_conf(conf_path);
+  // The user's and the system's data folders stay out of the test.
+  std::erase_if(env_text, [](const std::string& e) {
+    return e.rfind("XDG_DATA_HOME=", 0) == 0 || e.rfind("XDG_DATA_DIRS=", 0) == 0;
+  });
+  env_text.push_back("XDG_DATA_HOME=" + m_folder + "/no-data-home");
+  env_text.push_back("XDG_DATA_DIRS=" + m_folder + "/no-data-dirs");
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   // Without the sound file the program runs as a copy in the folder, so that
@@ -73,7 +82,9 @@ void viewer_process::launch(const run_options& options) {
   }
   std::vector<std::string> argv_text{program};
   argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
-  const std::string conf_path = (fs::path(m_folder) / "alsoft.conf").string();
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
 
   m_pid = fork();
   if (m_pid == 0) {
@@ -82,14 +93,7 @@ void viewer_process::launch(const run_options& options) {
     close(out[0]);
     close(err[0]);
     if (chdir(m_folder.c_str()) != 0) _exit(127);
-    setenv("ALSOFT_CONF", conf_path.c_str(), 1);
-    // The user's and the system's data folders stay out of the test.
-    setenv("XDG_DATA_HOME", (m_folder + "/no-data-home").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (m_folder + "/no-data-dirs").c_str(), 1);
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv.data(), env.data());
     _exit(127);
   }
   close(out[1]);

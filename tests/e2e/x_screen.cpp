@@ -4,11 +4,33 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <X11/extensions/XTest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <sstream>
 #include <thread>
 
 #include "viewer_process.h"
 
 namespace e2e {
+
+namespace {
+
+// The display is shared with other test programs whose windows come and go:
+// a window listed a moment ago may be gone by the next request. Xlib's
+// default handler ends the process on such an error; this one records it,
+// and the request that failed is treated as refused.
+std::atomic<int> s_last_error{Success};
+
+int record_error(Display*, XErrorEvent* e) {
+  s_last_error = e->error_code;
+  return 0;
+}
+
+}  // namespace
+
+void watch_errors() { XSetErrorHandler(record_error); }
 
 std::size_t rgb_image::count_bright(int threshold) const {
   std::size_t n = 0;
@@ -19,6 +41,7 @@ std::size_t rgb_image::count_bright(int threshold) const {
 
 // A busy X server now and then resets a new connection: try again.
 x_screen::x_screen() {
+  watch_errors();
   for (int attempt = 0; attempt < 10 && !m_display; ++attempt) {
     m_display = XOpenDisplay(nullptr);
     if (!m_display) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -59,6 +82,7 @@ std::optional<unsigned long> x_screen::find_window(pid_t pid, std::chrono::milli
     if (XQueryTree(m_display, DefaultRootWindow(m_display), &root_return, &parent, &children, &count)) {
       for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes a;
+        // A window that vanished since the listing is refused: skip it.
         if (XGetWindowAttributes(m_display, children[i], &a) && a.map_state == IsViewable &&
             window_pid(m_display, children[i]) == pid)
           found = children[i];
@@ -114,7 +138,10 @@ rgb_image x_screen::screenshot() {
 
 void x_screen::pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 
-void x_screen::request_close(unsigned long window) {
+bool x_screen::request_close(unsigned long window) {
+  // Sent only to a window that exists.
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(m_display, window, &a)) return false;
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
@@ -122,26 +149,112 @@ void x_screen::request_close(unsigned long window) {
   e.xclient.format = 32;
   e.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
+  s_last_error = Success;
   XSendEvent(m_display, window, False, NoEventMask, &e);
-  XFlush(m_display);
+  XSync(m_display, False);
+  return s_last_error == Success;
 }
 
 namespace {
 
-// xdotool opens a connection of its own each time; a refused one says so.
-void xdotool(unsigned long window, const std::string& action) {
-  const std::string command = "xdotool windowfocus --sync " + std::to_string(window) + " " + action + " 2>&1";
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    if (shell(command).find("open display") == std::string::npos) return;
+// Opens a connection of its own for one action, as a separate client would.
+struct connection {
+  Display* d = nullptr;
+  connection() {
+    watch_errors();
+    for (int attempt = 0; attempt < 10 && !d; ++attempt) {
+      d = XOpenDisplay(nullptr);
+      if (!d) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ~connection() {
+    if (d) XCloseDisplay(d);
+  }
+};
+
+// "shift+q" is Shift_L then q: the key codes of one chord, in press order.
+std::vector<KeyCode> chord_codes(Display* d, const std::string& chord) {
+  std::vector<KeyCode> codes;
+  std::size_t from = 0;
+  while (from <= chord.size()) {
+    const std::size_t plus = chord.find('+', from);
+    std::string name = chord.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+    if (name == "shift") name = "Shift_L";
+    if (name == "ctrl") name = "Control_L";
+    if (name == "alt") name = "Alt_L";
+    if (name == "super") name = "Super_L";
+    const KeySym sym = XStringToKeysym(name.c_str());
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+    if (code == 0) {
+      std::fprintf(stderr, "e2e: no key \"%s\"\n", name.c_str());
+      return {};
+    }
+    codes.push_back(code);
+    if (plus == std::string::npos) break;
+    from = plus + 1;
+  }
+  return codes;
+}
+
+// XTEST input goes to the window with the focus. With the server grabbed no
+// other client can move the focus between our check and the key events, so
+// they reach this window or none. A focus the server refuses (the window
+// not viewable yet) is tried again.
+bool send_to_window(Display* d, Window window, const std::vector<std::pair<KeyCode, bool>>& events) {
+  int event_base, error_base, major, minor;
+  if (!XTestQueryExtension(d, &event_base, &error_base, &major, &minor)) {
+    std::fprintf(stderr, "e2e: the X server has no XTEST\n");
+    return false;
+  }
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    XGrabServer(d);
+    s_last_error = Success;
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    XSync(d, False);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    const bool ours = s_last_error == Success && focus == window;
+    if (ours) {
+      for (const auto& [code, press] : events) XTestFakeKeyEvent(d, code, press ? True : False, CurrentTime);
+      XSync(d, False);
+    }
+    XUngrabServer(d);
+    XSync(d, False);
+    if (ours) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  std::fprintf(stderr, "e2e: window 0x%lx never took the focus\n", window);
+  return false;
+}
+
+bool send_chords(unsigned long window, const std::string& keys, bool press, bool release) {
+  connection c;
+  if (!c.d) return false;
+  std::istringstream words(keys);
+  std::string chord;
+  bool first = true;
+  while (words >> chord) {
+    const std::vector<KeyCode> codes = chord_codes(c.d, chord);
+    if (codes.empty()) return false;
+    std::vector<std::pair<KeyCode, bool>> events;
+    if (press)
+      for (KeyCode k : codes) events.emplace_back(k, true);
+    if (release)
+      for (auto k = codes.rbegin(); k != codes.rend(); ++k) events.emplace_back(*k, false);
+    // As typed: a short pause between keys.
+    if (!first) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    first = false;
+    if (!send_to_window(c.d, window, events)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-void send_keys(unsigned long window, const std::string& keys) { xdotool(window, "key --delay 30 " + keys); }
-void key_down(unsigned long window, const std::string& key) { xdotool(window, "keydown " + key); }
-void key_up(unsigned long window, const std::string& key) { xdotool(window, "keyup " + key); }
+bool send_keys(unsigned long window, const std::string& keys) { return send_chords(window, keys, true, true); }
+bool key_down(unsigned long window, const std::string& key) { return send_chords(window, key, true, false); }
+bool key_up(unsigned long window, const std::string& key) { return send_chords(window, key, false, true); }
 
 void mouse_move(unsigned long window, int x, int y) {
   xdotool(window, "mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));

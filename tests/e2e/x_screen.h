@@ -52,18 +52,26 @@ class x_screen {
     } while (std::chrono::steady_clock::now() < end);
     return std::nullopt;
   }
-  // What a window manager sends when the user clicks the close button.
-  void request_close(unsigned long window);
+  // What a window manager sends when the user clicks the close button;
+  // false if the window is gone.
+  bool request_close(unsigned long window);
 
  private:
   static void pause(std::chrono::milliseconds time);
   ::_XDisplay* m_display = nullptr;
 };
 
-// Key presses through xdotool (XTEST, as typed), to the focused window.
-void send_keys(unsigned long window, const std::string& keys);
-void key_down(unsigned long window, const std::string& key);
-void key_up(unsigned long window, const std::string& key);
+// Key presses through XTEST, as typed, to this window only: it is given the
+// focus and the keys are sent while no other client can take it away. Keys
+// are named as by xdotool ("Escape", "shift+q", "KP_Add KP_Add"); false if
+// the window could not take the focus.
+bool send_keys(unsigned long window, const std::string& keys);
+bool key_down(unsigned long window, const std::string& key);
+bool key_up(unsigned long window, const std::string& key);
+
+// Records X errors instead of ending the process (windows of other programs
+// on the display vanish at any time); installed by every connection here.
+void watch_errors();
 
 // The pointer through xdotool (XTEST), in the window's coordinates; buttons
 // as X numbers them (1 left, 2 middle, 3 right, 4 and 5 the wheel).

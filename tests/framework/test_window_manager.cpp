@@ -1,6 +1,7 @@
 // The window manager with real GLFW windows under the test display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,12 +95,15 @@ TEST_F(WindowManager, ResizeReshapesAndRedrawsOnceInTheNextPass) {
   ASSERT_NE(w, nullptr);
   r.calls.clear();
   int close_at = 0;
+  // A busy X server takes its time with the resize: wait for it by the
+  // clock, not by a count of passes, which a loaded machine runs through.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   r.on_idle = [&](int n) {
     if (n == 1) glfwSetWindowSize(w, 320, 200);
     // Two more passes once the size event has arrived, then close.
     if (!close_at && std::find(r.calls.begin(), r.calls.end(), "reshape 320x200") != r.calls.end())
       close_at = n + 2;
-    if (n == close_at || n == 500) glfwSetWindowShouldClose(w, GLFW_TRUE);
+    if (n == close_at || std::chrono::steady_clock::now() > give_up) glfwSetWindowShouldClose(w, GLFW_TRUE);
     glfwPostEmptyEvent();
   };
   mgr.MainLoop();

@@ -21,7 +21,7 @@ TEST_P(HeaderOrder, RefusesTheSystemHeaderFirstAndSilencesItAfter) {
   const include_case& c = GetParam();
   std::filesystem::path file = std::filesystem::path(testing::TempDir()) / ("header_" + std::to_string(getpid()) + "_" + c.name + ".cpp");
   std::ofstream(file) << c.source;
-  command_result run = run_command(std::string(CXX_COMPILER) + " -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I" +
+  command_result run = run_command(std::string(CXX_COMPILER) + " -std=c++20 -Wall -Wextra -Werror -fsyntax-only " CXX_NO_ERROR_LIMIT " -I" +
                                    GLLOADER_INCLUDE_DIR + " " + file.string());
   std::filesystem::remove(file);
   EXPECT_EQ(run.status == 0, c.compiles) << run.output;

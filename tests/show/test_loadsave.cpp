@@ -17,6 +17,18 @@
 #include "libgr/constants.h"
 #include "show_files.h"
 
+
+// AddressSanitizer, as GCC (its macro) or clang (__has_feature) announces it.
+#if defined(__SANITIZE_ADDRESS__)
+#define HOKUVA_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOKUVA_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifndef HOKUVA_TEST_UNDER_ASAN
+#define HOKUVA_TEST_UNDER_ASAN 0
+#endif
 namespace {
 
 using hokuva::firework_t;
@@ -334,7 +346,7 @@ TEST(ShowFile, HostileCountsNeitherAllocateNorCrash) {
       const pid_t child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
-#ifndef __SANITIZE_ADDRESS__
+#if !HOKUVA_TEST_UNDER_ASAN
         // AddressSanitizer's shadow memory needs more address space than
         // this; under it the capacity check below stands alone.
         const rlimit cap{1u << 30, 1u << 30};

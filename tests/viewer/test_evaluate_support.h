@@ -33,7 +33,9 @@ inline std::vector<firework_t> default_shells(int count) {
 }
 
 inline bool same_bytes(const std::vector<primitive_t>& a, const std::vector<primitive_t>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(primitive_t)) == 0;
+  // memcmp wants valid pointers even for no bytes; an empty vector has none.
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(primitive_t)) == 0);
 }
 
 // One show evaluated step by step by both evaluations, each on its own copy;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "hokuva/clock.h"
+#include "test_support/openal_env.h"
 
 namespace viewer_test {
 
@@ -67,7 +68,7 @@ std::string Viewer::folder() {
 }
 
 void Viewer::SetUp() {
-  setenv("ALSOFT_CONF", (fs::path(folder()) / "alsoft.conf").c_str(), 1);
+  test_support::use_openal_conf((fs::path(folder()) / "alsoft.conf").string());
   ASSERT_EQ(chdir(folder().c_str()), 0);
   // A busy X server now and then resets a new connection: try again.
   bool initialised = false;
@@ -114,6 +115,8 @@ void Viewer::open(const std::vector<std::string>& args) {
   view = std::make_unique<hokuva::ViewWindow>(static_cast<int>(m_args.size()), m_argv.data());
   window = mgr.addWindow(view.get(), "hokuva");
   ASSERT_NE(window, nullptr);
+  // The recording sound stands in for the one init() made, which goes.
+  if (hokuva::wave != &sound) delete hokuva::wave;
   hokuva::wave = &sound;
 }
 
