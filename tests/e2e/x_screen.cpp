@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -196,11 +197,12 @@ std::vector<KeyCode> chord_codes(Display* d, const std::string& chord) {
   return codes;
 }
 
-// XTEST input goes to the window with the focus. With the server grabbed no
-// other client can move the focus between our check and the key events, so
-// they reach this window or none. A focus the server refuses (the window
-// not viewable yet) is tried again.
-bool send_to_window(Display* d, Window window, const std::vector<std::pair<KeyCode, bool>>& events) {
+// XTEST key input goes to the window with the focus, pointer input to the
+// topmost window under the pointer. With the server grabbed no other client
+// can move the focus or restack windows between our check and the events, so
+// they reach this window or none. A focus the server refuses (the window not
+// viewable yet) is tried again.
+bool with_window_in_front(Display* d, Window window, const std::function<void()>& send) {
   int event_base, error_base, major, minor;
   if (!XTestQueryExtension(d, &event_base, &error_base, &major, &minor)) {
     std::fprintf(stderr, "e2e: the X server has no XTEST\n");
@@ -209,6 +211,7 @@ bool send_to_window(Display* d, Window window, const std::vector<std::pair<KeyCo
   for (int attempt = 0; attempt < 50; ++attempt) {
     XGrabServer(d);
     s_last_error = Success;
+    XRaiseWindow(d, window);
     XSetInputFocus(d, window, RevertToParent, CurrentTime);
     XSync(d, False);
     Window focus = None;
@@ -216,7 +219,7 @@ bool send_to_window(Display* d, Window window, const std::vector<std::pair<KeyCo
     XGetInputFocus(d, &focus, &revert);
     const bool ours = s_last_error == Success && focus == window;
     if (ours) {
-      for (const auto& [code, press] : events) XTestFakeKeyEvent(d, code, press ? True : False, CurrentTime);
+      send();
       XSync(d, False);
     }
     XUngrabServer(d);
@@ -226,6 +229,24 @@ bool send_to_window(Display* d, Window window, const std::vector<std::pair<KeyCo
   }
   std::fprintf(stderr, "e2e: window 0x%lx never took the focus\n", window);
   return false;
+}
+
+bool send_to_window(Display* d, Window window, const std::vector<std::pair<KeyCode, bool>>& events) {
+  return with_window_in_front(d, window, [&] {
+    for (const auto& [code, press] : events) XTestFakeKeyEvent(d, code, press ? True : False, CurrentTime);
+  });
+}
+
+// One pointer step: the pointer to (x, y) of the window, then a button
+// pressed or released (button 0: none).
+bool pointer_step(Display* d, Window window, int x, int y, int button, bool press) {
+  return with_window_in_front(d, window, [&] {
+    int rx = 0, ry = 0;
+    Window child = None;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+    XTestFakeMotionEvent(d, DefaultScreen(d), rx, ry, CurrentTime);
+    if (button > 0) XTestFakeButtonEvent(d, static_cast<unsigned>(button), press ? True : False, CurrentTime);
+  });
 }
 
 bool send_chords(unsigned long window, const std::string& keys, bool press, bool release) {
@@ -257,26 +278,37 @@ bool key_down(unsigned long window, const std::string& key) { return send_chords
 bool key_up(unsigned long window, const std::string& key) { return send_chords(window, key, false, true); }
 
 void mouse_move(unsigned long window, int x, int y) {
-  xdotool(window, "mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+  connection c;
+  if (c.d) pointer_step(c.d, window, x, y, 0, false);
 }
 
-// In steps, as a hand drags, so that every step reaches the program as a motion.
+// In steps, as a hand drags, so that every step reaches the program as a
+// motion. Once the button is down the window holds the pointer until it is
+// released, whatever is stacked over it.
 void mouse_drag(unsigned long window, int button, int x0, int y0, int x1, int y1) {
-  const std::string w = std::to_string(window);
-  std::string action = "mousemove --window " + w + " " + std::to_string(x0) + " " + std::to_string(y0) +
-                       " sleep 0.05 mousedown " + std::to_string(button);
+  connection c;
+  if (!c.d) return;
+  pointer_step(c.d, window, x0, y0, 0, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  pointer_step(c.d, window, x0, y0, button, true);
   const int steps = 10;
-  for (int i = 1; i <= steps; ++i)
-    action += " sleep 0.02 mousemove --window " + w + " " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
-              std::to_string(y0 + (y1 - y0) * i / steps);
-  action += " sleep 0.05 mouseup " + std::to_string(button);
-  xdotool(window, action);
+  for (int i = 1; i <= steps; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pointer_step(c.d, window, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, 0, false);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  pointer_step(c.d, window, x1, y1, button, false);
 }
 
 void mouse_click(unsigned long window, int button, int x, int y, int times) {
-  xdotool(window, "mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
-                      std::to_string(y) + " sleep 0.05 click --repeat " + std::to_string(times) + " --delay 60 " +
-                      std::to_string(button));
+  connection c;
+  if (!c.d) return;
+  pointer_step(c.d, window, x, y, 0, false);
+  for (int i = 0; i < times; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 50 : 60));
+    pointer_step(c.d, window, x, y, button, true);
+    pointer_step(c.d, window, x, y, button, false);
+  }
 }
 
 }  // namespace e2e

@@ -1,6 +1,7 @@
 // Reading that stays bounded whatever the file holds, and saving that
 // leaves the old file whole when the disk is full.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -124,6 +125,14 @@ TEST_F(FullDisk, ASaveThatDoesNotFitLeavesTheOldFileWhole) {
 
 namespace {
 
+// The bytes save gives for a show, through a plain new file.
+std::string readfile_of_save(const std::vector<firework_t>& show) {
+  std::filesystem::create_directories(show_test::processdir());
+  const auto file = show_test::processdir() / "plain-save.txt";
+  if (!hokuva::save(file.c_str(), show)) return "save failed";
+  return readfile(file);
+}
+
 // The replacing save keeps what writing over the file kept: its
 // permissions, and a link pointing at it.
 TEST(AtomicSave, KeepsPermissionsAndLinks) {
@@ -160,6 +169,24 @@ TEST(AtomicSave, KeepsPermissionsAndLinks) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 4u) << "show.txt, link.txt, new.txt, folder.txt and nothing left behind";
+}
+
+// Links with no folder entry behind them: an unnamed file reached through
+// /proc/self/fd is written in place, and a dangling link creates its target,
+// as writing through them always did; nothing lands anywhere else.
+TEST(AtomicSave, WritesThroughLinksWithoutAFolderEntry) {
+  const int fd = memfd_create("show", 0);
+  ASSERT_GE(fd, 0);
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  std::vector<firework_t> one(1);
+  ASSERT_TRUE(hokuva::save(proc.c_str(), one));
+  EXPECT_EQ(readfile(proc), readfile_of_save(one));
+  close(fd);
+
+  const auto dir = testdir();
+  std::filesystem::create_symlink("target.txt", dir / "dangling.txt");
+  ASSERT_TRUE(hokuva::save((dir / "dangling.txt").c_str(), one));
+  EXPECT_EQ(readfile(dir / "target.txt"), readfile_of_save(one));
 }
 
 }  // namespace

@@ -387,9 +387,10 @@ mode_t current_umask() {
   return static_cast<mode_t>(mask);
 }
 
-// Writes over a file that is not a regular one (a device, a pipe) in place.
+// Writes over a file that is not a regular one (a device, a pipe) in place,
+// or through a link that has no folder entry to rename over.
 bool save_in_place(const char* path, const std::vector<firework_t>& show) {
-  const int fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   const bool written = save_fd(fd, show);
   const int error = errno;
@@ -401,17 +402,23 @@ bool save_in_place(const char* path, const std::vector<firework_t>& show) {
 }  // namespace
 
 bool save(const char* path, const std::vector<firework_t>& show) {
-  // A link is replaced at its target, as writing through it did.
+  // A link is replaced at its target, as writing through it did. A link
+  // whose target has no name of its own in a folder (a /proc/self/fd entry
+  // of an unnamed file) is written in place through the link.
   std::string target = path;
   struct stat st{};
-  if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* resolved = ::realpath(path, nullptr)) {
-      target = resolved;
-      std::free(resolved);
-    }
+  const bool exists = ::stat(path, &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return save_in_place(path, show);
+  struct stat link{};
+  if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* resolved = ::realpath(path, nullptr);
+    struct stat named{};
+    const bool same_file = resolved && ::stat(resolved, &named) == 0 && exists && named.st_dev == st.st_dev &&
+                           named.st_ino == st.st_ino;
+    if (same_file) target = resolved;
+    std::free(resolved);
+    if (!same_file) return save_in_place(path, show);
   }
-  const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return save_in_place(target.c_str(), show);
 
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
