@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "libutils/error.h"
+#include "libwave/report.h"
 
 namespace libwave {
 
@@ -34,6 +35,13 @@ bool xaudio2_t::load(const char* filename) {
   retire_all();
   m_playable = false;
   if (!wave_t::load(filename)) return false;
+  const std::uint32_t rate = samples_per_sec();
+  if (rate < lowest_rate || rate > highest_rate) {
+    libutils::error();
+    std::cerr << filename << ": sample rate " << rate << " Hz is outside " << lowest_rate << " to " << highest_rate
+              << " Hz." << std::endl;
+    return false;
+  }
 
   m_format = {};
   tWAVEFORMATEX& f = m_format.Format;
@@ -80,11 +88,11 @@ bool xaudio2_t::load(const char* filename) {
 
 bool xaudio2_t::play(bool loop) {
   if (!m_playable || !m_decoder || !s_pxaudio) {
-    libutils::error();
-    std::cerr << "play: no sound loaded." << std::endl;
+    report("play: no sound loaded.");
     return false;
   }
   retire_finished();
+  while (m_queue.size() >= max_playbacks) retire_oldest();
   m_queue.emplace_back(this);
   buffer_t& sink = m_queue.back();
   if (!s_pxaudio->source(&sink.m_voice, m_format.Format)) {
@@ -94,8 +102,7 @@ bool xaudio2_t::play(bool loop) {
   }
   wave_t::play(loop);
   if (m_thread.create(worker, static_cast<send_t*>(&sink)) != 0) {
-    libutils::error();
-    std::cerr << "play: no worker thread." << std::endl;
+    report("play: no worker thread.");
     sink.m_done = true;
     return false;
   }
@@ -132,6 +139,7 @@ void* xaudio2_t::worker(void* arg) {
 
 void* xaudio2_t::finish(buffer_t& sink) {
   if (!sink.m_running) return nullptr;
+  sink.cancel();
   // A looping worker may wait for a buffer end that its stopped voice will
   // never give; the wake-ups stand in for it.
   while (!sink.m_done) {
@@ -160,6 +168,14 @@ void xaudio2_t::retire_finished() {
     if (&front == m_latest) m_stop = true;
     pop_front();
   }
+}
+
+void xaudio2_t::retire_oldest() {
+  buffer_t& front = m_queue.front();
+  front.cancel();
+  if (front.m_voice) s_pxaudio->stop(&front.m_voice);
+  finish(front);
+  pop_front();
 }
 
 void xaudio2_t::retire_all() {

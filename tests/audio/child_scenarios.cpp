@@ -7,6 +7,7 @@
 #include <string>
 
 #include "libwave/xaudio2.h"
+#include "soak_scenarios.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ const int s_child = [] {
   if (!scenario) return 0;
   const std::string s = scenario;
   if (s.rfind("device=", 0) == 0) std::exit(play_on(std::stoul(s.substr(7))));
+  if (s == "soak") std::exit(audio_test::soak());
   std::cerr << "unknown scenario " << s << "\n";
   std::exit(2);
 }();

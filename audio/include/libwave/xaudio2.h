@@ -3,6 +3,7 @@
 // and a worker thread that feeds it from the decoder.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 #include "libwave/decoder.h"
@@ -14,6 +15,13 @@ namespace libwave {
 
 // The process's device layer; created by the first init and never deleted.
 extern MyXAudio2* s_pxaudio;
+
+// Playbacks of one sound object sounding at once: a play beyond them retires
+// the oldest.
+inline constexpr std::size_t max_playbacks = 64;
+// Sample rates a device plays; a file outside them is refused at load.
+inline constexpr std::uint32_t lowest_rate = 1000;
+inline constexpr std::uint32_t highest_rate = 768000;
 
 class xaudio2_t : public wave_t {
  public:
@@ -55,6 +63,8 @@ class xaudio2_t : public wave_t {
   void retire_finished();
   // Ends every playback: stop flag, silence, join, destroy.
   void retire_all();
+  // Ends the oldest playback alone, sounding or not.
+  void retire_oldest();
   // m_stop is set: wakes the sink's worker until it has ended, then joins it.
   void* finish(buffer_t& sink);
   void pop_front();
