@@ -164,7 +164,8 @@ TEST_F(ViewerProgram, StartUpFailuresEndWithStatusOne) {
     const char* message;
   };
   const failure failures[] = {
-      {"missing show file", {{"no-such-show.txt"}, true, ""}, ""},
+      {"missing show file", {{"no-such-show.txt"}, true, ""},
+       "hokuva: cannot open show file 'no-such-show.txt': No such file or directory\n"},
       {"missing sound file", {{}, false, ""}, "wave load failed.\n"},
   };
   for (const failure& f : failures) {

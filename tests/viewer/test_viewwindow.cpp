@@ -130,16 +130,18 @@ TEST_F(Viewer, DefaultShowSoundsOncePerLaunchAndBurstAndRestartsAtItsEnd) {
   EXPECT_EQ(sound.plays - before, 1u) << "the restarted show launches again";
 }
 
-TEST_F(Viewer, AWrappingClockRestartsTheShow) {
+TEST_F(Viewer, AWrappingClockKeepsTheShowPlaying) {
   open();
   s_tick = 4294967296ull / 1000 - 500;  // half a second before the clock wraps
   view->keyboard(13, 0, 0);
+  const std::uint32_t start = view->m_starttime;
   step_at(0.3);
   ASSERT_FALSE(view->m_primitives.empty());
-  advance(1000);  // the clock has wrapped: show time is about -4294 s
+  advance(1000);  // the clock has wrapped
   view->idle();
-  EXPECT_LT(view->m_showtime, 0.0f);
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
+  EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 1.3f);
+  EXPECT_FALSE(view->m_primitives.empty());
+  EXPECT_EQ(view->m_starttime, start) << "no restart";
 }
 
 TEST_F(Viewer, ErrorLineLeavesTheStreamsNumberBaseAlone) {
@@ -260,21 +262,34 @@ TEST_F(Viewer, LeftAtHalfASecondRestartsTheShow) {
   EXPECT_EQ(sound.plays - before, 1u);
 }
 
-TEST_F(Viewer, EnterDuringAPauseResumesAtANegativeTimeAndRestarts) {
+TEST_F(Viewer, EnterWhilePlayingPostsNoRedraw) {
+  open();
+  step_at(3.0);
+  mgr.m_redisplay = false;
+  view->keyboard(13, 0, 0);
+  EXPECT_FALSE(mgr.m_redisplay);
+  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
+}
+
+TEST_F(Viewer, EnterDuringAPauseShowsTimeZeroAtOnceAndResumesFromIt) {
   open();
   step_at(3.0);
   view->keyboard(' ', 0, 0);
   advance(1000);
   mgr.m_redisplay = false;
+  const unsigned before = sound.plays;
   view->keyboard(13, 0, 0);
-  EXPECT_FALSE(mgr.m_redisplay) << "Enter posts no redraw";
+  EXPECT_TRUE(mgr.m_redisplay) << "the frame of show time 0 at once";
+  EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 0.0f);
+  EXPECT_TRUE(view->m_primitives.empty()) << "nothing is up at time 0";
   EXPECT_TRUE(view->m_pause);
   advance(2000);
   view->keyboard(' ', 0, 0);
+  advance(500);
   view->idle();
-  EXPECT_FLOAT_EQ(static_cast<float>(showtime()), -1.0f) << "negative by the time between pause and Enter";
-  EXPECT_TRUE(view->m_primitives.empty());
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now()) << "and restarted";
+  EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 0.5f) << "resumed from time 0";
+  EXPECT_FALSE(view->m_primitives.empty());
+  EXPECT_EQ(sound.plays - before, 1u) << "the launch, once";
 }
 
 TEST_F(Viewer, PolygonOffsetKeysPrintTheirValues) {

@@ -11,16 +11,21 @@ namespace hokuva {
 
 void ViewWindow::idle() {
   m_nowtime = clock_now();
-  m_showtime = static_cast<float>(m_nowtime) - static_cast<float>(m_starttime);
+  m_showtime = show_time_at(m_nowtime);
   const float t = m_showtime / 1000000.0f;
 
   const step_result_t step = m_evaluator.evaluate(m_fireworks, t, m_primitives);
-  for (unsigned i = 0; i < step.sounds; ++i) wave->play(false);
+  if (!m_options.mute)
+    for (unsigned i = 0; i < step.sounds; ++i) wave->play(false);
   draw.Update(m_primitives.data(), m_primitives.size());
   report_gl_error();
 
   // An empty frame ends the show only when nothing is still to come.
-  if (m_evaluator.should_restart(t, m_primitives.size())) keyboard(13, 0, 0);
+  if (m_evaluator.should_restart(t, m_primitives.size())) {
+    m_looping = true;
+    keyboard(13, 0, 0);
+    m_looping = false;
+  }
   manager().PostRedisplay();
 }
 
@@ -68,7 +73,7 @@ void ViewWindow::reshape(int, int) {
   width = w;
   height = h;
   glViewport(0, 0, w, h);
-  if (const auto volume = diagonal_projection(w, h)) projmtx = libgr::getPerspectiveMatrix(*volume);
+  follow_framebuffer(w, h);
 }
 
 }  // namespace hokuva

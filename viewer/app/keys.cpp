@@ -47,6 +47,15 @@ void ViewWindow::keyboard(unsigned char key, int, int) {
     case 'f':
       toggle_fullscreen();
       break;
+    case '[':
+      set_speed(m_speed * 0.5f);
+      break;
+    case ']':
+      set_speed(m_speed * 2.0f);
+      break;
+    case 'v':
+      frame_show();
+      break;
     default:
       break;
   }
@@ -64,6 +73,9 @@ void ViewWindow::specialkey(int key, int, int) {
     case GLFW_KEY_RIGHT_SHIFT:
       if (!m_exposure) start_exposure();
       break;
+    case GLFW_KEY_HOME:
+      home_camera();
+      break;
     default:
       break;
   }
@@ -73,13 +85,27 @@ void ViewWindow::specialkeyup(int key, int, int) {
   if ((key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT) && m_exposure) end_exposure();
 }
 
-// Show time 0 from now, every shell re-armed; pause state untouched.
+// Show time 0 from now, every shell re-armed; pause state untouched. The
+// Enter key also brings back the fixed camera; the show's own restart at
+// its end keeps a camera the user has moved.
 void ViewWindow::restart() {
   setup_modelview();
   m_starttime = clock_now();
   for (firework_t& f : m_fireworks) {
     f.exploded = false;
     f.launched = false;
+  }
+  if (m_looping) {
+    if (!m_camera.is_specified()) apply_camera();
+    return;
+  }
+  m_camera = camera_t::specified();
+  m_camera_framed = false;
+  apply_camera();
+  // A paused show shows its new time at once, and stays at it.
+  if (m_pause) {
+    m_pausetime = m_starttime;
+    idle();
   }
 }
 
@@ -97,7 +123,9 @@ void ViewWindow::toggle_pause() {
 
 // All arithmetic on clock values wraps modulo 2^32.
 void ViewWindow::step_time(int sign) {
-  const std::uint32_t step = sign > 0 ? one_second : 0u - one_second;
+  // One second of show time, in clock units at the playback speed.
+  const auto scaled = static_cast<std::uint32_t>(static_cast<float>(one_second) / m_speed);
+  const std::uint32_t step = sign > 0 ? scaled : 0u - scaled;
   if (!m_pause) {
     m_starttime -= step;
   } else {
@@ -105,6 +133,7 @@ void ViewWindow::step_time(int sign) {
     m_starttime += clock_now() - m_pausetime;
     m_pausetime = clock_now();
   }
+  skip_sounds_before(current_show_time());
   idle();
   manager().PostRedisplay();
 }

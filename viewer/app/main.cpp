@@ -6,10 +6,32 @@
 
 #include "gems/glfwymgr4.h"
 #include "libutils/error.h"
+#include "options.h"
+#include "showload.h"
 #include "viewwindow.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  hokuva::viewer_options_t options;
+  std::string problem;
+  switch (hokuva::parse_options(argc, argv, options, problem)) {
+    case hokuva::options_outcome_t::help:
+      std::cout << hokuva::usage_text() << std::flush;
+      return 0;
+    case hokuva::options_outcome_t::version:
+      std::cout << hokuva::version_text() << std::flush;
+      return 0;
+    case hokuva::options_outcome_t::bad_usage:
+      libutils::error();
+      std::cerr << "hokuva: " << problem << "\n" << hokuva::usage_text() << std::flush;
+      return 2;
+    case hokuva::options_outcome_t::run:
+      break;
+  }
+  // The show is read first, so that a fault in it is told before any window opens.
+  std::vector<hokuva::firework_t> show;
+  if (options.showfile && !hokuva::load_show_file(*options.showfile, show)) return 1;
+
   if (!glfwInit()) {
     libutils::error();
     std::cerr << "glfwInit() failed." << std::endl;
@@ -17,6 +39,7 @@ int main(int argc, char** argv) {
   }
   {
     hokuva::ViewWindow window(argc, argv);
+    if (options.showfile) window.give_show(std::move(show));
     gems::glfwyMGR4& manager = *gems::singleton<gems::glfwyMGR4>::ms_singleton;
     manager.addWindow(&window, "hokuva");
     manager.MainLoop();

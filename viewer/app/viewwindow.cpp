@@ -1,7 +1,9 @@
 #include "viewwindow.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "hokuva/clock.h"
 #include "hokuva/loadsave.h"
@@ -22,7 +24,17 @@ namespace {
 
 }  // namespace
 
-ViewWindow::ViewWindow(int argc, char** argv) : m_argc(argc), m_argv(argv) {}
+// Options that do not parse leave the defaults: main has already refused them.
+ViewWindow::ViewWindow(int argc, char** argv) : m_argc(argc), m_argv(argv) {
+  std::string ignored;
+  if (parse_options(argc, argv, m_options, ignored) != options_outcome_t::run) m_options = {};
+  m_speed = m_options.speed;
+}
+
+void ViewWindow::give_show(std::vector<firework_t> show) {
+  m_given_show = std::move(show);
+  m_show_given = true;
+}
 
 ViewWindow::~ViewWindow() = default;
 
@@ -42,6 +54,7 @@ void ViewWindow::init() {
   glClearColor(0.18f, 0.18f, 0.18f, 0.0f);
   glDisable(GL_DITHER);
   glDisable(GL_DEPTH_TEST);
+  if (!m_options.fullscreen) fullscreen = false;
   if (fullscreen) cover_work_area(window());
 
   setup_modelview();
@@ -55,14 +68,27 @@ void ViewWindow::init() {
   polyoffsetunit = 0;
   polyoffsetfactor = 0;
   m_starttime = m_pausetime = clock_now();
+
+  show_title();
+  m_bounds = compute_show_bounds(m_fireworks);
+  if (m_options.camera == camera_preset_t::audience) frame_show();
+  if (m_options.start != 0.0f) seek(m_options.start);
 }
 
-// The built-in show, or the show file of the first argument; every launch
+void ViewWindow::show_title() {
+  const std::string name =
+      m_options.showfile ? std::filesystem::path(*m_options.showfile).filename().string() : "built-in show";
+  if (GLFWwindow* w = window()) glfwSetWindowTitle(w, ("hokuva - " + name).c_str());
+}
+
+// The show main read, the built-in show, or the show file named; every launch
 // point is then raised by 1000.
 void ViewWindow::load_show() {
-  if (m_argc <= 1) {
+  if (m_show_given) {
+    m_fireworks = std::move(m_given_show);
+  } else if (!m_options.showfile) {
     makesusuki(m_fireworks);
-  } else if (!load(m_argv[1], m_fireworks)) {
+  } else if (!load(m_options.showfile->c_str(), m_fireworks)) {
     std::exit(1);
   }
   for (firework_t& f : m_fireworks) f.position.z += 1000.0f;

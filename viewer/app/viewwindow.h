@@ -8,8 +8,11 @@
 #include <GLFW/glfw3.h>
 
 #include "gems/glfwymgr4.h"
+#include "hokuva/camera.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/firework.h"
+#include "hokuva/show_bounds.h"
+#include "options.h"
 
 namespace hokuva {
 
@@ -25,6 +28,13 @@ class ViewWindow : public gems::glutyAPI4 {
   void init() override;
   ~ViewWindow() override;
   void specialkeyup(int key, int x, int y) override;
+  void mouse(int button, int state, int x, int y) override;
+  void motion(int x, int y) override;
+  void mousewheel(int wheel, int direction, int x, int y) override;
+
+  // The show to play instead of reading the show file again (main has read
+  // it to report its faults before any window opens).
+  void give_show(std::vector<firework_t> show);
 
   int m_argc;
   char** m_argv;
@@ -41,6 +51,27 @@ class ViewWindow : public gems::glutyAPI4 {
   // Evaluates m_fireworks at a show time; prepared once the show is built.
   evaluator_t m_evaluator;
 
+  // The command line, read again from m_argc and m_argv.
+  viewer_options_t m_options;
+  // The camera the show is seen through; the specified one at start.
+  camera_t m_camera = camera_t::specified();
+  // Framed by V or --camera audience and not moved since: follows resizes.
+  bool m_camera_framed = false;
+  // Where the show draws over its whole time, computed once per show.
+  show_bounds_t m_bounds;
+  // Show time runs at this multiple of real time.
+  float m_speed = 1.0f;
+
+  // The show time at a clock value: the clock difference taken in 32 bits
+  // (so it survives the clock's wrap), then converted, then scaled.
+  float show_time_at(std::uint32_t clock) const;
+  // The show time now, frozen while paused, in seconds.
+  float current_show_time() const;
+  // Jumps to show time t seconds; the sounds of the stretch jumped over are
+  // not played, those after t play when their time comes.
+  void seek(float t);
+  void set_speed(float speed);
+
  private:
   GLFWwindow* window() const;
   void load_show();
@@ -53,6 +84,22 @@ class ViewWindow : public gems::glutyAPI4 {
   void end_exposure();
   void bind_target();
   void show_exposure();
+  // Marks every launch and burst before show time t as heard.
+  void skip_sounds_before(float t);
+  // The camera's matrices into modelmtx and projmtx.
+  void apply_camera();
+  void follow_framebuffer(int w, int h);
+  void frame_show();
+  void home_camera();
+  void show_title();
+
+  std::vector<firework_t> m_given_show;
+  bool m_show_given = false;
+  // The automatic restart at the end of the show keeps a moved camera.
+  bool m_looping = false;
+  int m_drag_button = -1;
+  int m_drag_x = 0;
+  int m_drag_y = 0;
 };
 
 }  // namespace hokuva

@@ -1,0 +1,39 @@
+// The viewer's command line: hokuva [options] [SHOWFILE].
+#pragma once
+#include <optional>
+#include <string>
+
+#include "hokuva/camera.h"
+
+namespace hokuva {
+
+struct viewer_options_t {
+  // None: the built-in show. Arguments after the first file are ignored.
+  std::optional<std::string> showfile;
+  std::string look = "classic";  // classic | night
+  camera_preset_t camera = camera_preset_t::specified;
+  float start = 0.0f;  // show time to start at, seconds
+  float speed = 1.0f;  // playback speed, 1/8 to 4
+  bool fullscreen = true;
+  bool mute = false;
+  // Kept for the soundtrack and the sound model.
+  std::string music;
+  float music_offset = 0.0f;
+  std::string sound_model = "plain";  // plain | spatial
+};
+
+enum class options_outcome_t { run, help, version, bad_usage };
+
+// Reads argv into options. bad_usage sets error to one line saying what is
+// wrong; help and version leave the options as they are.
+options_outcome_t parse_options(int argc, char** argv, viewer_options_t& options, std::string& error);
+
+// The text of --help and the line of --version.
+std::string usage_text();
+std::string version_text();
+
+// Playback speeds: [ and ] halve and double within these.
+inline constexpr float slowest_speed = 0.125f;
+inline constexpr float fastest_speed = 4.0f;
+
+}  // namespace hokuva

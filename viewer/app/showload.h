@@ -1,0 +1,20 @@
+// Reading the show named on the command line, with one line on standard
+// error saying why when it cannot be played.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "hokuva/firework.h"
+
+namespace hokuva {
+
+// Reads path into show. False, after one line on standard error, when the
+// file cannot be opened (with the system's reason), is not a show file (with
+// where reading stopped), or holds no shell.
+bool load_show_file(const std::string& path, std::vector<firework_t>& show);
+
+// The line for a file the reader gave up on: where it stopped, when the
+// reader can tell.
+std::string not_a_show_message(const std::string& path);
+
+}  // namespace hokuva

@@ -1,0 +1,78 @@
+// The camera of a show: where the eye is, what it looks at and how wide it
+// sees. One model for the viewer (mouse, keys) and for off-screen renders.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "hokuva/show_bounds.h"
+#include "libgr/types.h"
+
+namespace hokuva {
+
+// The start positions a user can name: "specified" is the viewer's fixed
+// camera, "audience" stands in front of the show and fits all of it.
+enum class camera_preset_t { specified, audience };
+
+// "specified" or "audience"; false for anything else.
+bool parse_camera_preset(const std::string& text, camera_preset_t& preset);
+// "x,y,z": three finite numbers separated by commas, spaces allowed around them.
+bool parse_point(const std::string& text, libgr::position3_t& point);
+// A diagonal field of view in degrees, greater than 0 and less than 180.
+bool parse_fov(const std::string& text, float& degrees);
+
+// The perspective volume for a w x h framebuffer with a diagonal field of
+// view of fov degrees: the half-diagonal of the near window is
+// znear tan(fov / 2), shared by width and height in the framebuffer's
+// aspect. None when either side is 0.
+std::optional<libgr::projection_t> diagonal_volume(int w, int h, float fov_degrees, double znear,
+                                                   double zfar);
+
+class camera_t {
+ public:
+  // Eye (0, -100, 1010) looking along +y at (0, 0, 1010), 45 degrees: the
+  // matrices are exactly those of the viewer's fixed camera.
+  static camera_t specified();
+  // In front of the show (on its -y side), level with its centre and looking
+  // at it, as far away as needed to see the whole box in a framebuffer of
+  // this aspect. The specified camera for a show that draws nothing.
+  static camera_t audience(const show_bounds_t& bounds, double aspect, float fov_degrees = 45.0f);
+  // An explicit eye and target; a target on the eye looks along +y.
+  static camera_t looking(const libgr::position3_t& eye, const libgr::position3_t& target,
+                          float fov_degrees = 45.0f);
+  // A preset by name.
+  static camera_t preset(camera_preset_t preset, const show_bounds_t& bounds, double aspect);
+
+  // Turns the eye around the target: yaw about the vertical axis, pitch up
+  // or down, both in degrees; the pitch stops 1 degree short of straight up
+  // or down.
+  void orbit(float yaw_degrees, float pitch_degrees);
+  // Moves eye and target together across the view, by fractions of the
+  // view's height at the target's distance (+right, +up), for a framebuffer
+  // of this aspect.
+  void pan(double right, double up, double aspect);
+  // Multiplies the distance to the target (below 1 moves closer); the
+  // distance never falls below 0.01.
+  void dolly(double factor);
+
+  // The view matrix for row vectors (p x M), translation in the last row.
+  libgr::matrix3w_t model_matrix() const;
+  // The perspective volume for a w x h framebuffer; near and far planes at
+  // 1/100 and 10 times the distance to the target (1 and 1000 for the
+  // specified camera).
+  std::optional<libgr::projection_t> projection(int w, int h) const;
+
+  const libgr::position3_t& eye() const { return m_eye; }
+  const libgr::position3_t& target() const { return m_target; }
+  float fov() const { return m_fov; }
+  double distance() const;
+  // Unmoved since specified(): the fixed camera's matrices are used as they are.
+  bool is_specified() const { return m_specified; }
+
+ private:
+  libgr::position3_t m_eye{};
+  libgr::position3_t m_target{};
+  float m_fov = 45.0f;
+  bool m_specified = false;
+};
+
+}  // namespace hokuva
