@@ -202,8 +202,10 @@ void expect_flat(const soak_t& s, int seconds) {
   ASSERT_EQ(s.status, 0) << s.err;
   ASSERT_EQ(s.samples.size(), static_cast<std::size_t>(seconds)) << s.err;
   const auto& settled = s.samples[1];
-  // Resident memory breathes with the buffers of the voices in play: the
-  // later half of the run peaks no higher than the first.
+  // Resident memory breathes with the buffers of the voices in play (64 of
+  // the viewer's sound are 18 MB) and with the allocator: the later half of
+  // the run peaks within 32 MB of the first. Keeping every play's buffer
+  // would add 100 MB a second.
   long first_peak = 0, later_peak = 0;
   for (std::size_t i = 0; i < s.samples.size(); ++i) {
     const auto& v = s.samples[i];
@@ -213,7 +215,7 @@ void expect_flat(const soak_t& s, int seconds) {
     long& peak = 2 * i < s.samples.size() ? first_peak : later_peak;
     peak = std::max(peak, v[3]);
   }
-  EXPECT_LE(later_peak, first_peak + 8192) << "resident KiB";
+  EXPECT_LE(later_peak, first_peak + 32768) << "resident KiB";
   EXPECT_LE(count_lines(s.err), static_cast<std::size_t>(2 * seconds + 2)) << s.err;
 }
 
