@@ -143,4 +143,27 @@ void send_keys(unsigned long window, const std::string& keys) { xdotool(window, 
 void key_down(unsigned long window, const std::string& key) { xdotool(window, "keydown " + key); }
 void key_up(unsigned long window, const std::string& key) { xdotool(window, "keyup " + key); }
 
+void mouse_move(unsigned long window, int x, int y) {
+  xdotool(window, "mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+// In steps, as a hand drags, so that every step reaches the program as a motion.
+void mouse_drag(unsigned long window, int button, int x0, int y0, int x1, int y1) {
+  const std::string w = std::to_string(window);
+  std::string action = "mousemove --window " + w + " " + std::to_string(x0) + " " + std::to_string(y0) +
+                       " sleep 0.05 mousedown " + std::to_string(button);
+  const int steps = 10;
+  for (int i = 1; i <= steps; ++i)
+    action += " sleep 0.02 mousemove --window " + w + " " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
+              std::to_string(y0 + (y1 - y0) * i / steps);
+  action += " sleep 0.05 mouseup " + std::to_string(button);
+  xdotool(window, action);
+}
+
+void mouse_click(unsigned long window, int button, int x, int y, int times) {
+  xdotool(window, "mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+                      std::to_string(y) + " sleep 0.05 click --repeat " + std::to_string(times) + " --delay 60 " +
+                      std::to_string(button));
+}
+
 }  // namespace e2e

@@ -65,4 +65,10 @@ void send_keys(unsigned long window, const std::string& keys);
 void key_down(unsigned long window, const std::string& key);
 void key_up(unsigned long window, const std::string& key);
 
+// The pointer through xdotool (XTEST), in the window's coordinates; buttons
+// as X numbers them (1 left, 2 middle, 3 right, 4 and 5 the wheel).
+void mouse_move(unsigned long window, int x, int y);
+void mouse_drag(unsigned long window, int button, int x0, int y0, int x1, int y1);
+void mouse_click(unsigned long window, int button, int x, int y, int times = 1);
+
 }  // namespace e2e

@@ -1,5 +1,7 @@
 // The mouse camera: left-drag orbits, right- or middle-drag pans, the wheel
 // dollies; Home brings back the fixed camera and V frames the whole show.
+#include <optional>
+
 #include "libgr/projection.h"
 #include "viewglobals.h"
 #include "viewprojection.h"
@@ -51,6 +53,11 @@ void ViewWindow::home_camera() {
 }
 
 void ViewWindow::mouse(int button, int state, int x, int y) {
+  if (m_overlay.visible()) manager().PostRedisplay();
+  std::optional<float> picked;
+  const bool taken = m_overlay.mouse(button, state, x, y, picked);
+  if (picked) seek(*picked);
+  if (taken) return;
   if (state == pressed) {
     if (m_drag_button < 0) {
       m_drag_button = button;
@@ -64,6 +71,12 @@ void ViewWindow::mouse(int button, int state, int x, int y) {
 
 // Dragging moves the scene with the cursor: right moves it right, down moves it down.
 void ViewWindow::motion(int x, int y) {
+  // The overlay follows the cursor only in its frames.
+  if (m_overlay.visible()) manager().PostRedisplay();
+  if (const auto picked = m_overlay.motion(x, y)) {
+    seek(*picked);
+    return;
+  }
   if (m_drag_button < 0) return;
   const int dx = x - m_drag_x, dy = y - m_drag_y;
   m_drag_x = x;
@@ -80,8 +93,8 @@ void ViewWindow::motion(int x, int y) {
   manager().PostRedisplay();
 }
 
-void ViewWindow::mousewheel(int, int direction, int, int) {
-  if (direction == 0) return;
+void ViewWindow::mousewheel(int, int direction, int x, int y) {
+  if (direction == 0 || m_overlay.wheel(direction, x, y)) return;
   m_camera.dolly(direction > 0 ? dolly_step : 1.0 / dolly_step);
   m_camera_framed = false;
   apply_camera();

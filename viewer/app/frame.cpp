@@ -42,6 +42,7 @@ void ViewWindow::display() {
   draw.Draw(m_primitives.size(), modelmtx, projmtx);
   report_gl_error();
   if (m_exposure) show_exposure();
+  draw_overlay();
 }
 
 // Normal mode starts each frame from the clear colour; long exposure draws

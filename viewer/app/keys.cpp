@@ -56,6 +56,9 @@ void ViewWindow::keyboard(unsigned char key, int, int) {
     case 'v':
       frame_show();
       break;
+    case 'h':
+      toggle_overlay();
+      break;
     default:
       break;
   }
@@ -119,6 +122,8 @@ void ViewWindow::toggle_pause() {
     m_starttime += clock_now() - m_pausetime;
     manager().IdleOn();
   }
+  // The overlay tells the new state at once; the show's pixels stay as they are.
+  if (m_overlay.visible()) manager().PostRedisplay();
 }
 
 // All arithmetic on clock values wraps modulo 2^32.

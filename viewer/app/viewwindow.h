@@ -13,6 +13,7 @@
 #include "hokuva/firework.h"
 #include "hokuva/show_bounds.h"
 #include "options.h"
+#include "overlay.h"
 
 namespace hokuva {
 
@@ -92,6 +93,12 @@ class ViewWindow : public gems::glutyAPI4 {
   void frame_show();
   void home_camera();
   void show_title();
+  void toggle_overlay();
+  void set_overlay_timeline();
+  // The overlay over the finished frame, and a seek picked on its timeline.
+  void draw_overlay();
+
+  overlay_t m_overlay;
 
   std::vector<firework_t> m_given_show;
   bool m_show_given = false;

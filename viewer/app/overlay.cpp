@@ -1,0 +1,197 @@
+#include "overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "imgui.h"
+#include "imgui_impl_glfw.h"
+#include "imgui_impl_opengl3.h"
+
+namespace hokuva {
+
+namespace {
+
+constexpr float timeline_height = 48.0f;
+constexpr float strip_height = 24.0f;
+constexpr ImGuiWindowFlags fixed_window = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav |
+                                          ImGuiWindowFlags_NoFocusOnAppearing;
+
+// The framework's button numbers (0 left, 1 middle, 2 right) as GLFW's.
+int glfw_button(int button) {
+  switch (button) {
+    case 1: return GLFW_MOUSE_BUTTON_MIDDLE;
+    case 2: return GLFW_MOUSE_BUTTON_RIGHT;
+    default: return GLFW_MOUSE_BUTTON_LEFT;
+  }
+}
+
+}  // namespace
+
+std::string format_show_time(float seconds) {
+  const bool negative = seconds < 0.0f;
+  const long long ms = std::llround(std::abs(static_cast<double>(seconds)) * 1000.0);
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%lld:%02lld.%03lld", negative ? "-" : "", ms / 60000, ms / 1000 % 60, ms % 1000);
+  return text;
+}
+
+std::string format_speed(float speed) {
+  char text[32];
+  if (speed >= 1.0f || speed <= 0.0f) {
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(speed));
+  } else {
+    const double inverse = 1.0 / speed;
+    if (std::abs(inverse - std::round(inverse)) < 1e-6)
+      std::snprintf(text, sizeof text, "1/%g", std::round(inverse));
+    else
+      std::snprintf(text, sizeof text, "%g", static_cast<double>(speed));
+  }
+  return text;
+}
+
+overlay_t::~overlay_t() {
+  // Without its window's context (gone at process exit) there is nothing to release.
+  if (!m_ready || glfwGetCurrentContext() != m_window) return;
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+}
+
+void overlay_t::toggle(GLFWwindow* window) {
+  if (!m_ready && window) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsDark();
+    // Events come through the framework's callbacks, not GLFW's own.
+    ImGui_ImplGlfw_InitForOpenGL(window, false);
+    ImGui_ImplOpenGL3_Init("#version 330");
+    m_window = window;
+    m_ready = true;
+  }
+  m_visible = m_ready && !m_visible;
+  m_seeking = false;
+  m_frames = 0;
+}
+
+void overlay_t::set_timeline(std::vector<timeline_mark_t> marks, float length) {
+  m_marks = std::move(marks);
+  m_length = length;
+}
+
+bool overlay_t::over_overlay(int x, int y) const {
+  for (const strip_t* r : {&m_strip, &m_panel})
+    if (x >= r->x0 && x < r->x1 && y >= r->y0 && y < r->y1) return true;
+  return false;
+}
+
+float overlay_t::time_at(int x) const {
+  const float width = std::max(1.0f, m_strip.x1 - m_strip.x0);
+  return std::clamp((static_cast<float>(x) - m_strip.x0) / width, 0.0f, 1.0f) * m_length;
+}
+
+bool overlay_t::mouse(int button, int state, int x, int y, std::optional<float>& seek) {
+  if (!m_visible) return false;
+  const bool press = state == 0;
+  ImGui_ImplGlfw_MouseButtonCallback(m_window, glfw_button(button), press ? GLFW_PRESS : GLFW_RELEASE, 0);
+  if (!press) {
+    const bool was = m_seeking && button == 0;
+    if (button == 0) m_seeking = false;
+    return was;
+  }
+  if (button == 0 && m_length > 0.0f && x >= m_strip.x0 && x < m_strip.x1 && y >= m_strip.y0 && y < m_strip.y1) {
+    m_seeking = true;
+    seek = time_at(x);
+  }
+  return over_overlay(x, y);
+}
+
+bool overlay_t::wheel(int direction, int x, int y) {
+  if (!m_visible || !over_overlay(x, y)) return false;
+  ImGui_ImplGlfw_ScrollCallback(m_window, 0.0, direction);
+  return true;
+}
+
+std::optional<float> overlay_t::motion(int x, int) {
+  if (!m_visible || !m_seeking) return std::nullopt;
+  return time_at(x);
+}
+
+void overlay_t::measure_frame() {
+  const double now = glfwGetTime();
+  ++m_fps_frames;
+  if (m_fps_since == 0.0) m_fps_since = now;
+  if (now - m_fps_since >= 0.5) {
+    m_fps = static_cast<float>(m_fps_frames / (now - m_fps_since));
+    m_fps_frames = 0;
+    m_fps_since = now;
+  }
+}
+
+void overlay_t::draw(const overlay_state_t& state) {
+  measure_frame();
+  if (!m_visible) return;
+  // A paused show draws only when asked: the sizing frame is built here and
+  // not shown.
+  if (m_frames++ == 0) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    build(state);
+    ImGui::EndFrame();
+  }
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  build(state);
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void overlay_t::build(const overlay_state_t& state) {
+  const ImGuiIO& io = ImGui::GetIO();
+
+  ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f));
+  ImGui::SetNextWindowBgAlpha(0.6f);
+  ImGui::Begin("status", nullptr, fixed_window | ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::Text("%s", format_show_time(state.showtime).c_str());
+  ImGui::Text("%s", state.paused ? "paused" : "playing");
+  ImGui::Text("speed %s", format_speed(state.speed).c_str());
+  ImGui::Text("look %s", state.look.c_str());
+  ImGui::Text("%.0f fps", static_cast<double>(m_fps));
+  ImGui::Text("%zu points", state.points);
+  const ImVec2 panel_pos = ImGui::GetWindowPos(), panel_size = ImGui::GetWindowSize();
+  m_panel = {panel_pos.x, panel_pos.y, panel_pos.x + panel_size.x, panel_pos.y + panel_size.y};
+  ImGui::End();
+
+  // The timeline: the whole show across the bottom of the window.
+  const ImVec2 display = io.DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(0.0f, display.y - timeline_height));
+  ImGui::SetNextWindowSize(ImVec2(display.x, timeline_height));
+  ImGui::SetNextWindowBgAlpha(0.6f);
+  ImGui::Begin("timeline", nullptr, fixed_window);
+  const ImVec2 p0 = ImGui::GetCursorScreenPos();
+  const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+  // Seeking itself follows the framework's mouse events (see mouse and motion).
+  ImGui::InvisibleButton("strip", ImVec2(width, strip_height));
+  m_strip = {p0.x, p0.y, p0.x + width, p0.y + strip_height};
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  list->AddRectFilled(p0, ImVec2(p0.x + width, p0.y + strip_height), IM_COL32(40, 40, 48, 255));
+  auto x_of = [&](float t) { return p0.x + width * std::clamp(m_length > 0.0f ? t / m_length : 0.0f, 0.0f, 1.0f); };
+  for (const timeline_mark_t& m : m_marks) {
+    const float x = std::floor(x_of(m.time)) + 0.5f;
+    if (m.burst)
+      list->AddLine(ImVec2(x, p0.y), ImVec2(x, p0.y + strip_height), IM_COL32(255, 170, 60, 255));
+    else
+      list->AddLine(ImVec2(x, p0.y + strip_height * 0.5f), ImVec2(x, p0.y + strip_height), IM_COL32(120, 180, 255, 255));
+  }
+  const float head = std::floor(x_of(state.showtime)) + 0.5f;
+  list->AddLine(ImVec2(head, p0.y - 2.0f), ImVec2(head, p0.y + strip_height + 2.0f), IM_COL32(255, 255, 255, 255), 2.0f);
+  ImGui::End();
+}
+
+}  // namespace hokuva

@@ -1,0 +1,85 @@
+// The on-screen overlay: show time, state, speed, look, frame rate and
+// points drawn, and a timeline of the whole show that seeks when dragged.
+// Drawn with Dear ImGui after the show; hidden, it touches no OpenGL state.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+namespace hokuva {
+
+// What the overlay shows of one frame.
+struct overlay_state_t {
+  float showtime = 0.0f;  // seconds
+  bool paused = false;
+  float speed = 1.0f;
+  std::string look;
+  std::size_t points = 0;
+};
+
+// A mark on the timeline.
+struct timeline_mark_t {
+  float time;
+  bool burst;  // a launch otherwise
+};
+
+// "m:ss.mmm" for a show time in seconds; negative times get a minus sign.
+std::string format_show_time(float seconds);
+// "1", "2", "1/2", "1/8": a playback speed as a multiple or a fraction.
+std::string format_speed(float speed);
+
+class overlay_t {
+ public:
+  overlay_t() = default;
+  ~overlay_t();
+  overlay_t(const overlay_t&) = delete;
+  overlay_t& operator=(const overlay_t&) = delete;
+
+  bool visible() const { return m_visible; }
+  // The first showing sets up Dear ImGui for the window's context.
+  void toggle(GLFWwindow* window);
+  void set_timeline(std::vector<timeline_mark_t> marks, float length);
+
+  // Events as the framework delivers them (GLUT button numbers, wheel
+  // directions); true when the overlay takes the event for itself. A press
+  // or a drag on the timeline picks a show time to seek to.
+  bool mouse(int button, int state, int x, int y, std::optional<float>& seek);
+  bool wheel(int direction, int x, int y);
+  std::optional<float> motion(int x, int y);
+
+  // Draws the overlay over the current framebuffer; nothing while hidden.
+  void draw(const overlay_state_t& state);
+
+  // The timeline's strip in window coordinates as last drawn.
+  struct strip_t {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  const strip_t& timeline_strip() const { return m_strip; }
+
+ private:
+  bool over_overlay(int x, int y) const;
+  float time_at(int x) const;
+  void measure_frame();
+  void build(const overlay_state_t& state);
+
+  GLFWwindow* m_window = nullptr;
+  bool m_ready = false;
+  bool m_visible = false;
+  bool m_seeking = false;
+  std::vector<timeline_mark_t> m_marks;
+  float m_length = 0.0f;
+  // Frames drawn since shown: Dear ImGui sizes new windows in a first frame.
+  int m_frames = 0;
+  strip_t m_strip;
+  strip_t m_panel;
+  // Frames per second, counted over half-second windows.
+  double m_fps_since = 0.0;
+  int m_fps_frames = 0;
+  float m_fps = 0.0f;
+};
+
+}  // namespace hokuva
