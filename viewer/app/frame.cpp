@@ -3,6 +3,7 @@
 #include "hokuva/clock.h"
 #include "libgr/glerror.h"
 #include "libgr/projection.h"
+#include "sound_music.h"
 #include "viewglobals.h"
 #include "viewprojection.h"
 #include "viewwindow.h"
@@ -10,6 +11,7 @@
 namespace hokuva {
 
 void ViewWindow::idle() {
+  follow_music(*this);
   m_nowtime = clock_now();
   m_showtime = show_time_at(m_nowtime);
   const float t = m_showtime / 1000000.0f;

@@ -8,6 +8,7 @@
 #include "libutils/error.h"
 #include "options.h"
 #include "showload.h"
+#include "sound_music.h"
 #include "viewwindow.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   // The show is read first, so that a fault in it is told before any window opens.
   std::vector<hokuva::firework_t> show;
   if (options.showfile && !hokuva::load_show_file(*options.showfile, show)) return 1;
+  if (!options.music.empty() && !hokuva::open_music(options.music, options.music_offset)) return 1;
 
   if (!glfwInit()) {
     libutils::error();
