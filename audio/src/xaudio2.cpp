@@ -100,6 +100,8 @@ bool xaudio2_t::play(bool loop) {
     m_queue.pop_back();
     return false;
   }
+  // Placed before the worker feeds it, so that not a sample sounds unplaced.
+  if (m_place) engine::place(sink.m_voice, *m_place, m_reference);
   wave_t::play(loop);
   if (m_thread.create(worker, static_cast<send_t*>(&sink)) != 0) {
     report("play: no worker thread.");
@@ -110,6 +112,18 @@ bool xaudio2_t::play(bool loop) {
   sink.m_running = true;
   m_latest = &sink;
   return true;
+}
+
+bool xaudio2_t::play_from(const place_t& at, float reference) {
+  m_place = &at;
+  m_reference = reference;
+  const bool ok = play(false);
+  m_place = nullptr;
+  return ok;
+}
+
+bool listen_from(const place_t& at, const place_t& forward, const place_t& up) {
+  return succeeded(engine::set_listener(pXAudio2, at, forward, up));
 }
 
 bool xaudio2_t::stop() {

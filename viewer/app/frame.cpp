@@ -3,6 +3,7 @@
 #include "hokuva/clock.h"
 #include "libgr/glerror.h"
 #include "libgr/projection.h"
+#include "sound_effects.h"
 #include "sound_music.h"
 #include "viewglobals.h"
 #include "viewprojection.h"
@@ -16,9 +17,9 @@ void ViewWindow::idle() {
   m_showtime = show_time_at(m_nowtime);
   const float t = m_showtime / 1000000.0f;
 
+  const shell_marks_t marks = mark_shells(*this);
   const step_result_t step = m_evaluator.evaluate(m_fireworks, t, m_primitives);
-  if (!m_options.mute)
-    for (unsigned i = 0; i < step.sounds; ++i) wave->play(false);
+  if (!m_options.mute) play_effect_sounds(*this, marks, step.sounds, t);
   draw.Update(m_primitives.data(), m_primitives.size());
   report_gl_error();
 

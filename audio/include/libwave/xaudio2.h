@@ -49,6 +49,9 @@ class xaudio2_t : public wave_t {
 
   bool init(std::size_t device);
   bool clear();
+  // One playback sounding from a point in space, heard by the listener
+  // (listen_from), fainter beyond `reference` metres.
+  bool play_from(const place_t& at, float reference);
 
   // Playbacks in the queue: started and not yet retired.
   std::size_t playbacks() const { return m_queue.size(); }
@@ -71,7 +74,12 @@ class xaudio2_t : public wave_t {
 
   std::deque<buffer_t> m_queue;
   buffer_t* m_latest = nullptr;  // the sink whose worker m_thread holds
+  const place_t* m_place = nullptr;  // where the playback being started sounds from
+  float m_reference = 1;
   bool m_playable = false;
 };
+
+// Where the listener of placed playbacks stands and looks (up: its top).
+bool listen_from(const place_t& at, const place_t& forward, const place_t& up);
 
 }  // namespace libwave
