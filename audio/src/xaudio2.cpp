@@ -3,6 +3,7 @@
 #include <chrono>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "libutils/error.h"
 #include "libwave/report.h"
@@ -102,6 +103,7 @@ bool xaudio2_t::play(bool loop) {
   }
   // Placed before the worker feeds it, so that not a sample sounds unplaced.
   if (m_place) engine::place(sink.m_voice, *m_place, m_reference);
+  if (m_delay > 0) lead_in(sink, m_delay);
   wave_t::play(loop);
   if (m_thread.create(worker, static_cast<send_t*>(&sink)) != 0) {
     report("play: no worker thread.");
@@ -114,12 +116,28 @@ bool xaudio2_t::play(bool loop) {
   return true;
 }
 
-bool xaudio2_t::play_from(const place_t& at, float reference) {
+bool xaudio2_t::play_from(const place_t& at, float reference, double delay) {
   m_place = &at;
   m_reference = reference;
+  m_delay = delay < 10 ? delay : 10;
   const bool ok = play(false);
   m_place = nullptr;
+  m_delay = 0;
   return ok;
+}
+
+// A buffer of silence ahead of the sound: it starts to the sample, not at
+// the frame that asks for it. The engine copies it at once.
+void xaudio2_t::lead_in(buffer_t& sink, double seconds) {
+  const tWAVEFORMATEX& f = m_format.Format;
+  const std::size_t frames = static_cast<std::size_t>(seconds * f.nSamplesPerSec + 0.5);
+  if (frames == 0 || f.nBlockAlign == 0) return;
+  const unsigned char silence = f.wFormatTag == WAVE_FORMAT_PCM && f.wBitsPerSample == 8 ? 0x80 : 0;
+  std::vector<unsigned char> bytes(frames * f.nBlockAlign, silence);
+  audio_buffer_t buffer{};
+  buffer.AudioBytes = static_cast<std::uint32_t>(bytes.size());
+  buffer.pAudioData = bytes.data();
+  s_pxaudio->send(&sink.m_voice, buffer);
 }
 
 bool listen_from(const place_t& at, const place_t& forward, const place_t& up) {

@@ -58,8 +58,8 @@ void viewer_process::launch(const run_options& options) {
     if (options.audio_capture.empty())
       conf << "[general]\ndrivers=null\n";
     else
-      conf << "[general]\ndrivers=wave\n[wave]\nfile=" << (fs::path(m_folder) / options.audio_capture).string()
-           << "\n";
+      conf << "[general]\ndrivers=wave\n" << options.audio_general << "[wave]\nfile="
+           << (fs::path(m_folder) / options.audio_capture).string() << "\n";
   }
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");

@@ -14,6 +14,9 @@ namespace {
 constexpr float gravity = -9.8f;
 // Full loudness up to this distance, then inverse with distance.
 constexpr float reference_distance = 100.0f;
+// Sounds due within this much show time are started now behind a lead-in of
+// silence, so that they begin to the sample rather than at a later frame.
+constexpr float lookahead = 0.1f;
 
 struct pending_t {
   float heard_at;  // show time
@@ -80,9 +83,11 @@ void play_effect_sounds(ViewWindow& w, const shell_marks_t& before, unsigned sou
   if (s_pending.empty()) return;
   listen_from_camera(w.m_camera);
   auto* placed = static_cast<libwave::xaudio2_t*>(wave);
+  // A paused show starts nothing ahead of its time; a faster one shortens the wait.
+  const float due = w.m_pause ? t : t + lookahead;
   for (const pending_t& p : s_pending)
-    if (p.heard_at <= t) placed->play_from(p.at, reference_distance);
-  s_pending.erase(std::remove_if(s_pending.begin(), s_pending.end(), [t](const pending_t& p) { return p.heard_at <= t; }),
+    if (p.heard_at <= due) placed->play_from(p.at, reference_distance, std::max(0.0f, p.heard_at - t) / w.m_speed);
+  s_pending.erase(std::remove_if(s_pending.begin(), s_pending.end(), [due](const pending_t& p) { return p.heard_at <= due; }),
                   s_pending.end());
 }
 

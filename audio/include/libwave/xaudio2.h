@@ -50,8 +50,9 @@ class xaudio2_t : public wave_t {
   bool init(std::size_t device);
   bool clear();
   // One playback sounding from a point in space, heard by the listener
-  // (listen_from), fainter beyond `reference` metres.
-  bool play_from(const place_t& at, float reference);
+  // (listen_from), fainter beyond `reference` metres, and starting after
+  // `delay` seconds of silence (0 and up, at most 10).
+  bool play_from(const place_t& at, float reference, double delay = 0);
 
   // Playbacks in the queue: started and not yet retired.
   std::size_t playbacks() const { return m_queue.size(); }
@@ -68,6 +69,7 @@ class xaudio2_t : public wave_t {
   void retire_all();
   // Ends the oldest playback alone, sounding or not.
   void retire_oldest();
+  void lead_in(buffer_t& sink, double seconds);
   // m_stop is set: wakes the sink's worker until it has ended, then joins it.
   void* finish(buffer_t& sink);
   void pop_front();
@@ -76,6 +78,7 @@ class xaudio2_t : public wave_t {
   buffer_t* m_latest = nullptr;  // the sink whose worker m_thread holds
   const place_t* m_place = nullptr;  // where the playback being started sounds from
   float m_reference = 1;
+  double m_delay = 0;
   bool m_playable = false;
 };
 
