@@ -380,6 +380,18 @@ unsigned voice_count(audio_engine_t* e) {
   return static_cast<unsigned>(e->voices.size());
 }
 
+double output_latency(audio_engine_t* e) {
+  if (!e) return 0;
+  lock_t lock(e->mutex);
+  if (!e->output || !alcIsExtensionPresent(e->output->device, "ALC_SOFT_device_clock")) return 0;
+  using get_t = void(ALC_APIENTRY*)(ALCdevice*, ALCenum, ALCsizei, ALCint64SOFT*);
+  const auto get = reinterpret_cast<get_t>(alcGetProcAddress(e->output->device, "alcGetInteger64vSOFT"));
+  if (!get) return 0;
+  ALCint64SOFT ns = 0;
+  get(e->output->device, ALC_DEVICE_LATENCY_SOFT, 1, &ns);
+  return static_cast<double>(ns) / 1e9;
+}
+
 hresult_t set_listener(audio_engine_t* e, const place_t& at, const place_t& forward, const place_t& up) {
   if (!e) return AUDIO_E_NO_ENGINE;
   lock_t lock(e->mutex);

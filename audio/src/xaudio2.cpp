@@ -140,6 +140,8 @@ void xaudio2_t::lead_in(buffer_t& sink, double seconds) {
   s_pxaudio->send(&sink.m_voice, buffer);
 }
 
+double output_latency() { return engine::output_latency(pXAudio2); }
+
 bool listen_from(const place_t& at, const place_t& forward, const place_t& up) {
   return succeeded(engine::set_listener(pXAudio2, at, forward, up));
 }

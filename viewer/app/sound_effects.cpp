@@ -17,6 +17,8 @@ constexpr float reference_distance = 100.0f;
 // Sounds due within this much show time are started now behind a lead-in of
 // silence, so that they begin to the sample rather than at a later frame.
 constexpr float lookahead = 0.1f;
+// More show time than this between two frames is a seek, not a slow frame.
+constexpr float jump = 0.5f;
 
 struct pending_t {
   float heard_at;  // show time
@@ -64,8 +66,8 @@ void play_effect_sounds(ViewWindow& w, const shell_marks_t& before, unsigned sou
     for (unsigned i = 0; i < sounds; ++i) wave->play(false);
     return;
   }
-  // Enter or a seek back: what was still on its way belongs to another time.
-  if (t < s_last_t) s_pending.clear();
+  // Enter or a seek: what was still on its way belongs to another time.
+  if (t < s_last_t || t > s_last_t + jump) s_pending.clear();
   s_last_t = t;
   const libgr::position3_t ear = w.m_camera.eye();
   const std::size_t n = std::min(before.launched.size(), w.m_fireworks.size());
@@ -83,10 +85,15 @@ void play_effect_sounds(ViewWindow& w, const shell_marks_t& before, unsigned sou
   if (s_pending.empty()) return;
   listen_from_camera(w.m_camera);
   auto* placed = static_cast<libwave::xaudio2_t*>(wave);
-  // A paused show starts nothing ahead of its time; a faster one shortens the wait.
+  // A paused show starts nothing ahead of its time; a faster one shortens
+  // the wait. The device's latency is taken off, as the show clock takes it
+  // off the soundtrack's position: the picture, the music and these sounds
+  // meet at the ear.
   const float due = w.m_pause ? t : t + lookahead;
+  const double latency = libwave::output_latency();
   for (const pending_t& p : s_pending)
-    if (p.heard_at <= due) placed->play_from(p.at, reference_distance, std::max(0.0f, p.heard_at - t) / w.m_speed);
+    if (p.heard_at <= due)
+      placed->play_from(p.at, reference_distance, std::max(0.0, (p.heard_at - t) / w.m_speed - latency));
   s_pending.erase(std::remove_if(s_pending.begin(), s_pending.end(), [due](const pending_t& p) { return p.heard_at <= due; }),
                   s_pending.end());
 }

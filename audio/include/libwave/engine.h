@@ -113,6 +113,10 @@ unsigned queued(source_voice_t* voice);
 // Source voices alive on the engine.
 unsigned voice_count(audio_engine_t* engine);
 
+// Seconds from the mixer to the listener's ear on the open output (0 when
+// the device cannot tell).
+double output_latency(audio_engine_t* engine);
+
 // The listener of placed voices: where it stands, where it looks, which way is up.
 hresult_t set_listener(audio_engine_t* engine, const place_t& at, const place_t& forward, const place_t& up);
 // From now on the voice sounds from this point, fainter with distance

@@ -82,6 +82,9 @@ class xaudio2_t : public wave_t {
   bool m_playable = false;
 };
 
+// Seconds between a playback's start and its first sample reaching the ear.
+double output_latency();
+
 // Where the listener of placed playbacks stands and looks (up: its top).
 bool listen_from(const place_t& at, const place_t& forward, const place_t& up);
 
