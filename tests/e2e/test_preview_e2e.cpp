@@ -237,6 +237,18 @@ TEST_F(PreviewProgram, AClickAtTheMiddleOfTheTimelineShowsTheShowsMiddleTime) {
   const double earlier = points_found(middle, e2e::shell(show_tool + " frame susuki 5.5"));
   EXPECT_GT(at_middle, 0.9) << "12.25 s long: the middle is 6.125 s";
   EXPECT_LT(earlier, 0.5) << "and another time does not match";
+
+  // A drag along the timeline from a quarter to the middle ends at the same frame.
+  e2e::send_keys(w, "h");
+  e2e::mouse_drag(w, 1, screen_w / 2, screen_h - 28, screen_w / 4, screen_h - 28);
+  settled();
+  e2e::send_keys(w, "h");
+  EXPECT_NE(settled().rgb, middle.rgb) << "a quarter of the way";
+  e2e::send_keys(w, "h");
+  e2e::mouse_drag(w, 1, screen_w / 4, screen_h - 28, screen_w / 2, screen_h - 28);
+  settled();
+  e2e::send_keys(w, "h");
+  EXPECT_EQ(settled().rgb, middle.rgb);
   e2e::send_keys(w, "Escape");
   EXPECT_EQ(viewer.wait_exit(5s), 1);
 }

@@ -54,7 +54,7 @@ class ViewWindow : public gems::glutyAPI4 {
 
   // The command line, read again from m_argc and m_argv.
   viewer_options_t m_options;
-  // The camera the show is seen through; the specified one at start.
+  // The camera the show is seen through: the fixed one unless --camera audience.
   camera_t m_camera = camera_t::specified();
   // Framed by V or --camera audience and not moved since: follows resizes.
   bool m_camera_framed = false;
@@ -95,7 +95,7 @@ class ViewWindow : public gems::glutyAPI4 {
   void show_title();
   void toggle_overlay();
   void set_overlay_timeline();
-  // The overlay over the finished frame, and a seek picked on its timeline.
+  // The overlay over the finished frame; its timeline seeks from the mouse callbacks.
   void draw_overlay();
 
   overlay_t m_overlay;

@@ -59,6 +59,7 @@ extent_t displacements(const vec_t& v, double drag, double u0, double u1) {
   extent_t e;
   if (!(u0 <= u1)) return e;
   e.add(displacement(v, drag, u0));
+  if (u0 == u1) return e;
   e.add(displacement(v, drag, u1));
   if (!(drag > 0.0)) return e;
   const double L = std::log(drag);
