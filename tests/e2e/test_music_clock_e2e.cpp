@@ -4,9 +4,11 @@
 // the left (--sound-model spatial), so the two are told apart by channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "hokuva/loadsave.h"
@@ -132,6 +134,67 @@ TEST(MusicClock, ClicksStayWithinTenMillisecondsOfTheShowThroughPauseSeeksAndEnt
   }
   EXPECT_GE(matched, heard.size() - 6) << "every click but those at the seeks and the close has its show sound";
   RecordProperty("worst_ms", std::to_string(worst * 1000));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(MusicFile, MissingOrNotAudioEndsWithStatusOneBeforeAnyWindow) {
+  const std::string folder = e2e::make_temp_folder();
+  const std::string text = folder + "/notes.txt";
+  std::ofstream(text) << "not a song\n";
+  struct row {
+    std::string path;
+    const char* says;
+  };
+  for (const row& r : {row{folder + "/missing.flac", "cannot open the soundtrack: No such file or directory."},
+                       row{text, "cannot open the soundtrack: Invalid data found when processing input."}}) {
+    e2e::viewer_process viewer({{"--music", r.path}, true, ""});
+    ASSERT_EQ(viewer.wait_exit(15s), 1) << r.path;
+    EXPECT_EQ(viewer.err(), r.path + ": " + r.says + "\n");
+    EXPECT_EQ(e2e::shell("xdotool search --pid " + std::to_string(viewer.pid()) + " 2>/dev/null"), "") << "no window";
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(MusicFile, ATrackCutShortStopsTheMusicAndTheShowGoesOn) {
+  e2e::x_screen screen;
+  ASSERT_TRUE(screen.ok()) << "no X display";
+  const std::string folder = e2e::make_temp_folder();
+  const std::string whole = folder + "/whole.flac", cut = folder + "/cut.flac";
+  // Two seconds of loud noise, then cut in the middle of its frames.
+  ASSERT_EQ(std::system(("sox -V1 -n -r 48000 -c 2 " + whole + " synth 2 whitenoise vol 0.5").c_str()), 0);
+  ASSERT_EQ(std::system(("head -c $(( $(stat -c %s " + whole + ") / 2 )) " + whole + " > " + cut).c_str()), 0);
+  // A show whose only shell comes after the test: all that sounds is the music.
+  std::vector<hokuva::firework_t> late = seconds_show();
+  late.resize(1);
+  late[0].launchtime = 30.0f;
+  const std::string show = folder + "/late.show";
+  ASSERT_TRUE(hokuva::save(show.c_str(), late));
+  e2e::run_options options;
+  options.audio_capture = "capture.wav";
+  options.args = {"--music", cut, show};
+  e2e::viewer_process viewer(options);
+  const auto w = screen.find_window(viewer.pid(), 15s);
+  ASSERT_TRUE(w.has_value()) << viewer.err();
+  std::this_thread::sleep_for(3s);
+  EXPECT_FALSE(viewer.wait_exit(0ms).has_value()) << "the show still plays";
+  screen.request_close(*w);
+  ASSERT_EQ(viewer.wait_exit(10s), 0) << viewer.err();
+  const std::string err = viewer.err();
+  EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  // About a second of the noise, then silence.
+  const e2e::capture c = e2e::read_capture(viewer.folder() + "/capture.wav");
+  std::size_t start = 0;
+  while (start < c.mono.size() && std::fabs(c.mono[start]) < 0.05f) ++start;
+  ASSERT_LT(start, c.mono.size()) << "the music was heard";
+  auto rms = [&](double from, double to) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t i = start + std::size_t(from * c.rate); i < std::min(c.mono.size(), start + std::size_t(to * c.rate)); ++i, ++n)
+      sum += double(c.mono[i]) * c.mono[i];
+    return n ? std::sqrt(sum / n) : 0.0;
+  };
+  EXPECT_GT(rms(0.0, 0.6), 0.1);
+  EXPECT_LT(rms(1.5, 2.5), 0.001) << "the music stopped where the file breaks";
   std::filesystem::remove_all(folder);
 }
 
