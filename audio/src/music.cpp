@@ -75,7 +75,8 @@ double music_t::position() const {
   if (!succeeded(engine::stream_clock(m_stream, c))) return m_base;
   double t = m_base + c.offset;
   if (c.playing) t -= c.latency;
-  return t < m_base && !c.playing ? m_base : t;
+  // Until its first frame reaches the ear the stream stands where it was sent.
+  return t < m_sent_to ? m_sent_to : t;
 }
 
 bool music_t::playing() const {
@@ -120,7 +121,7 @@ void music_t::run() {
       lock.unlock();
       const bool ok = m_source->seek(to);
       lock.lock();
-      m_base = to;
+      m_base = m_sent_to = to;
       m_source_done = !ok;
       // A newer seek while this one read the file: do that one instead.
       if (m_seek_to != to) continue;

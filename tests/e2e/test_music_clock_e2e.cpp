@@ -90,7 +90,9 @@ TEST(MusicClock, ClicksStayWithinTenMillisecondsOfTheShowThroughPauseSeeksAndEnt
 
   e2e::run_options options;
   options.audio_capture = "capture.wav";
-  options.audio_general = "period_size=256\n";
+  // The mixer's updates 2.9 ms apart (the default is 23 ms): the sounds
+  // start, and the position moves, in finer steps.
+  options.audio_general = "period_size=128\n";
   options.args = {"--music", music, "--sound-model", "spatial", show};
   e2e::viewer_process viewer(options);
   const auto w = screen.find_window(viewer.pid(), 15s);

@@ -17,9 +17,8 @@ void ViewWindow::idle() {
   m_showtime = show_time_at(m_nowtime);
   const float t = m_showtime / 1000000.0f;
 
-  const shell_marks_t marks = mark_shells(*this);
   const step_result_t step = m_evaluator.evaluate(m_fireworks, t, m_primitives);
-  if (!m_options.mute) play_effect_sounds(*this, marks, step.sounds, t);
+  if (!m_options.mute) play_effect_sounds(*this, step.sounds, t);
   draw.Update(m_primitives.data(), m_primitives.size());
   report_gl_error();
 

@@ -36,6 +36,9 @@ struct soundtrack_state_t {
   float offset = 0;
   bool opened = false;
   bool unplayable = false;
+  // The time the music was last sent to, until it is heard moving past it.
+  bool settling = false;
+  double sent_to = 0;
 };
 
 soundtrack_state_t* s_state = nullptr;
@@ -69,22 +72,31 @@ void follow_music(ViewWindow& w) {
   const bool before = target < 0, after = length > 0 && target >= length;
   if (w.m_pause || w.m_speed != 1.0f || before || after || w.m_options.mute) {
     if (music.playing()) music.pause();
+    st->settling = false;
     return;
   }
+  auto send_to = [&](double t) {
+    music.seek(t);
+    st->settling = true;
+    st->sent_to = t;
+  };
   if (!music.playing()) {
-    music.seek(target);
+    send_to(target);
     music.play();
     return;
   }
   const double heard = music.position();
   if (std::fabs(heard - target) > s_jump) {
-    if (!music.ended() || target < heard) music.seek(target);
+    if (!music.ended() || target < heard) send_to(target);
     return;
   }
+  if (st->settling && heard > st->sent_to) st->settling = false;
   if (music.ended()) return;  // cut short: the show goes on by its own clock
   // The master clock: show time = the position heard + the offset.
   const double shown_us = (heard + st->offset) * 1000000.0;
   w.m_starttime = clock_now() - static_cast<std::uint32_t>(static_cast<std::int64_t>(std::llround(shown_us / w.m_speed)));
 }
+
+bool music_settling() { return s_state && s_state->settling; }
 
 }  // namespace hokuva

@@ -13,5 +13,8 @@ bool open_music(const std::string& path, float offset);
 // Before the frame's show time is read: the music follows pause, seeks,
 // Enter and speed (silent at speeds other than 1), and sets the show clock.
 void follow_music(ViewWindow& window);
+// The music has been sent to a new time and is not heard there yet: the show
+// clock stands still until it is, so nothing is started ahead of it.
+bool music_settling();
 
 }  // namespace hokuva

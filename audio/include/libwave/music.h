@@ -27,9 +27,10 @@ class music_source_t {
 
 class music_t {
  public:
-  // Frames per buffer and buffers in the ring: about 0.34 s ahead at 48 kHz.
+  // Frames per buffer and buffers in the ring: about 0.7 s ahead at 48 kHz,
+  // enough to ride out a busy machine.
   static constexpr std::size_t buffer_frames = 4096;
-  static constexpr unsigned ring = 4;
+  static constexpr unsigned ring = 8;
 
   music_t() = default;
   ~music_t();
@@ -48,7 +49,8 @@ class music_t {
   void mute(bool muted);
 
   // Track time heard now, seconds: the device's offset into the queued
-  // frames minus its latency; the seek target until the stream catches up.
+  // frames minus its latency; the seek target until the stream catches up
+  // and its first frame is heard.
   double position() const;
   bool playing() const;
   // The track is over, or reading it failed: nothing more will sound.
@@ -70,6 +72,8 @@ class music_t {
   double m_seek_to = 0;
   // Track time of the first frame still queued on the stream.
   double m_base = 0;
+  // Track time of the latest seek: nothing before it is heard any more.
+  double m_sent_to = 0;
   bool m_source_done = false;
   bool m_failed = false;
 };
