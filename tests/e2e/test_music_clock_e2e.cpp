@@ -139,6 +139,50 @@ TEST(MusicClock, ClicksStayWithinTenMillisecondsOfTheShowThroughPauseSeeksAndEnt
   std::filesystem::remove_all(folder);
 }
 
+TEST(MusicClock, AnOffsetStartsTheSoundtrackLaterInTheShow) {
+  e2e::x_screen screen;
+  ASSERT_TRUE(screen.ok()) << "no X display";
+  const std::string folder = e2e::make_temp_folder();
+  const std::string show = folder + "/seconds.show";
+  ASSERT_TRUE(hokuva::save(show.c_str(), seconds_show()));
+  const std::string music = folder + "/clicks.flac";
+  ASSERT_EQ(std::system(("sox -V1 -n -r 48000 -c 1 " + folder + "/click.wav synth 0.002 sine 2000 vol 0.9 pad 0 0.998 repeat 20 && sox -V1 " +
+                         folder + "/click.wav -c 2 " + music + " remix 0 1")
+                            .c_str()),
+            0);
+  e2e::run_options options;
+  options.audio_capture = "capture.wav";
+  options.audio_general = "period_size=128\n";
+  // Track time 0 at show time 0.5 s: every click half a second after a show sound.
+  options.args = {"--music", music, "--music-offset", "0.5", "--sound-model", "spatial", show};
+  e2e::viewer_process viewer(options);
+  const auto w = screen.find_window(viewer.pid(), 15s);
+  ASSERT_TRUE(w.has_value()) << viewer.err();
+  std::this_thread::sleep_for(8s);
+  screen.request_close(*w);
+  ASSERT_EQ(viewer.wait_exit(10s), 0) << viewer.err();
+  const std::string capture = viewer.folder() + "/capture.wav";
+  e2e::capture left, right;
+  for (const auto& [channel, out] : {std::pair{1, &left}, std::pair{2, &right}}) {
+    const std::string mono = viewer.folder() + "/channel" + std::to_string(channel) + ".wav";
+    ASSERT_EQ(std::system(("sox -V1 " + capture + " -b 16 " + mono + " remix " + std::to_string(channel)).c_str()), 0);
+    *out = e2e::read_capture(mono);
+  }
+  const std::vector<double> heard = clicks(right);
+  ASSERT_GE(heard.size(), 5u);
+  const double closing = static_cast<double>(left.mono.size()) / left.rate - 2.0;
+  for (const double c : heard) {
+    if (c > closing) break;
+    // The show's sound of the second before the click, then of the one after.
+    const double before = first_rise(left, c - 0.5 + travel - 0.05, c - 0.5 + travel + 0.05, 0.02f);
+    const double after = first_rise(left, c + 0.5 + travel - 0.05, c + 0.5 + travel + 0.05, 0.02f);
+    ASSERT_GE(after, 0) << "click at " << c;
+    EXPECT_NEAR(after, c + 0.5 + travel, 0.010) << "click at " << c;
+    if (before >= 0) EXPECT_NEAR(before, c - 0.5 + travel, 0.010) << "click at " << c;
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST(MusicFile, MissingOrNotAudioEndsWithStatusOneBeforeAnyWindow) {
   const std::string folder = e2e::make_temp_folder();
   const std::string text = folder + "/notes.txt";
