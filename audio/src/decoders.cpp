@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "libutils/error.h"
 #include "libwave/decoder.h"
+#include "libwave/report.h"
 #include "libwave/wave.h"
 
 namespace libwave {
@@ -55,11 +58,9 @@ bool pcmraw_t::decoding(send_t* sink) {
   for (;;) {
     const std::uint32_t remaining = w.data_size();
     const std::uint32_t r = remaining % align;
-    if (r != 0) {
-      libutils::error();
-      std::cerr << "remain % fc()->blk_size: " << r << std::endl;
-    }
-    if (w.m_stop) return true;
+    // Repeats with every play and every loop: reported at most once a second.
+    if (r != 0) report("remain % fc()->blk_size: " + std::to_string(r));
+    if (w.m_stop || sink->cancelled()) return true;
     if (!sink->send(w.m_image.begin() + w.m_readpos, remaining - r)) return false;
     if (!w.m_loop) return true;
   }
@@ -142,25 +143,40 @@ bool adpcm_t::decoding(send_t* sink) {
     std::size_t pos = 0;
     for (; pos + align < size; pos += align) {
       blocks.decode(start + pos, align, out);
-      if (w.m_stop) return true;
+      if (w.m_stop || sink->cancelled()) return true;
     }
     if (size - pos >= 4 * channels) blocks.decode(start + pos, size - pos, out);
     sink->send(out.data(), out.size() * sizeof(short));
 
-    // The engine plays the sound from its own copy; wait out its length.
-    const unsigned total = w.msec();
-    unsigned t = 0, prev = 0;
-    for (;;) {
-      prev = t;
-      t += 1000;
-      if (t >= total) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-      if (w.m_stop) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(total - prev));
-    if (w.m_stop || !w.m_loop) return true;
+    // The engine plays the sound from its own copy; wait out its length, as
+    // long as the header says but never longer than the samples handed over
+    // play, so that a header that lies keeps no worker for minutes.
+    const std::uint64_t rate = w.samples_per_sec();
+    const std::uint64_t submitted = rate ? (out.size() / channels) * 1000 / rate : 0;
+    if (!sink->pause_for(std::min<std::uint64_t>(w.msec(), submitted))) return true;
+    if (w.m_stop || !w.m_loop || sink->cancelled()) return true;
     out.clear();
   }
+}
+
+void send_t::cancel() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cancel = true;
+  }
+  m_wake.notify_all();
+}
+
+bool send_t::pause_for(std::uint64_t ms) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  // The stop flag is raised without a notification: look at it often.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!m_cancel && !m_wave->m_stop) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return true;
+    m_wake.wait_for(lock, std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(50)));
+  }
+  return false;
 }
 
 decoder_t* decoder_dispatch(wave_t* w) {

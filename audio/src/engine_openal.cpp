@@ -36,6 +36,16 @@ struct source_voice_t {
   std::deque<pending_t> pending;
 };
 
+struct stream_voice_t {
+  audio_engine_t* engine = nullptr;
+  ALuint source = 0;
+  ALsizei rate = 0;
+  ALenum format = 0;
+  std::deque<ALuint> queued;       // buffers in the source's queue, oldest first
+  std::deque<std::size_t> frames;  // their lengths
+  std::vector<ALuint> spare;       // buffers ready to be filled again
+};
+
 struct output_voice_t {
   audio_engine_t* engine = nullptr;
   ALCdevice* device = nullptr;
@@ -368,6 +378,191 @@ unsigned voice_count(audio_engine_t* e) {
   if (!e) return 0;
   lock_t lock(e->mutex);
   return static_cast<unsigned>(e->voices.size());
+}
+
+double output_latency(audio_engine_t* e) {
+  if (!e) return 0;
+  lock_t lock(e->mutex);
+  if (!e->output || !alcIsExtensionPresent(e->output->device, "ALC_SOFT_device_clock")) return 0;
+  using get_t = void(ALC_APIENTRY*)(ALCdevice*, ALCenum, ALCsizei, ALCint64SOFT*);
+  const auto get = reinterpret_cast<get_t>(alcGetProcAddress(e->output->device, "alcGetInteger64vSOFT"));
+  if (!get) return 0;
+  ALCint64SOFT ns = 0;
+  get(e->output->device, ALC_DEVICE_LATENCY_SOFT, 1, &ns);
+  return static_cast<double>(ns) / 1e9;
+}
+
+hresult_t set_listener(audio_engine_t* e, const place_t& at, const place_t& forward, const place_t& up) {
+  if (!e) return AUDIO_E_NO_ENGINE;
+  lock_t lock(e->mutex);
+  if (!e->output) return AUDIO_E_NO_OUTPUT;
+  alListener3f(AL_POSITION, at.x, at.y, at.z);
+  const ALfloat orientation[6] = {forward.x, forward.y, forward.z, up.x, up.y, up.z};
+  alListenerfv(AL_ORIENTATION, orientation);
+  return AUDIO_OK;
+}
+
+hresult_t place(source_voice_t* v, const place_t& at, float reference) {
+  if (!v) return AUDIO_E_INVALID_CALL;
+  lock_t lock(v->engine->mutex);
+  if (!v->source) return AUDIO_E_NO_OUTPUT;
+  alSourcei(v->source, AL_SOURCE_RELATIVE, AL_FALSE);
+  alSource3f(v->source, AL_POSITION, at.x, at.y, at.z);
+  alSourcef(v->source, AL_REFERENCE_DISTANCE, reference);
+  alSourcef(v->source, AL_ROLLOFF_FACTOR, 1.f);
+  if (alIsExtensionPresent("AL_SOFT_source_spatialize")) alSourcei(v->source, AL_SOURCE_SPATIALIZE_SOFT, AL_TRUE);
+  return AUDIO_OK;
+}
+
+hresult_t create_stream(audio_engine_t* e, stream_voice_t** stream, unsigned rate) {
+  if (!e) return AUDIO_E_NO_ENGINE;
+  if (!stream || rate == 0) return AUDIO_E_INVALID_CALL;
+  lock_t lock(e->mutex);
+  if (!e->output) return AUDIO_E_NO_OUTPUT;
+  const ALenum format = alGetEnumValue("AL_FORMAT_STEREO_FLOAT32");
+  if (format == 0 || format == -1) return AUDIO_E_UNSUPPORTED_FORMAT;
+  alGetError();
+  ALuint source = 0;
+  alGenSources(1, &source);
+  if (alGetError() != AL_NO_ERROR) return AUDIO_E_OUT_OF_VOICES;
+  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(source, AL_POSITION, 0.f, 0.f, 0.f);
+  alSourcef(source, AL_ROLLOFF_FACTOR, 0.f);
+  *stream = new stream_voice_t{e, source, static_cast<ALsizei>(rate), format, {}, {}, {}};
+  return AUDIO_OK;
+}
+
+void destroy_stream(stream_voice_t* st) {
+  if (!st) return;
+  lock_t lock(st->engine->mutex);
+  if (st->engine->output) {
+    alSourceStop(st->source);
+    alSourcei(st->source, AL_BUFFER, 0);
+    for (ALuint b : st->queued) alDeleteBuffers(1, &b);
+    for (ALuint b : st->spare) alDeleteBuffers(1, &b);
+    alDeleteSources(1, &st->source);
+  }
+  delete st;
+}
+
+std::uint64_t reclaim(stream_voice_t* st) {
+  if (!st) return 0;
+  lock_t lock(st->engine->mutex);
+  if (!st->engine->output) return 0;
+  ALint processed = 0;
+  alGetSourcei(st->source, AL_BUFFERS_PROCESSED, &processed);
+  std::uint64_t frames = 0;
+  for (ALint i = 0; i < processed && !st->queued.empty(); ++i) {
+    ALuint b = 0;
+    alSourceUnqueueBuffers(st->source, 1, &b);
+    st->spare.push_back(st->queued.front());
+    st->queued.pop_front();
+    frames += st->frames.front();
+    st->frames.pop_front();
+  }
+  return frames;
+}
+
+hresult_t feed(stream_voice_t* st, const float* frames, std::size_t count) {
+  if (!st || !frames || count == 0) return AUDIO_E_INVALID_CALL;
+  lock_t lock(st->engine->mutex);
+  if (!st->engine->output) return AUDIO_E_NO_OUTPUT;
+  alGetError();
+  ALuint b = 0;
+  if (!st->spare.empty()) {
+    b = st->spare.back();
+    st->spare.pop_back();
+  } else {
+    alGenBuffers(1, &b);
+    if (alGetError() != AL_NO_ERROR) return AUDIO_E_BACKEND;
+  }
+  alBufferData(b, st->format, frames, static_cast<ALsizei>(count * 2 * sizeof(float)), st->rate);
+  if (alGetError() != AL_NO_ERROR) {
+    st->spare.push_back(b);
+    return AUDIO_E_BACKEND;
+  }
+  alSourceQueueBuffers(st->source, 1, &b);
+  st->queued.push_back(b);
+  st->frames.push_back(count);
+  return AUDIO_OK;
+}
+
+unsigned fed(stream_voice_t* st) {
+  if (!st) return 0;
+  lock_t lock(st->engine->mutex);
+  return static_cast<unsigned>(st->queued.size());
+}
+
+hresult_t play_stream(stream_voice_t* st) {
+  if (!st) return AUDIO_E_INVALID_CALL;
+  lock_t lock(st->engine->mutex);
+  if (!st->engine->output) return AUDIO_E_NO_OUTPUT;
+  ALint state = AL_STOPPED;
+  alGetSourcei(st->source, AL_SOURCE_STATE, &state);
+  if (state != AL_PLAYING && !st->queued.empty()) alSourcePlay(st->source);
+  return AUDIO_OK;
+}
+
+hresult_t pause_stream(stream_voice_t* st) {
+  if (!st) return AUDIO_E_INVALID_CALL;
+  lock_t lock(st->engine->mutex);
+  if (!st->engine->output) return AUDIO_E_NO_OUTPUT;
+  ALint state = AL_STOPPED;
+  alGetSourcei(st->source, AL_SOURCE_STATE, &state);
+  if (state == AL_PLAYING) alSourcePause(st->source);
+  return AUDIO_OK;
+}
+
+hresult_t rewind_stream(stream_voice_t* st) {
+  if (!st) return AUDIO_E_INVALID_CALL;
+  lock_t lock(st->engine->mutex);
+  if (!st->engine->output) return AUDIO_E_NO_OUTPUT;
+  alSourceStop(st->source);
+  alSourcei(st->source, AL_BUFFER, 0);
+  for (ALuint b : st->queued) st->spare.push_back(b);
+  st->queued.clear();
+  st->frames.clear();
+  alSourceRewind(st->source);
+  return AUDIO_OK;
+}
+
+hresult_t set_stream_gain(stream_voice_t* st, float gain) {
+  if (!st) return AUDIO_E_INVALID_CALL;
+  lock_t lock(st->engine->mutex);
+  if (!st->engine->output) return AUDIO_E_NO_OUTPUT;
+  alSourcef(st->source, AL_GAIN, gain);
+  return AUDIO_OK;
+}
+
+hresult_t stream_clock(stream_voice_t* st, stream_clock_t& clock) {
+  if (!st) return AUDIO_E_INVALID_CALL;
+  lock_t lock(st->engine->mutex);
+  if (!st->engine->output) return AUDIO_E_NO_OUTPUT;
+  ALint state = AL_STOPPED;
+  alGetSourcei(st->source, AL_SOURCE_STATE, &state);
+  clock = {};
+  clock.playing = state == AL_PLAYING;
+  using get_t = void(AL_APIENTRY*)(ALuint, ALenum, ALdouble*);
+  static const auto get = alIsExtensionPresent("AL_SOFT_source_latency")
+                              ? reinterpret_cast<get_t>(alGetProcAddress("alGetSourcedvSOFT"))
+                              : nullptr;
+  if (get) {
+    ALdouble v[2] = {0, 0};
+    get(st->source, AL_SEC_OFFSET_LATENCY_SOFT, v);
+    clock.offset = v[0];
+    clock.latency = v[1];
+  } else {
+    ALfloat offset = 0;
+    alGetSourcef(st->source, AL_SEC_OFFSET, &offset);
+    clock.offset = offset;
+  }
+  // A stream that ran dry has played everything queued.
+  if (state == AL_STOPPED) {
+    std::size_t all = 0;
+    for (std::size_t f : st->frames) all += f;
+    clock.offset = static_cast<double>(all) / st->rate;
+  }
+  return AUDIO_OK;
 }
 
 }  // namespace engine

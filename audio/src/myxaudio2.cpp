@@ -1,8 +1,10 @@
 #include "libwave/myxaudio2.h"
 
 #include <iostream>
+#include <sstream>
 
 #include "libutils/error.h"
+#include "libwave/report.h"
 
 namespace libwave {
 
@@ -11,6 +13,19 @@ audio_engine_t* pXAudio2 = nullptr;
 namespace {
 // A result code as unsigned lower-case hexadecimal without leading zeros.
 void put_hex(std::ostream& os, hresult_t hr) { os << std::hex << static_cast<std::uint32_t>(hr) << std::dec; }
+
+std::string hex_line(const char* before, hresult_t hr, const char* after) {
+  std::ostringstream line;
+  line << before;
+  put_hex(line, hr);
+  line << after;
+  return line.str();
+}
+
+// Without an engine or an output every play would fail alike: one line says
+// so, and the plays after it stay quiet.
+bool sound_is_off(hresult_t hr) { return hr == AUDIO_E_NO_OUTPUT || hr == AUDIO_E_NO_ENGINE; }
+std::atomic<bool> s_said_sound_off{false};
 }  // namespace
 
 void VoiceCallback::OnBufferEnd(void*) {
@@ -102,10 +117,10 @@ bool MyXAudio2::source(source_voice_t** voice, const tWAVEFORMATEX& format) {
   const hresult_t hr = engine::create_source(pXAudio2, voice, format, &m_callback);
   m_hr = hr;
   if (!succeeded(hr)) {
-    libutils::error();
-    std::cerr << "hr: 0x";
-    put_hex(std::cerr, hr);
-    std::cerr << std::endl;
+    if (!sound_is_off(hr))
+      report(hex_line("hr: 0x", hr, ""));
+    else if (!s_said_sound_off.exchange(true))
+      report("sound is off: no output device.");
     return false;
   }
   m_hr = engine::start(*voice);
@@ -116,10 +131,7 @@ bool MyXAudio2::send(source_voice_t** voice, audio_buffer_t& buffer) {
   const hresult_t hr = voice ? engine::submit(*voice, buffer) : AUDIO_E_INVALID_CALL;
   m_hr = hr;
   if (succeeded(hr)) return true;
-  libutils::error();
-  std::cerr << "0x";
-  put_hex(std::cerr, hr);
-  std::cerr << ": send() failed." << std::endl;
+  report(hex_line("0x", hr, ": send() failed."));
   return false;
 }
 

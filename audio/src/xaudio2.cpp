@@ -3,8 +3,10 @@
 #include <chrono>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "libutils/error.h"
+#include "libwave/report.h"
 
 namespace libwave {
 
@@ -34,6 +36,13 @@ bool xaudio2_t::load(const char* filename) {
   retire_all();
   m_playable = false;
   if (!wave_t::load(filename)) return false;
+  const std::uint32_t rate = samples_per_sec();
+  if (rate < lowest_rate || rate > highest_rate) {
+    libutils::error();
+    std::cerr << filename << ": sample rate " << rate << " Hz is outside " << lowest_rate << " to " << highest_rate
+              << " Hz." << std::endl;
+    return false;
+  }
 
   m_format = {};
   tWAVEFORMATEX& f = m_format.Format;
@@ -80,11 +89,11 @@ bool xaudio2_t::load(const char* filename) {
 
 bool xaudio2_t::play(bool loop) {
   if (!m_playable || !m_decoder || !s_pxaudio) {
-    libutils::error();
-    std::cerr << "play: no sound loaded." << std::endl;
+    report("play: no sound loaded.");
     return false;
   }
   retire_finished();
+  while (m_queue.size() >= max_playbacks) retire_oldest();
   m_queue.emplace_back(this);
   buffer_t& sink = m_queue.back();
   if (!s_pxaudio->source(&sink.m_voice, m_format.Format)) {
@@ -92,10 +101,12 @@ bool xaudio2_t::play(bool loop) {
     m_queue.pop_back();
     return false;
   }
+  // Placed before the worker feeds it, so that not a sample sounds unplaced.
+  if (m_place) engine::place(sink.m_voice, *m_place, m_reference);
+  if (m_delay > 0) lead_in(sink, m_delay);
   wave_t::play(loop);
   if (m_thread.create(worker, static_cast<send_t*>(&sink)) != 0) {
-    libutils::error();
-    std::cerr << "play: no worker thread." << std::endl;
+    report("play: no worker thread.");
     sink.m_done = true;
     return false;
   }
@@ -103,6 +114,36 @@ bool xaudio2_t::play(bool loop) {
   sink.m_running = true;
   m_latest = &sink;
   return true;
+}
+
+bool xaudio2_t::play_from(const place_t& at, float reference, double delay) {
+  m_place = &at;
+  m_reference = reference;
+  m_delay = delay < 10 ? delay : 10;
+  const bool ok = play(false);
+  m_place = nullptr;
+  m_delay = 0;
+  return ok;
+}
+
+// A buffer of silence ahead of the sound: it starts to the sample, not at
+// the frame that asks for it. The engine copies it at once.
+void xaudio2_t::lead_in(buffer_t& sink, double seconds) {
+  const tWAVEFORMATEX& f = m_format.Format;
+  const std::size_t frames = static_cast<std::size_t>(seconds * f.nSamplesPerSec + 0.5);
+  if (frames == 0 || f.nBlockAlign == 0) return;
+  const unsigned char silence = f.wFormatTag == WAVE_FORMAT_PCM && f.wBitsPerSample == 8 ? 0x80 : 0;
+  std::vector<unsigned char> bytes(frames * f.nBlockAlign, silence);
+  audio_buffer_t buffer{};
+  buffer.AudioBytes = static_cast<std::uint32_t>(bytes.size());
+  buffer.pAudioData = bytes.data();
+  s_pxaudio->send(&sink.m_voice, buffer);
+}
+
+double output_latency() { return engine::output_latency(pXAudio2); }
+
+bool listen_from(const place_t& at, const place_t& forward, const place_t& up) {
+  return succeeded(engine::set_listener(pXAudio2, at, forward, up));
 }
 
 bool xaudio2_t::stop() {
@@ -132,6 +173,7 @@ void* xaudio2_t::worker(void* arg) {
 
 void* xaudio2_t::finish(buffer_t& sink) {
   if (!sink.m_running) return nullptr;
+  sink.cancel();
   // A looping worker may wait for a buffer end that its stopped voice will
   // never give; the wake-ups stand in for it.
   while (!sink.m_done) {
@@ -160,6 +202,14 @@ void xaudio2_t::retire_finished() {
     if (&front == m_latest) m_stop = true;
     pop_front();
   }
+}
+
+void xaudio2_t::retire_oldest() {
+  buffer_t& front = m_queue.front();
+  front.cancel();
+  if (front.m_voice) s_pxaudio->stop(&front.m_voice);
+  finish(front);
+  pop_front();
 }
 
 void xaudio2_t::retire_all() {

@@ -8,6 +8,8 @@
 
 #include "libwave/xaudio2.h"
 #include "test_support/openal_env.h"
+#include "music_scenarios.h"
+#include "soak_scenarios.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ const int s_child = [] {
   const std::string s = scenario;
   if (s == "environment") std::exit(print_openal_environment());
   if (s.rfind("device=", 0) == 0) std::exit(play_on(std::stoul(s.substr(7))));
+  if (s == "soak") std::exit(audio_test::soak());
+  if (s == "long-music") std::exit(audio_test::long_music());
   std::cerr << "unknown scenario " << s << "\n";
   std::exit(2);
 }();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio_support.h"
+#include "libwave/report.h"
 #include "libwave/xaudio2.h"
 
 namespace audio_test {
@@ -71,6 +72,8 @@ TEST(Voices, AFormatOpenALCannotPlayFailsAtCreation) {
   const unsigned before = dev.voices();
   for (const libwave::tWAVEFORMATEX& f : refused) {
     libwave::source_voice_t* v = nullptr;
+    // Each row is a first occurrence of the line, not a repeat of the last.
+    libwave::forget_reports();
     CaptureStderr();
     EXPECT_FALSE(dev.source(&v, f));
     EXPECT_EQ(GetCapturedStderr(), "hr: 0x8a570005\n") << f.wFormatTag << "/" << f.wBitsPerSample;
@@ -132,6 +135,7 @@ TEST(Voices, RefusedSubmissionsAndStops) {
     libwave::audio_buffer_t b{};
     b.AudioBytes = r.bytes;
     b.pAudioData = static_cast<const unsigned char*>(r.data);
+    libwave::forget_reports();
     CaptureStderr();
     EXPECT_FALSE(dev.send(&v, b));
     EXPECT_EQ(GetCapturedStderr(), "0x8a570001: send() failed.\n") << r.bytes;

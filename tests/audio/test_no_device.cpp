@@ -24,7 +24,7 @@ TEST(NoDevice, WithoutABackendEveryOperationFailsCleanly) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "load 1\nplay 0\nstop 1\nentries 0\nvoices 0\n");
   EXPECT_NE(r.err.find("myxa2: master voice failed.\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("hr: 0x8a570003\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("sound is off: no output device.\n"), std::string::npos) << r.err;
 }
 
 TEST(NoDevice, DevicesAreOpenedByTheirNumberInTheList) {
@@ -37,6 +37,21 @@ TEST(NoDevice, DevicesAreOpenedByTheirNumberInTheList) {
   const child_result_t beyond = play_in_child(2, null_backend);
   EXPECT_EQ(beyond.out, "load 1\nplay 0\nstop 1\nentries 2\nvoices 0\n") << beyond.err;
   EXPECT_NE(beyond.err.find("myxa2: master voice failed.\n"), std::string::npos) << beyond.err;
+}
+
+}  // namespace
+}  // namespace audio_test
+
+namespace audio_test {
+namespace {
+
+TEST(NoDevice, OneLineSaysSoundIsOffAndPlaysAfterItStayQuiet) {
+  setenv("HOKUVA_AUDIO_FILE", short_sound().c_str(), 1);
+  setenv("HOKUVA_SOAK_SECONDS", "2", 1);
+  // Two seconds of a busy show's plays with no device to play them on.
+  const child_result_t r = run_child("soak", "[general]\ndrivers=no-such-backend\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "myxa2: master voice failed.\nsound is off: no output device.\n");
 }
 
 }  // namespace

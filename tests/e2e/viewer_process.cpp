@@ -58,7 +58,8 @@ void viewer_process::launch(const run_options& options) {
   const std::string conf_path = (fs::path(m_folder) / "alsoft.conf").string();
   const std::string capture =
       options.audio_capture.empty() ? std::string() : (fs::path(m_folder) / options.audio_capture).string();
-  if (!test_support::write_openal_conf(conf_path, capture)) throw std::runtime_error("cannot write " + conf_path);
+  if (!test_support::write_openal_conf(conf_path, capture, options.audio_general))
+    throw std::runtime_error("cannot write " + conf_path);
   // The program sees its own backend and none of the caller's OpenAL settings.
   std::vector<std::string> env_text = test_support::environment_with_openal_conf(conf_path);
   // The user's and the system's data folders stay out of the test.

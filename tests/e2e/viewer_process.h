@@ -14,6 +14,7 @@ struct run_options {
   std::vector<std::string> args;   // after the program name
   bool with_sound_file = true;     // copy "reverb.wav" into the folder; else no "reverb.wav" anywhere
   std::string audio_capture;       // if set: wave backend writing this file in the folder
+  std::string audio_general;       // more lines for OpenAL Soft's [general] section
 };
 
 class viewer_process {

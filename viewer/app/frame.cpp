@@ -2,6 +2,8 @@
 #include "glreport.h"
 #include "hokuva/clock.h"
 #include "libgr/projection.h"
+#include "sound_effects.h"
+#include "sound_music.h"
 #include "viewglobals.h"
 #include "viewprojection.h"
 #include "viewwindow.h"
@@ -10,13 +12,13 @@ namespace hokuva {
 
 void ViewWindow::idle() {
   if (loading_step()) return;
+  follow_music(*this);
   m_nowtime = clock_now();
   m_showtime = show_time_at(m_nowtime);
   const float t = m_showtime / 1000000.0f;
 
   const step_result_t step = m_evaluator.evaluate(m_fireworks, t, m_primitives);
-  if (!m_options.mute)
-    for (unsigned i = 0; i < step.sounds; ++i) wave->play(false);
+  if (!m_options.mute) play_effect_sounds(*this, step.sounds, t);
   upload_frame(t);
   report_gl_error();
   // A step back, a jump or a long stall is no frame's motion.

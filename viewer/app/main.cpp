@@ -8,6 +8,7 @@
 #include "libutils/error.h"
 #include "options.h"
 #include "showload.h"
+#include "sound_music.h"
 #include "viewwindow.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   std::vector<hokuva::firework_t> show;
   const bool read_first = options.showfile && !hokuva::show_loading_t::is_big(*options.showfile);
   if (read_first && !hokuva::load_show_file(*options.showfile, show)) return 1;
+  if (!options.music.empty() && !hokuva::open_music(options.music, options.music_offset)) return 1;
 
   if (!glfwInit()) {
     libutils::error();

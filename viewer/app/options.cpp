@@ -125,7 +125,8 @@ std::string usage_text() {
          "  --fullscreen            cover the screen's work area (the default)\n"
          "  --window                start in a 640 x 480 window\n"
          "  --mute                  play no sounds\n"
-         "  --music FILE            a soundtrack played with the show\n"
+         "  --music FILE            a soundtrack played with the show (status 1\n"
+         "                          if it is missing or not audio)\n"
          "  --music-offset S        the soundtrack's offset in seconds (0)\n"
          "  --sound-model plain|spatial\n"
          "                          how launches and bursts sound (plain)\n";

@@ -1,8 +1,11 @@
 #pragma once
 // Decoders turn the data chunk of a sound object into sample blocks and push
 // them, on a playback's worker thread, into that playback's sink.
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace libwave {
 
@@ -15,7 +18,19 @@ class send_t {
   virtual bool send(const void* data, std::size_t bytes) = 0;
   virtual ~send_t() {}
 
+  // Ends this playback's worker alone (the sound object's stop flag ends
+  // them all): it sends no more and leaves its wait at once.
+  void cancel();
+  bool cancelled() const { return m_cancel; }
+  // Sleeps up to ms milliseconds; false when cancelled or stopped first.
+  bool pause_for(std::uint64_t ms);
+
   wave_t* m_wave;
+
+ private:
+  std::atomic<bool> m_cancel{false};
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
 };
 
 class decoder_t {

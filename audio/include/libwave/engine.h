@@ -80,6 +80,12 @@ class voice_callback_t {
 struct audio_engine_t;
 struct output_voice_t;
 struct source_voice_t;
+struct stream_voice_t;
+
+// A point in the show's space (x, y, z), metres.
+struct place_t {
+  float x = 0, y = 0, z = 0;
+};
 
 namespace engine {
 
@@ -106,6 +112,43 @@ void destroy(source_voice_t* voice);
 unsigned queued(source_voice_t* voice);
 // Source voices alive on the engine.
 unsigned voice_count(audio_engine_t* engine);
+
+// Seconds from the mixer to the listener's ear on the open output (0 when
+// the device cannot tell).
+double output_latency(audio_engine_t* engine);
+
+// The listener of placed voices: where it stands, where it looks, which way is up.
+hresult_t set_listener(audio_engine_t* engine, const place_t& at, const place_t& forward, const place_t& up);
+// From now on the voice sounds from this point, fainter with distance
+// (inverse distance beyond `reference` metres) and panned by the listener's
+// orientation; a voice with several channels is mixed down for it. Voices
+// that are never placed are heard at the listener, as they are.
+hresult_t place(source_voice_t* voice, const place_t& at, float reference);
+
+// A streamed stereo voice of 32-bit float frames for a long sound fed piece
+// by piece: a small ring of buffers that its feeder refills as they play.
+hresult_t create_stream(audio_engine_t* engine, stream_voice_t** stream, unsigned rate);
+void destroy_stream(stream_voice_t* stream);
+// Frames of the buffers played to their end since the last call; their
+// buffers are free again.
+std::uint64_t reclaim(stream_voice_t* stream);
+// Queues frames (2 floats each) behind those queued; they play when the
+// stream plays, and a stream that ran dry starts again with them.
+hresult_t feed(stream_voice_t* stream, const float* frames, std::size_t count);
+// Buffers queued and not yet reclaimed.
+unsigned fed(stream_voice_t* stream);
+hresult_t play_stream(stream_voice_t* stream);
+hresult_t pause_stream(stream_voice_t* stream);
+// Drops every queued buffer; the next frames fed play first.
+hresult_t rewind_stream(stream_voice_t* stream);
+hresult_t set_stream_gain(stream_voice_t* stream, float gain);
+struct stream_clock_t {
+  double offset = 0;   // seconds into the frames queued and not reclaimed
+  double latency = 0;  // seconds from the mixer to the listener's ear
+  bool playing = false;
+};
+// Read together: how far the stream is, and how late the device hears it.
+hresult_t stream_clock(stream_voice_t* stream, stream_clock_t& clock);
 
 }  // namespace engine
 }  // namespace libwave

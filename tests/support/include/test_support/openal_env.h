@@ -20,12 +20,13 @@ inline bool is_openal_variable(const char* entry) {
 
 // Writes a configuration choosing one backend: the wave-file writer into
 // capture, or with no capture the null output. False if it cannot be written.
-inline bool write_openal_conf(const std::string& path, const std::string& capture = {}) {
+inline bool write_openal_conf(const std::string& path, const std::string& capture = {},
+                              const std::string& general = {}) {
   std::ofstream out(path, std::ios::trunc);
   if (capture.empty())
-    out << "[general]\ndrivers=null\n";
+    out << "[general]\ndrivers=null\n" << general;
   else
-    out << "[general]\ndrivers=wave\n[wave]\nfile=" << capture << "\n";
+    out << "[general]\ndrivers=wave\n" << general << "[wave]\nfile=" << capture << "\n";
   out.close();
   return static_cast<bool>(out);
 }
