@@ -1,18 +1,12 @@
 // WAVE files: whatever loads is decoded by the decoder its format chooses
 // (PCM passed through in place, or IMA ADPCM), once through and looping
 // until stopped; a block sent in place lies inside the file.
-#include <time.h>
-
 #include <memory>
 
 #include "fuzz_input.h"
 #include "libwave/decoder.h"
 #include "libwave/wave.h"
 
-// The ADPCM decoder waits out the sound's playing time, as a playback must
-// while the device plays its copy. Here nothing plays: every wait ends at
-// once, so that an input costs its decoding only.
-extern "C" int nanosleep(const struct timespec*, struct timespec*) { return 0; }
 
 namespace {
 
@@ -35,6 +29,10 @@ class checking_sink : public libwave::send_t {
     if (++m_sends >= m_stop_after) m_wave->m_stop = true;
     return true;
   }
+  // The ADPCM decoder waits out the sound's playing time, as a playback must
+  // while the device plays its copy. Here nothing plays: every wait ends at
+  // once, so that an input costs its decoding only.
+  bool pause_for(std::uint64_t) override { return !cancelled() && !m_wave->m_stop; }
 
  private:
   bool m_in_place;

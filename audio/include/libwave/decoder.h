@@ -23,7 +23,8 @@ class send_t {
   void cancel();
   bool cancelled() const { return m_cancel; }
   // Sleeps up to ms milliseconds; false when cancelled or stopped first.
-  bool pause_for(std::uint64_t ms);
+  // A sink that plays nothing may end the wait at once.
+  virtual bool pause_for(std::uint64_t ms);
 
   wave_t* m_wave;
 
