@@ -31,7 +31,7 @@ fullscreen_pass_t::~fullscreen_pass_t() {
   if (gl_context_current()) destroy();
 }
 
-bool fullscreen_pass_t::init(const char* fragment_file, const char* library_file) {
+bool fullscreen_pass_t::init(const char* fragment_file, const char* library_file, const char* defines) {
   if (m_init) return true;
   const shader_text_t vertex = shader_source("fullscreen.vert.glsl");
   const shader_text_t fragment = shader_source(fragment_file);
@@ -40,7 +40,9 @@ bool fullscreen_pass_t::init(const char* fragment_file, const char* library_file
       !found(library, library_file))
     return false;
   // GLSL lets main call a function declared before it and defined after it.
-  const std::string source = std::string(fragment.text) + library.text;
+  std::string source = std::string(fragment.text) + library.text;
+  const std::size_t body = source.find('\n');
+  if (body != std::string::npos) source.insert(body + 1, defines);
   m_program.Init(vertex.text, vertex.size, source.c_str(), source.size() + 1);
   // The triangle comes from gl_VertexID; the vertex array only has to exist.
   glGenVertexArrays(1, &m_vao);

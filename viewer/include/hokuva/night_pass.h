@@ -14,9 +14,10 @@ class fullscreen_pass_t {
   fullscreen_pass_t& operator=(const fullscreen_pass_t&) = delete;
 
   // Links the shared full-viewport vertex shader with this fragment shader
-  // of viewer/shaders, followed by the functions of library_file if given;
-  // false, with a line on standard error, if a file is missing.
-  bool init(const char* fragment_file, const char* library_file = nullptr);
+  // of viewer/shaders, followed by the functions of library_file if given,
+  // with the lines of defines after its #version line; false, with a line
+  // on standard error, if a file is missing.
+  bool init(const char* fragment_file, const char* library_file = nullptr, const char* defines = "");
   void destroy();
   GLint uniform(const char* name) { return m_program.getUniformLocation(name); }
   GLuint program() const { return m_program.program(); }
