@@ -31,9 +31,11 @@ class fullscreen_pass_t {
   bool m_init = false;
 };
 
-// Links a program from two files of viewer/shaders; false, with a line on
-// standard error, if either is missing.
-bool init_program(gl_program_t& program, const char* vertex_file, const char* fragment_file);
+// Links a program from two files of viewer/shaders, with the lines of
+// defines after their #version lines; false, with a line on standard error,
+// if either is missing.
+bool init_program(gl_program_t& program, const char* vertex_file, const char* fragment_file,
+                  const char* defines = "");
 
 class float_target_t {
  public:

@@ -28,9 +28,12 @@ class night_sprites_t {
 
  private:
   gl_program_t m_program;
+  gl_program_t m_point_program;
   GLuint m_vao = 0;
+  GLuint m_point_vao = 0;
   GLuint m_points = 0;
   GLuint m_motion = 0;
+  float m_max_point_size = 1.0f;
   std::size_t m_capacity = 0;
   std::size_t m_count = 0;
   bool m_moving = false;
