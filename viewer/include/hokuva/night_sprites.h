@@ -1,7 +1,10 @@
 #pragma once
 // The night look's star pass: each star a soft round sprite with a bright
 // core and a halo, sized by perspective, stretched along its motion over one
-// frame, its light added into the bound floating-point target.
+// frame, its light added into the bound floating-point target. Each star is
+// one point covering its streak where the context's points are that large
+// (a software rasteriser sets up a point far faster than an instanced quad),
+// else an instanced quad.
 #include <cstddef>
 
 #include "hokuva/look.h"
