@@ -181,6 +181,38 @@ TEST_F(night_look, a_stars_footprint_grows_as_it_comes_closer_within_a_range) {
   EXPECT_NEAR(moments(scene()).radius(), clamped_a, 0.02 * clamped_a) << "the largest size";
 }
 
+TEST_F(night_look, a_star_centred_beyond_the_screens_edge_still_lights_its_part_on_the_screen) {
+  // Where one show unit sideways moves the star on the screen.
+  const float distance = 30.0f;
+  const primitive_t centred = ahead(distance, 25.0f);
+  primitive_t beside = centred;
+  beside.position.x += 1.0f;
+  m_frames->still({centred});
+  const std::vector<float> whole = scene();
+  const moments_t m = moments(whole);
+  m_frames->still({beside});
+  const double pixels_per_unit = moments(scene()).x - m.x;
+  ASSERT_GT(std::abs(pixels_per_unit), 1.0);
+
+  // Its centre a third of its footprint's radius beyond the left edge.
+  const double reach = std::sqrt(m.covered / M_PI);
+  const double shift = -reach / 3 - m.x;
+  primitive_t cut = centred;
+  cut.position.x += static_cast<float>(shift / pixels_per_unit);
+  m_frames->still({cut});
+  const std::vector<float> light = scene();
+  double on_screen = 0, expected = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const std::size_t k = (static_cast<std::size_t>(y) * W + x) * 4 + 3;
+      on_screen += light[k];
+      // The on-screen pixel nearest to where this one lands.
+      if (x + shift >= -0.5) expected += whole[k];
+    }
+  ASSERT_GT(expected, 0.0);
+  EXPECT_NEAR(on_screen / expected, 1.0, 0.15);
+}
+
 TEST_F(night_look, bloom_lights_pixels_no_sprite_covers) {
   const primitive_t star = ahead(50.0f, 25.0f, {1.0f, 0.9f, 0.6f, 1.0f});
   night().settings().bloom_strength = 0.0f;

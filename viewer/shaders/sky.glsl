@@ -11,11 +11,24 @@ const vec3 sky_glow = vec3(0.0045, 0.005, 0.009);
 const vec3 sky_ground = vec3(0.0008, 0.00085, 0.001);
 const float sky_glow_width = 0.012;
 
-vec3 sky_light(vec2 ndc)
+vec3 sky_ray(vec2 ndc) { return SkyRayCentre + ndc.x * SkyRayRight + ndc.y * SkyRayUp; }
+
+// How much of the horizon's glow a ray sees. It changes smoothly over the
+// screen, so a pass at a fraction of the screen's size may compute it.
+float sky_glow_share(vec2 ndc)
 {
-	vec3 ray = SkyRayCentre + ndc.x * SkyRayRight + ndc.y * SkyRayUp;
+	vec3 ray = sky_ray(ndc);
 	float rise = ray.z * inversesqrt(dot(ray, ray));
-	vec3 horizon = sky_glow * exp(-abs(rise) / sky_glow_width);
-	// Seen from above the ground is everything below the horizon.
-	return EyeHeight * rise < 0.0 ? sky_ground + 0.5 * horizon : horizon;
+	return exp(-abs(rise) / sky_glow_width);
 }
+
+// The sky's light given the glow share; the ground's edge stays sharp,
+// since the ray's height is linear over the screen.
+vec3 sky_light_with(vec2 ndc, float glow_share)
+{
+	vec3 horizon = sky_glow * glow_share;
+	// Seen from above the ground is everything below the horizon.
+	return EyeHeight * sky_ray(ndc).z < 0.0 ? sky_ground + 0.5 * horizon : horizon;
+}
+
+vec3 sky_light(vec2 ndc) { return sky_light_with(ndc, sky_glow_share(ndc)); }

@@ -1,7 +1,12 @@
 #version 330
 // A bright core and a soft halo around the star's streak; a rising shell's
 // tail fades away behind it. The light adds up in a floating-point target.
+#ifdef POINTS
+flat in vec2 tail_pixel;
+flat in vec2 along_pixel;
+#else
 in vec2 local;
+#endif
 flat in float streak;
 flat in float core;
 flat in float halo;
@@ -14,6 +19,10 @@ uniform float HaloStrength;
 
 void main()
 {
+#ifdef POINTS
+	vec2 from_tail = gl_FragCoord.xy - tail_pixel;
+	vec2 local = vec2(dot(from_tail, along_pixel), dot(from_tail, vec2(-along_pixel.y, along_pixel.x)));
+#endif
 	float s = clamp(local.x, 0.0, streak);
 	float d = length(vec2(local.x - s, local.y));
 	if (d >= halo) discard;

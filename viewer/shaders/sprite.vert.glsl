@@ -22,7 +22,12 @@ uniform float HaloScale;
 uniform float Brightness;
 uniform float MaxStreak;
 
+#ifdef POINTS
+flat out vec2 tail_pixel;    // the tail end in window pixels
+flat out vec2 along_pixel;   // the unit direction from tail to head
+#else
 out vec2 local;              // pixels from the tail end, along and across
+#endif
 flat out float streak;       // length of the streak in pixels
 flat out float core;         // core radius in pixels
 flat out float halo;         // halo radius in pixels
@@ -66,8 +71,25 @@ void main()
 	float spread = shell > 0.5 ? 1.0 : clamped / (clamped + len);
 	light = Color.rgb * Color.a * Brightness * shrink * spread;
 
+#ifdef POINTS
+	// One square over the part of the capsule's box on the screen, centred
+	// on the screen since a point whose centre is off it is not drawn; the
+	// fragments find their place on the capsule themselves.
+	tail_pixel = tail;
+	along_pixel = along;
+	vec2 low = max(min(head, tail) - halo, vec2(0.0));
+	vec2 high = min(max(head, tail) + halo, Viewport);
+	if (any(lessThanEqual(high, low))) {
+		gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+		return;
+	}
+	vec2 extent = high - low;
+	gl_PointSize = max(extent.x, extent.y) + 2.0;
+	gl_Position = vec4((low + high) / Viewport - 1.0, 0.0, 1.0);
+#else
 	vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
 	local = vec2(corner.x < 0.0 ? -halo : len + halo, corner.y * halo);
 	vec2 pixel = tail + along * local.x + across * local.y;
 	gl_Position = vec4(pixel / Viewport * 2.0 - 1.0, 0.0, 1.0);
+#endif
 }

@@ -1,7 +1,9 @@
 #version 330
 // Light to screen: the stars with their bloom over the sky, compressed by
 // the brightest channel so that a dense burst keeps its hue instead of
-// turning white, then encoded for display (gamma 2).
+// turning white, then encoded for display (gamma 2). With BLOOM defined the
+// bloom texture's alpha carries the horizon's glow share, computed at its
+// size; without, there is no bloom and the sky is computed here.
 in vec2 uv;
 layout (location = 0) out vec4 FragmentColor;
 
@@ -12,11 +14,18 @@ uniform float SkyStrength;
 uniform float Exposure;
 
 vec3 sky_light(vec2 ndc);
+vec3 sky_light_with(vec2 ndc, float glow_share);
 
 void main()
 {
 	vec3 light = texelFetch(Scene, ivec2(gl_FragCoord.xy), 0).rgb;
-	light += BloomStrength * texture(Bloom, uv).rgb + SkyStrength * sky_light(uv * 2.0 - 1.0);
+	vec2 ndc = uv * 2.0 - 1.0;
+#ifdef BLOOM
+	vec4 bloom = texture(Bloom, uv);
+	light += BloomStrength * bloom.rgb + SkyStrength * sky_light_with(ndc, bloom.a);
+#else
+	light += SkyStrength * sky_light(ndc);
+#endif
 	light *= Exposure;
 	float peak = max(max(light.r, light.g), light.b);
 	vec3 colour = peak > 0.0 ? light * ((1.0 - exp(-peak)) / peak) : vec3(0.0);

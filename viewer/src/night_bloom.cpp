@@ -1,5 +1,7 @@
 #include "hokuva/night_bloom.h"
 
+#include "hokuva/night_sky.h"
+
 namespace hokuva {
 
 namespace {
@@ -20,7 +22,7 @@ void reduce(fullscreen_pass_t& pass, const float_target_t& target, GLuint source
 void night_bloom_t::init() {
   m_near_pass.init("bloom_near.frag.glsl");
   m_far_pass.init("bloom_far.frag.glsl");
-  m_up_pass.init("bloom_up.frag.glsl");
+  m_up_pass.init("bloom_up.frag.glsl", night_sky_t::s_library_file);
   glUseProgram(0);
 }
 
@@ -32,7 +34,8 @@ void night_bloom_t::destroy() {
   m_up_pass.destroy();
 }
 
-GLuint night_bloom_t::apply(GLuint source, int w, int h) {
+GLuint night_bloom_t::apply(GLuint source, int w, int h, const libgr::matrix3w_t& model,
+                            const libgr::matrix3w_t& projection, float ground) {
   if ((w >> 4) < 2 || (h >> 4) < 2) return 0;
   m_near.resize(w >> 2, h >> 2);
   m_far.resize(w >> 4, h >> 4);
@@ -45,6 +48,7 @@ GLuint night_bloom_t::apply(GLuint source, int w, int h) {
   m_up_pass.use();
   // The far glow spreads the same light wider: it counts more.
   glUniform1f(m_up_pass.uniform("Weight"), 2.5f);
+  night_sky_t::set(m_up_pass.program(), model, projection, ground);
   reduce(m_up_pass, m_near, m_far.texture(), m_far.width(), m_far.height());
   glDisable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -41,7 +41,7 @@ void night_look_t::render(const frame_input_t& frame) {
     m_fresh = false;
   }
   m_sprites.draw(frame, m_settings);
-  const GLuint bloom = m_bloom.apply(m_scene.texture(), frame.width, frame.height);
+  const GLuint bloom = m_bloom.apply(m_scene.texture(), frame.width, frame.height, frame.model, frame.projection, frame.ground);
 
   glBindFramebuffer(GL_FRAMEBUFFER, frame.target);
   glViewport(0, 0, frame.width, frame.height);

@@ -17,13 +17,22 @@ bool found(const shader_text_t& text, const char* file) {
   return false;
 }
 
+// The source with the defines after its first (#version) line.
+std::string with_defines(std::string source, const char* defines) {
+  const std::size_t body = source.find('\n');
+  if (body != std::string::npos) source.insert(body + 1, defines);
+  return source;
+}
+
 }  // namespace
 
-bool init_program(gl_program_t& program, const char* vertex_file, const char* fragment_file) {
+bool init_program(gl_program_t& program, const char* vertex_file, const char* fragment_file, const char* defines) {
   const shader_text_t vertex = shader_source(vertex_file);
   const shader_text_t fragment = shader_source(fragment_file);
   if (!found(vertex, vertex_file) || !found(fragment, fragment_file)) return false;
-  program.Init(vertex.text, vertex.size, fragment.text, fragment.size);
+  const std::string vertex_text = with_defines(vertex.text, defines);
+  const std::string fragment_text = with_defines(fragment.text, defines);
+  program.Init(vertex_text.c_str(), vertex_text.size() + 1, fragment_text.c_str(), fragment_text.size() + 1);
   return true;
 }
 
@@ -31,7 +40,7 @@ fullscreen_pass_t::~fullscreen_pass_t() {
   if (gl_context_current()) destroy();
 }
 
-bool fullscreen_pass_t::init(const char* fragment_file, const char* library_file) {
+bool fullscreen_pass_t::init(const char* fragment_file, const char* library_file, const char* defines) {
   if (m_init) return true;
   const shader_text_t vertex = shader_source("fullscreen.vert.glsl");
   const shader_text_t fragment = shader_source(fragment_file);
@@ -40,7 +49,7 @@ bool fullscreen_pass_t::init(const char* fragment_file, const char* library_file
       !found(library, library_file))
     return false;
   // GLSL lets main call a function declared before it and defined after it.
-  const std::string source = std::string(fragment.text) + library.text;
+  const std::string source = with_defines(std::string(fragment.text) + library.text, defines);
   m_program.Init(vertex.text, vertex.size, source.c_str(), source.size() + 1);
   // The triangle comes from gl_VertexID; the vertex array only has to exist.
   glGenVertexArrays(1, &m_vao);

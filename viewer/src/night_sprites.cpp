@@ -14,8 +14,9 @@ constexpr GLsizei point_stride = sizeof(primitive_t);
 constexpr GLsizei motion_stride = sizeof(motion_t);
 constexpr GLuint motion_attribute = 3;
 
-// Every attribute advances once per star; the four corners come from gl_VertexID.
-void set_vertex_layout(GLuint points, GLuint motion) {
+// Every attribute advances once per star: per instance (divisor 1) for
+// quads whose four corners come from gl_VertexID, per vertex for points.
+void set_vertex_layout(GLuint points, GLuint motion, GLuint divisor) {
   glBindBuffer(GL_ARRAY_BUFFER, points);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, point_stride,
@@ -29,7 +30,7 @@ void set_vertex_layout(GLuint points, GLuint motion) {
   glBindBuffer(GL_ARRAY_BUFFER, motion);
   glVertexAttribPointer(motion_attribute, 4, GL_FLOAT, GL_FALSE, motion_stride, nullptr);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  for (GLuint a = 0; a <= motion_attribute; ++a) glVertexAttribDivisor(a, 1);
+  for (GLuint a = 0; a <= motion_attribute; ++a) glVertexAttribDivisor(a, divisor);
 }
 
 void allocate(GLuint buffer, std::size_t bytes) {
@@ -51,14 +52,21 @@ night_sprites_t::~night_sprites_t() {
 void night_sprites_t::init(std::size_t capacity) {
   if (m_init) return;
   if (!init_program(m_program, "sprite.vert.glsl", "sprite.frag.glsl")) return;
+  if (!init_program(m_point_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n")) return;
   capacity = std::max<std::size_t>(capacity, 1);
+  GLfloat point_sizes[2] = {1.0f, 1.0f};
+  glGetFloatv(GL_POINT_SIZE_RANGE, point_sizes);
+  m_max_point_size = point_sizes[1];
   glGenVertexArrays(1, &m_vao);
+  glGenVertexArrays(1, &m_point_vao);
   glGenBuffers(1, &m_points);
   glGenBuffers(1, &m_motion);
   allocate(m_points, capacity * point_stride);
   allocate(m_motion, capacity * motion_stride);
   glBindVertexArray(m_vao);
-  set_vertex_layout(m_points, m_motion);
+  set_vertex_layout(m_points, m_motion, 1);
+  glBindVertexArray(m_point_vao);
+  set_vertex_layout(m_points, m_motion, 0);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   m_capacity = capacity;
@@ -84,7 +92,11 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
   if (!m_init) return;
   const std::size_t count = std::min(frame.count, m_count);
   if (count == 0) return;
-  const GLuint program = m_program.program();
+  // A point per star costs the rasteriser far less than an instanced quad,
+  // where points are large enough for the longest streak with its halo.
+  const float widest = settings.max_streak + 2.0f * std::max(0.5f * settings.halo_scale * settings.max_core, 2.5f) + 2.0f;
+  const bool as_points = widest <= m_max_point_size;
+  const GLuint program = as_points ? m_point_program.program() : m_program.program();
   const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
   glUseProgram(program);
   const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
@@ -101,7 +113,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
   glUniform1f(at("Brightness"), settings.brightness);
   glUniform1f(at("MaxStreak"), settings.max_streak);
 
-  glBindVertexArray(m_vao);
+  glBindVertexArray(as_points ? m_point_vao : m_vao);
   // Without motion every star reads one still, non-shell motion.
   if (m_moving) {
     glEnableVertexAttribArray(motion_attribute);
@@ -112,7 +124,13 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
   glBlendFunc(GL_ONE, GL_ONE);
-  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+  if (as_points) {
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+    glDisable(GL_PROGRAM_POINT_SIZE);
+  } else {
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+  }
   glDisable(GL_BLEND);
   glBindVertexArray(0);
   glUseProgram(0);
@@ -121,10 +139,12 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
 void night_sprites_t::destroy() {
   if (!m_init) return;
   m_program.Destroy();
+  m_point_program.Destroy();
   glDeleteBuffers(1, &m_motion);
   glDeleteBuffers(1, &m_points);
   glDeleteVertexArrays(1, &m_vao);
-  m_vao = m_points = m_motion = 0;
+  glDeleteVertexArrays(1, &m_point_vao);
+  m_vao = m_point_vao = m_points = m_motion = 0;
   m_capacity = m_count = 0;
   m_init = false;
 }

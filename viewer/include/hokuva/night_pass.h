@@ -14,9 +14,10 @@ class fullscreen_pass_t {
   fullscreen_pass_t& operator=(const fullscreen_pass_t&) = delete;
 
   // Links the shared full-viewport vertex shader with this fragment shader
-  // of viewer/shaders, followed by the functions of library_file if given;
-  // false, with a line on standard error, if a file is missing.
-  bool init(const char* fragment_file, const char* library_file = nullptr);
+  // of viewer/shaders, followed by the functions of library_file if given,
+  // with the lines of defines after its #version line; false, with a line
+  // on standard error, if a file is missing.
+  bool init(const char* fragment_file, const char* library_file = nullptr, const char* defines = "");
   void destroy();
   GLint uniform(const char* name) { return m_program.getUniformLocation(name); }
   GLuint program() const { return m_program.program(); }
@@ -30,9 +31,11 @@ class fullscreen_pass_t {
   bool m_init = false;
 };
 
-// Links a program from two files of viewer/shaders; false, with a line on
-// standard error, if either is missing.
-bool init_program(gl_program_t& program, const char* vertex_file, const char* fragment_file);
+// Links a program from two files of viewer/shaders, with the lines of
+// defines after their #version lines; false, with a line on standard error,
+// if either is missing.
+bool init_program(gl_program_t& program, const char* vertex_file, const char* fragment_file,
+                  const char* defines = "");
 
 class float_target_t {
  public:

@@ -1,7 +1,10 @@
 #pragma once
 // The night look's star pass: each star a soft round sprite with a bright
 // core and a halo, sized by perspective, stretched along its motion over one
-// frame, its light added into the bound floating-point target.
+// frame, its light added into the bound floating-point target. Each star is
+// one point covering its streak where the context's points are that large
+// (a software rasteriser sets up a point far faster than an instanced quad),
+// else an instanced quad.
 #include <cstddef>
 
 #include "hokuva/look.h"
@@ -28,9 +31,12 @@ class night_sprites_t {
 
  private:
   gl_program_t m_program;
+  gl_program_t m_point_program;
   GLuint m_vao = 0;
+  GLuint m_point_vao = 0;
   GLuint m_points = 0;
   GLuint m_motion = 0;
+  float m_max_point_size = 1.0f;
   std::size_t m_capacity = 0;
   std::size_t m_count = 0;
   bool m_moving = false;

@@ -10,14 +10,20 @@ namespace hokuva {
 class night_tonemap_t {
  public:
   void init();
-  void destroy() { m_pass.destroy(); }
+  void destroy() {
+    m_pass.destroy();
+    m_plain_pass.destroy();
+  }
   // Replaces the bound framebuffer's viewport with the scene (a texture of
-  // the viewport's size) and its glow (none if 0) over the sky.
+  // the viewport's size) and its glow (none if 0; its alpha the sky's
+  // horizon glow share) over the sky.
   void draw(GLuint scene, GLuint bloom, float bloom_strength, float exposure, const libgr::matrix3w_t& model,
             const libgr::matrix3w_t& projection, float ground);
 
  private:
+  // With a glow, and without one (computing the whole sky per pixel).
   fullscreen_pass_t m_pass;
+  fullscreen_pass_t m_plain_pass;
 };
 
 }  // namespace hokuva
