@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -158,8 +159,28 @@ INSTANTIATE_TEST_SUITE_P(
                     completion_case{"show_tool_commands", "hokuva-show", "hokuva-show c", "convert check"},
                     completion_case{"show_tool_built_in_shows", "hokuva-show", "hokuva-show write s",
                                     "susuki simple single"},
-                    completion_case{"render_tool_looks", "hokuva-render", "hokuva-render x --look c", "classic"}),
+                    completion_case{"render_tool_looks", "hokuva-render", "hokuva-render x --look c", "classic"},
+                    completion_case{"render_tool_sound_models", "hokuva-render", "hokuva-render x --sound-model p",
+                                    "plain"},
+                    completion_case{"render_tool_jobs", "hokuva-render", "hokuva-render x --j", "--jobs"}),
     [](const testing::TestParamInfo<completion_case>& info) { return std::string(info.param.label); });
+
+TEST_F(InstalledTree, RenderToolCompletionOffersOnlyOptionsItsUsageNames) {
+  if (!install_test::render_tool_built()) GTEST_SKIP() << "the render tool is not built";
+  const std::string script = (tree.prefix() / "share/bash-completion/completions/hokuva-render").string();
+  const std::string program =
+      "source \"$1\"; COMP_WORDS=(hokuva-render x -); COMP_CWORD=2; _hokuva_render;"
+      " printf '%s\\n' \"${COMPREPLY[@]}\"";
+  const auto offered = run_program("bash", {"-c", program, "bash", script}, tree.work());
+  ASSERT_EQ(offered.status, 0) << offered.err;
+  const auto help = run_program(tree.bin("hokuva-render").string(), {"--help"}, tree.work());
+  ASSERT_EQ(help.status, 0) << help.err;
+  std::istringstream words(offered.out);
+  int count = 0;
+  for (std::string word; std::getline(words, word); ++count)
+    EXPECT_NE(help.out.find(word + (word == "-o" ? " " : "")), std::string::npos) << word;
+  EXPECT_GT(count, 10);
+}
 
 TEST_F(InstalledTree, ShowToolWritesABuiltInShowFromAnUnrelatedFolder) {
   const auto write = run_program("sh", {"-c", "cd \"$1\" && exec \"$2\" write susuki show.txt", "sh",

@@ -59,6 +59,13 @@ void print_usage(std::ostream& os) {
         "  --target X,Y,Z           the point looked at\n"
         "  --fov DEGREES            the diagonal field of view (default 45)\n"
         "  --sound FILE             the sound of launches and bursts (default reverb.wav)\n"
+        "  --music FILE             a soundtrack for a video (any audio FFmpeg reads), mixed\n"
+        "                           under the launch and burst sounds\n"
+        "  --music-offset S         the show time the soundtrack starts at (default 0)\n"
+        "  --sound-model plain|spatial\n"
+        "                           the launch and burst sounds the same in both ears at their\n"
+        "                           instant (default), or heard from the camera: quieter with\n"
+        "                           distance, panned, and late by distance at 343 m/s\n"
         "  --jobs N                 processes drawing frames side by side (default: one for\n"
         "                           every four processors, at most four; one with --trails)\n"
         "  --quiet                  no progress and no summary\n"
@@ -90,6 +97,20 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
       if (!value(o.out)) return parse_status_t::usage_error;
     } else if (a == "--sound") {
       if (!value(o.sound)) return parse_status_t::usage_error;
+    } else if (a == "--music") {
+      if (!value(o.music)) return parse_status_t::usage_error;
+    } else if (a == "--sound-model") {
+      if (!value(v)) return parse_status_t::usage_error;
+      if (!parse_sound_model(v, o.sound_model)) {
+        message = "--sound-model expects plain or spatial, not '" + v + "'";
+        return parse_status_t::usage_error;
+      }
+    } else if (a == "--music-offset") {
+      if (!value(v)) return parse_status_t::usage_error;
+      if (!parse_double(v, o.music_offset)) {
+        message = "--music-offset expects seconds, not '" + v + "'";
+        return parse_status_t::usage_error;
+      }
     } else if (a == "--at" || a == "--from" || a == "--to") {
       double t = 0.0;
       if (!value(v)) return parse_status_t::usage_error;

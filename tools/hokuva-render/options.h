@@ -6,6 +6,7 @@
 
 #include "hokuva/camera.h"
 #include "hokuva/look.h"
+#include "sound_model.h"
 
 namespace hokuva_render {
 
@@ -32,6 +33,9 @@ struct options_t {
   std::optional<libgr::position3_t> target;
   std::optional<float> fov;
   std::string sound;
+  std::string music;         // a soundtrack mixed under the effect sounds of a video
+  double music_offset = 0.0;  // the show time the soundtrack starts at
+  sound_model_t sound_model = sound_model_t::plain;
   bool quiet = false;
   bool help = false;
   bool version = false;

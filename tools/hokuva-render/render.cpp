@@ -15,6 +15,7 @@
 #include "sound_file.h"
 #include "soundtrack.h"
 #include "temp_file.h"
+#include "view.h"
 
 namespace hokuva_render {
 
@@ -45,8 +46,27 @@ bool make_track(const options_t& options, const plan_t& plan, const std::vector<
     what = path;
     return false;
   }
+  std::unique_ptr<music_feed_t> music;
+  if (!options.music.empty()) {
+    auto decoder = std::make_unique<hokuva_media::soundtrack_t>();
+    // The decoder names the file and its fault on standard error itself.
+    if (!decoder->open(options.music)) {
+      what.clear();
+      return false;
+    }
+    const long long start = std::llround((options.music_offset - plan.from) * s_sample_rate);
+    music = std::make_unique<music_feed_t>(std::move(decoder), start);
+  }
+  std::vector<voice_t> voices;
+  if (options.sound_model == sound_model_t::spatial) {
+    const hokuva::camera_t camera = render_camera(options, show, plan.width, plan.height);
+    voices = spatial_voices(show, camera.eye(), camera.target());
+  } else {
+    voices = plain_voices(show);
+  }
   const std::size_t frames = static_cast<std::size_t>(plan.frames) * s_sample_rate / plan.fps;
-  track = std::make_unique<soundtrack_t>(std::move(sound), sound_times(show), plan.from, frames, s_sample_rate);
+  track = std::make_unique<soundtrack_t>(std::move(sound), std::move(voices), plan.from, frames, s_sample_rate,
+                                         std::move(music));
   return true;
 }
 
@@ -114,7 +134,10 @@ int run_render(const options_t& o) {
   if (*kind == output_kind_t::video) {
     std::unique_ptr<soundtrack_t> track;
     std::string what;
-    if (!make_track(o, plan, show, track, what, reason)) return fail(what, reason);
+    if (!make_track(o, plan, show, track, what, reason)) {
+      if (what.empty()) return 1;
+      return fail(what, reason);
+    }
     hokuva_media::video_settings_t settings;
     settings.container = *hokuva_media::container_for(o.out);
     settings.width = plan.width;

@@ -7,20 +7,64 @@ namespace hokuva_render {
 
 std::vector<float> mix_track(const std::vector<float>& sound, const std::vector<double>& times, double from,
                              std::size_t first, std::size_t count, int rate) {
+  std::vector<voice_t> voices;
+  voices.reserve(times.size());
+  for (const double t : times) voices.push_back({t, 1.0f, 1.0f});
+  return mix_track(sound, voices, from, first, count, rate);
+}
+
+std::vector<float> mix_track(const std::vector<float>& sound, const std::vector<voice_t>& voices, double from,
+                             std::size_t first, std::size_t count, int rate) {
   std::vector<float> track(2 * count, 0.0f);
   const long long length = static_cast<long long>(sound.size() / 2);
   const long long begin_frame = static_cast<long long>(first);
   const long long end_frame = begin_frame + static_cast<long long>(count);
-  for (const double t : times) {
+  for (const voice_t& v : voices) {
     // Counted from `from` whatever the piece, so every piece agrees on it.
-    const long long start = std::llround((t - from) * rate);
+    const long long start = std::llround((v.time - from) * rate);
     const long long begin = std::max(begin_frame, start), end = std::min(end_frame, start + length);
     for (long long n = begin; n < end; ++n) {
-      track[2 * (n - begin_frame)] += sound[2 * (n - start)];
-      track[2 * (n - begin_frame) + 1] += sound[2 * (n - start) + 1];
+      track[2 * (n - begin_frame)] += sound[2 * (n - start)] * v.left;
+      track[2 * (n - begin_frame) + 1] += sound[2 * (n - start) + 1] * v.right;
     }
   }
   return track;
+}
+
+music_feed_t::music_feed_t(std::unique_ptr<hokuva_media::soundtrack_t> music, long long start)
+    : m_music(std::move(music)), m_start(start) {
+  // Music that began before the track is decoded and passed over, to the frame.
+  std::vector<float> skipped(2 * 4096);
+  while (m_start < 0 && !m_ended) {
+    const std::size_t want = static_cast<std::size_t>(std::min<long long>(-m_start, 4096));
+    const std::size_t got = m_music->read(skipped.data(), want);
+    m_start += static_cast<long long>(got);
+    if (got < want) m_ended = true;
+  }
+  m_start = std::max(m_start, 0LL);
+}
+
+void music_feed_t::add(std::vector<float>& piece, std::size_t first, std::size_t count) {
+  // What lies before `first` is not asked for again.
+  const std::size_t drop = std::min(m_buffer.size() / 2, first > m_begin ? first - m_begin : 0);
+  m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(2 * drop));
+  m_begin += drop;
+  if (m_begin < first) m_begin = first;
+  const std::size_t needed = first + count;
+  while (m_begin + m_buffer.size() / 2 < needed) {
+    const std::size_t at = m_begin + m_buffer.size() / 2, want = needed - at;
+    if (m_ended || static_cast<long long>(at) < m_start) {
+      const std::size_t silent = m_ended ? want : std::min<std::size_t>(want, static_cast<std::size_t>(m_start) - at);
+      m_buffer.resize(m_buffer.size() + 2 * silent, 0.0f);
+      continue;
+    }
+    const std::size_t old = m_buffer.size();
+    m_buffer.resize(old + 2 * want);
+    const std::size_t got = m_music->read(m_buffer.data() + old, want);
+    m_buffer.resize(old + 2 * got);
+    if (got < want) m_ended = true;
+  }
+  for (std::size_t i = 0; i < 2 * count; ++i) piece[i] += m_buffer[i];
 }
 
 limiter_t::limiter_t(int rate, float ceiling)
@@ -51,14 +95,21 @@ void limiter_t::limit(std::vector<float>& window, std::size_t keep) {
   }
 }
 
-soundtrack_t::soundtrack_t(std::vector<float> sound, std::vector<double> times, double from, std::size_t frames,
-                           int rate)
-    : m_sound(std::move(sound)), m_times(std::move(times)), m_from(from), m_frames(frames), m_rate(rate), m_limiter(rate) {}
+soundtrack_t::soundtrack_t(std::vector<float> sound, std::vector<voice_t> voices, double from, std::size_t frames,
+                           int rate, std::unique_ptr<music_feed_t> music)
+    : m_sound(std::move(sound)),
+      m_voices(std::move(voices)),
+      m_from(from),
+      m_frames(frames),
+      m_rate(rate),
+      m_music(std::move(music)),
+      m_limiter(rate) {}
 
 std::vector<float> soundtrack_t::next(std::size_t count) {
   count = std::min(count, m_frames - m_done);
   const std::size_t window = std::min(count + m_limiter.lookahead(), m_frames - m_done);
-  std::vector<float> piece = mix_track(m_sound, m_times, m_from, m_done, window, m_rate);
+  std::vector<float> piece = mix_track(m_sound, m_voices, m_from, m_done, window, m_rate);
+  if (m_music) m_music->add(piece, m_done, window);
   m_limiter.limit(piece, count);
   piece.resize(2 * count);
   m_done += count;

@@ -4,7 +4,11 @@
 // keeps only a little of it in memory.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+#include "hokuva_media/soundtrack.h"
+#include "sound_model.h"
 
 namespace hokuva_render {
 
@@ -14,6 +18,27 @@ namespace hokuva_render {
 // middle on.
 std::vector<float> mix_track(const std::vector<float>& sound, const std::vector<double>& times, double from,
                              std::size_t first, std::size_t count, int rate);
+// The same with each copy at its own gain in each ear.
+std::vector<float> mix_track(const std::vector<float>& sound, const std::vector<voice_t>& voices, double from,
+                             std::size_t first, std::size_t count, int rate);
+
+// A soundtrack laid along the render's track: music frame 0 at track frame
+// `start` (before the track's start when negative), silence before and after.
+// Asked for pieces in order, it decodes each music frame once.
+class music_feed_t {
+ public:
+  music_feed_t(std::unique_ptr<hokuva_media::soundtrack_t> music, long long start);
+  // Adds the music of track frames [first, first + count) into `piece`;
+  // `first` never goes back from one call to the next.
+  void add(std::vector<float>& piece, std::size_t first, std::size_t count);
+
+ private:
+  std::unique_ptr<hokuva_media::soundtrack_t> m_music;
+  long long m_start;
+  std::vector<float> m_buffer;  // interleaved, track frames from m_begin on
+  std::size_t m_begin = 0;
+  bool m_ended = false;
+};
 
 // The limiter: scales the sound down where its peaks pass the ceiling; the
 // gain falls ahead of a peak within 5 ms and comes back over 200 ms, so
@@ -41,17 +66,19 @@ class limiter_t {
 // The limited track of a render, frame after frame.
 class soundtrack_t {
  public:
-  soundtrack_t(std::vector<float> sound, std::vector<double> times, double from, std::size_t frames, int rate);
+  soundtrack_t(std::vector<float> sound, std::vector<voice_t> voices, double from, std::size_t frames, int rate,
+               std::unique_ptr<music_feed_t> music = nullptr);
   std::size_t frames() const { return m_frames; }
   // The next `count` frames (fewer at the end), interleaved stereo.
   std::vector<float> next(std::size_t count);
 
  private:
   std::vector<float> m_sound;
-  std::vector<double> m_times;
+  std::vector<voice_t> m_voices;
   double m_from;
   std::size_t m_frames;
   int m_rate;
+  std::unique_ptr<music_feed_t> m_music;  // mixed under the effect sounds when given
   limiter_t m_limiter;
   std::size_t m_done = 0;
 };

@@ -26,8 +26,13 @@ hokuva::camera_t choose_camera(const options_t& o, const std::vector<hokuva::fir
 
 }  // namespace
 
+hokuva::camera_t render_camera(const options_t& options, const std::vector<hokuva::firework_t>& show, int width,
+                               int height) {
+  return choose_camera(options, show, static_cast<double>(width) / height);
+}
+
 view_t make_view(const options_t& options, const std::vector<hokuva::firework_t>& show, int width, int height) {
-  const hokuva::camera_t camera = choose_camera(options, show, static_cast<double>(width) / height);
+  const hokuva::camera_t camera = render_camera(options, show, width, height);
   view_t view;
   view.model = camera.model_matrix();
   view.projection = libgr::getPerspectiveMatrix(*camera.projection(width, height));

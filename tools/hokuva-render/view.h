@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "hokuva/camera.h"
 #include "hokuva/firework.h"
 #include "libgr/types.h"
 #include "options.h"
@@ -13,6 +14,10 @@ struct view_t {
   libgr::matrix3w_t model{};
   libgr::matrix3w_t projection{};
 };
+
+// The camera of a width x height picture of `show` as --camera, --target and --fov choose.
+hokuva::camera_t render_camera(const options_t& options, const std::vector<hokuva::firework_t>& show, int width,
+                               int height);
 
 // The matrices for a width x height picture of `show` (launch points
 // raised) as --camera, --target and --fov choose.

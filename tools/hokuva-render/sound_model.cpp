@@ -1,0 +1,69 @@
+#include "sound_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "show_input.h"
+
+namespace hokuva_render {
+
+namespace {
+
+constexpr float gravity = -9.8f;
+constexpr double quarter_turn = 1.5707963267948966;
+
+// The shell's point at flight time dt, as the evaluation moves it.
+libgr::position3_t shell_at(const hokuva::firework_t& f, float dt) {
+  const float d = std::pow(f.drag, dt);
+  return {(f.velocity.x * dt) * d + f.position.x, (f.velocity.y * dt) * d + f.position.y,
+          (((dt * 0.5f) * gravity + f.velocity.z) * dt) * d + f.position.z};
+}
+
+void sort_by_time(std::vector<voice_t>& voices) {
+  std::stable_sort(voices.begin(), voices.end(), [](const voice_t& a, const voice_t& b) { return a.time < b.time; });
+}
+
+}  // namespace
+
+bool parse_sound_model(const std::string& text, sound_model_t& model) {
+  if (text == "plain") model = sound_model_t::plain;
+  else if (text == "spatial") model = sound_model_t::spatial;
+  else return false;
+  return true;
+}
+
+std::vector<voice_t> plain_voices(const std::vector<hokuva::firework_t>& show) {
+  std::vector<voice_t> voices;
+  for (const double t : sound_times(show)) voices.push_back({t, 1.0f, 1.0f});
+  return voices;
+}
+
+voice_t heard_from(double t, const libgr::position3_t& at, const libgr::position3_t& eye,
+                   const libgr::position3_t& target) {
+  const double x = at.x - eye.x, y = at.y - eye.y, z = at.z - eye.z;
+  const double distance = std::sqrt(x * x + y * y + z * z);
+  // The camera's right: forward across the vertical (a forward along the vertical looks along +y).
+  double fx = target.x - eye.x, fy = target.y - eye.y;
+  if (fx == 0.0 && fy == 0.0) fy = 1.0;
+  const double rx = fy, ry = -fx, rn = std::sqrt(rx * rx + ry * ry);
+  const double side = distance > 0.0 ? std::clamp((x * rx + y * ry) / (rn * distance), -1.0, 1.0) : 0.0;
+  // Constant power across the stereo field: equal in both ears straight ahead.
+  const double angle = (side + 1.0) * 0.5 * quarter_turn;
+  const double gain = reference_distance / std::max(distance, reference_distance);
+  return {t + distance / speed_of_sound, static_cast<float>(gain * std::cos(angle)),
+          static_cast<float>(gain * std::sin(angle))};
+}
+
+std::vector<voice_t> spatial_voices(const std::vector<hokuva::firework_t>& show, const libgr::position3_t& eye,
+                                    const libgr::position3_t& target) {
+  std::vector<voice_t> voices;
+  voices.reserve(2 * show.size());
+  for (const hokuva::firework_t& f : show) {
+    voices.push_back(heard_from(f.launchtime, f.position, eye, target));
+    voices.push_back(heard_from(static_cast<double>(f.launchtime) + f.bursttime, shell_at(f, f.bursttime), eye, target));
+  }
+  sort_by_time(voices);
+  return voices;
+}
+
+}  // namespace hokuva_render

@@ -1,0 +1,40 @@
+// Where the launch and burst sounds of a render are heard: at their own
+// instants in both ears alike (plain), or from the shell's place as heard
+// from the camera (spatial): quieter with distance, panned by the camera's
+// orientation and later by the time sound takes to travel.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "hokuva/firework.h"
+#include "libgr/types.h"
+
+namespace hokuva_render {
+
+inline constexpr double speed_of_sound = 343.0;  // show units taken as metres
+// Full loudness up to this distance, then inverse with distance, as the viewer's sources.
+inline constexpr double reference_distance = 100.0;
+
+enum class sound_model_t { plain, spatial };
+bool parse_sound_model(const std::string& text, sound_model_t& model);
+
+// One copy of the effect sound: when it is heard and its gain in each ear.
+struct voice_t {
+  double time = 0.0;
+  float left = 1.0f;
+  float right = 1.0f;
+};
+
+// Every launch and burst at its show time, full gain in both ears, in time order.
+std::vector<voice_t> plain_voices(const std::vector<hokuva::firework_t>& show);
+
+// The voice of a sound made at `at` and show time `t`, heard by an ear at
+// `eye` looking towards `target` with +z up.
+voice_t heard_from(double t, const libgr::position3_t& at, const libgr::position3_t& eye,
+                   const libgr::position3_t& target);
+
+// Every launch and burst as heard from the camera, in time order.
+std::vector<voice_t> spatial_voices(const std::vector<hokuva::firework_t>& show, const libgr::position3_t& eye,
+                                    const libgr::position3_t& target);
+
+}  // namespace hokuva_render
