@@ -2,6 +2,7 @@
 // another test can cover the program's window or take its focus halfway
 // through a drag. HOKUVA_E2E_DISPLAY=shared keeps the caller's display
 // (./test --display, to watch the tests).
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -29,8 +30,13 @@ class private_display : public ::testing::Environment {
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       close(pipefd[0]);
       const std::string fd = std::to_string(pipefd[1]);
+      const int quiet = open("/dev/null", O_WRONLY);
+      if (quiet >= 0) {
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+      }
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-quiet", static_cast<char*>(nullptr));
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     close(pipefd[1]);
