@@ -260,7 +260,8 @@ TEST_F(PreviewProgram, TwoDoublingsOfTheSpeedBringTheBurstFourTimesSooner) {
   const unsigned long w = window_of(viewer);
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(screen.wait_screenshot(burst_visible, 10s));
-  std::this_thread::sleep_for(1500ms);
+  // The burst's sound dies away first, so that it masks no later onset.
+  std::this_thread::sleep_for(2500ms);
   // Then the show again from its start, four times as fast.
   e2e::send_keys(w, "bracketright bracketright Return");
   std::this_thread::sleep_for(2500ms);
@@ -268,7 +269,9 @@ TEST_F(PreviewProgram, TwoDoublingsOfTheSpeedBringTheBurstFourTimesSooner) {
   ASSERT_EQ(viewer.wait_exit(10s), 0) << viewer.err();
 
   const std::vector<double> onsets = e2e::sound_onsets(e2e::read_capture(viewer.folder() + "/capture.wav"));
-  ASSERT_EQ(onsets.size(), 4u) << "two launches and two bursts";
+  std::string heard;
+  for (double t : onsets) heard += " " + std::to_string(t);
+  ASSERT_EQ(onsets.size(), 4u) << "two launches and two bursts; heard at" << heard;
   EXPECT_NEAR(onsets[1] - onsets[0], 2.0, 0.2) << "at normal speed";
   EXPECT_NEAR(onsets[3] - onsets[2], 0.5, 0.15) << "four times sooner";
 }
