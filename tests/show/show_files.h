@@ -8,7 +8,22 @@
 #include <iterator>
 #include <string>
 
+// AddressSanitizer, as GCC (its macro) or clang (__has_feature) announces it:
+// its shadow memory needs more address space than the tests' caps allow.
+#if defined(__SANITIZE_ADDRESS__)
+#define HOKUVA_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOKUVA_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifndef HOKUVA_TEST_UNDER_ASAN
+#define HOKUVA_TEST_UNDER_ASAN 0
+#endif
+
 namespace show_test {
+
+inline constexpr bool under_address_sanitizer = HOKUVA_TEST_UNDER_ASAN != 0;
 
 // The folder of this test process; test_cleanup.cpp removes it at the end.
 inline std::filesystem::path processdir() {

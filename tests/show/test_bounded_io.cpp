@@ -25,18 +25,6 @@ using show_test::readfile;
 using show_test::testdir;
 using show_test::writefile;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-#else
-constexpr bool address_sanitizer = false;
-#endif
-
 // A file that never ends a line, read in a child whose address space is
 // capped: it must end by itself, refused at line 1, with little memory.
 TEST(BoundedReading, AFileWithoutLineEndsIsRefusedAtItsFirstLine) {
@@ -44,7 +32,7 @@ TEST(BoundedReading, AFileWithoutLineEndsIsRefusedAtItsFirstLine) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (!address_sanitizer) {
+    if (!show_test::under_address_sanitizer) {
       // Shadow memory needs more address space than this.
       const rlimit cap{std::size_t(512) << 20, std::size_t(512) << 20};
       setrlimit(RLIMIT_AS, &cap);
@@ -62,7 +50,7 @@ TEST(BoundedReading, AFileWithoutLineEndsIsRefusedAtItsFirstLine) {
   ASSERT_EQ(wait4(child, &status, 0, &usage), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "3 read, 4 another outcome, 5 another line";
-  if (!address_sanitizer) {
+  if (!show_test::under_address_sanitizer) {
     EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "kilobytes resident";
   }
 }

@@ -18,17 +18,7 @@
 #include "show_files.h"
 
 
-// AddressSanitizer, as GCC (its macro) or clang (__has_feature) announces it.
-#if defined(__SANITIZE_ADDRESS__)
-#define HOKUVA_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HOKUVA_TEST_UNDER_ASAN 1
-#endif
-#endif
-#ifndef HOKUVA_TEST_UNDER_ASAN
-#define HOKUVA_TEST_UNDER_ASAN 0
-#endif
+
 namespace {
 
 using hokuva::firework_t;

@@ -343,18 +343,6 @@ TEST(ShowTool, CheckReportsTheLinesTheReaderTakesSilently) {
   EXPECT_EQ(r.out, file + ":20: the file ends before the last record its counts announce\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool address_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool address_sanitizer = true;
-#else
-constexpr bool address_sanitizer = false;
-#endif
-#else
-constexpr bool address_sanitizer = false;
-#endif
-
 // A show "file" without line ends ends every command that reads it at its
 // first line, in an address space far too small to hold it (but for the
 // shadow memory of an address-sanitizer build, which needs more).
@@ -366,7 +354,8 @@ TEST(ShowTool, AFileWithoutLineEndsEndsEveryCommandAtLineOne) {
   for (const std::string& command : {std::string("stats /dev/zero"), "convert /dev/zero " + test_support::shell_quote(out),
                                      std::string("check /dev/zero")}) {
     SCOPED_TRACE(command);
-    const run_t r = shell(dir, (address_sanitizer ? "exec " : "ulimit -v 200000; exec ") + tool + " " + command);
+    const std::string cap = show_test::under_address_sanitizer ? "exec " : "ulimit -v 200000; exec ";
+    const run_t r = shell(dir, cap + tool + " " + command);
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string said = r.err + r.out;
     EXPECT_TRUE(said.find("/dev/zero: reading stopped at line 1: the line is longer than 4096 bytes") !=
