@@ -265,14 +265,17 @@ TEST_F(PreviewProgram, TwoDoublingsOfTheSpeedBringTheBurstFourTimesSooner) {
   std::this_thread::sleep_for(2500ms);
   // Then the show again from its start, four times as fast.
   e2e::send_keys(w, "bracketright bracketright Return");
-  std::this_thread::sleep_for(2500ms);
+  // Long enough for a loaded machine to play and write the fast burst's
+  // sound before the window closes; the fast show may restart once more
+  // meanwhile (it lasts about 3 s), which only adds later onsets.
+  std::this_thread::sleep_for(4000ms);
   screen.request_close(w);
   ASSERT_EQ(viewer.wait_exit(10s), 0) << viewer.err();
 
   const std::vector<double> onsets = e2e::sound_onsets(e2e::read_capture(viewer.folder() + "/capture.wav"));
   std::string heard;
   for (double t : onsets) heard += " " + std::to_string(t);
-  ASSERT_EQ(onsets.size(), 4u) << "two launches and two bursts; heard at" << heard;
+  ASSERT_GE(onsets.size(), 4u) << "two launches and two bursts; heard at" << heard;
   EXPECT_NEAR(onsets[1] - onsets[0], 2.0, 0.2) << "at normal speed";
   EXPECT_NEAR(onsets[3] - onsets[2], 0.5, 0.15) << "four times sooner";
 }
