@@ -254,30 +254,34 @@ TEST_F(PreviewProgram, AClickAtTheMiddleOfTheTimelineShowsTheShowsMiddleTime) {
   EXPECT_EQ(viewer.wait_exit(5s), 1);
 }
 
+// A shell with a 4 s flight: at four times the speed its burst comes 1 s
+// after the launch, so that no slow frame of a loaded machine can step from
+// before the launch to past the burst in one go (such a step sounds only
+// the launch).
 TEST_F(PreviewProgram, TwoDoublingsOfTheSpeedBringTheBurstFourTimesSooner) {
+  std::vector<hokuva::firework_t> show;
+  hokuva::makesimple(show, 25.0f, {1, 0, 0, 1});
+  show[0].bursttime = 4.0f;
   e2e::run_options options;
   options.audio_capture = "capture.wav";
+  options.args = {write_show("late.show", show)};
   e2e::viewer_process viewer(options);
   const unsigned long w = window_of(viewer);
   ASSERT_NE(w, 0u);
-  ASSERT_TRUE(screen.wait_screenshot(burst_visible, 10s));
-  // The burst's sound dies away first, so that it masks no later onset.
-  std::this_thread::sleep_for(2500ms);
+  // The launch, the burst at 4 s, and its sound dying away.
+  std::this_thread::sleep_for(6500ms);
   // Then the show again from its start, four times as fast.
   e2e::send_keys(w, "bracketright bracketright Return");
-  // Long enough for a loaded machine to play and write the fast burst's
-  // sound before the window closes; the fast show may restart once more
-  // meanwhile (it lasts about 3 s), which only adds later onsets.
-  std::this_thread::sleep_for(4000ms);
+  std::this_thread::sleep_for(3000ms);
   screen.request_close(w);
   ASSERT_EQ(viewer.wait_exit(10s), 0) << viewer.err();
 
   const std::vector<double> onsets = e2e::sound_onsets(e2e::read_capture(viewer.folder() + "/capture.wav"));
   std::string heard;
   for (double t : onsets) heard += " " + std::to_string(t);
-  ASSERT_GE(onsets.size(), 4u) << "two launches and two bursts; heard at" << heard;
-  EXPECT_NEAR(onsets[1] - onsets[0], 2.0, 0.2) << "at normal speed";
-  EXPECT_NEAR(onsets[3] - onsets[2], 0.5, 0.15) << "four times sooner";
+  ASSERT_EQ(onsets.size(), 4u) << "two launches and two bursts; heard at" << heard;
+  EXPECT_NEAR(onsets[1] - onsets[0], 4.0, 0.2) << "at normal speed";
+  EXPECT_NEAR(onsets[3] - onsets[2], 1.0, 0.15) << "four times sooner";
 }
 
 TEST_F(PreviewProgram, SeekingPastABurstDoesNotPlayItAndTheNextLaunchStillPlays) {
