@@ -3,6 +3,7 @@
 // speed, and seeking without the sounds of the stretch skipped.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -67,14 +68,22 @@ class PreviewProgram : public ::testing::Test {
     return w.value_or(0);
   }
 
-  // The picture once two screenshots in a row agree: a paused frame.
+  // The picture once it has stayed the same for most of a second: a paused
+  // frame. A loaded machine may hold one frame on screen for a few hundred
+  // milliseconds while input is still waiting to be handled.
   e2e::rgb_image settled() {
+    using clock = std::chrono::steady_clock;
     e2e::rgb_image last = screen.screenshot();
-    for (int i = 0; i < 50; ++i) {
+    auto since = clock::now();
+    for (const auto end = since + 15s; clock::now() < end;) {
       std::this_thread::sleep_for(100ms);
       e2e::rgb_image next = screen.screenshot();
-      if (next.rgb == last.rgb) return next;
-      last = std::move(next);
+      if (next.rgb != last.rgb) {
+        last = std::move(next);
+        since = clock::now();
+      } else if (clock::now() - since >= 800ms) {
+        return next;
+      }
     }
     ADD_FAILURE() << "the picture never settled";
     return last;
