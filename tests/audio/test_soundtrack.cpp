@@ -18,6 +18,10 @@
 #include "music_source.h"
 #include "soundtrack_files.h"
 
+#ifndef HOKUVA_SANITIZED
+#define HOKUVA_SANITIZED 0
+#endif
+
 namespace audio_test {
 namespace {
 
@@ -185,7 +189,13 @@ TEST(Music, AThirtyMinuteTrackPlaysWithFlatMemory) {
   EXPECT_EQ(ended, 1) << r.out;
   // Decoded whole it would be 1800 s x 48000 x 2 x 4 bytes = 691 MB.
   const double decoded_kb = 1800.0 * 48000 * 2 * 4 / 1024;
+#if HOKUVA_SANITIZED
+  // A sanitizer keeps freed memory aside and adds shadow memory: resident
+  // size then says nothing of what the stream holds.
+  (void)decoded_kb;
+#else
   EXPECT_LT(peak_kb, decoded_kb / 10) << r.out;
+#endif
   EXPECT_EQ(r.err, "");
 }
 
