@@ -19,6 +19,10 @@
 
 using namespace std::chrono_literals;
 
+#ifndef HOKUVA_SANITIZED
+#define HOKUVA_SANITIZED 0
+#endif
+
 namespace {
 
 constexpr int shells = 70;
@@ -76,6 +80,9 @@ std::vector<double> clicks(const e2e::capture& c) {
 }
 
 TEST(MusicClock, ClicksStayWithinTenMillisecondsOfTheShowThroughPauseSeeksAndEnter) {
+#if HOKUVA_SANITIZED
+  GTEST_SKIP() << "a sanitizer slows the viewer far past the 10 ms this measures";
+#endif
   e2e::x_screen screen;
   ASSERT_TRUE(screen.ok()) << "no X display";
   const std::string folder = e2e::make_temp_folder();
@@ -140,6 +147,9 @@ TEST(MusicClock, ClicksStayWithinTenMillisecondsOfTheShowThroughPauseSeeksAndEnt
 }
 
 TEST(MusicClock, AnOffsetStartsTheSoundtrackLaterInTheShow) {
+#if HOKUVA_SANITIZED
+  GTEST_SKIP() << "a sanitizer slows the viewer far past the 10 ms this measures";
+#endif
   e2e::x_screen screen;
   ASSERT_TRUE(screen.ok()) << "no X display";
   const std::string folder = e2e::make_temp_folder();
