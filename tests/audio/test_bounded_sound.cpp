@@ -18,6 +18,10 @@
 #include "recording_sink.h"
 
 namespace audio_test {
+#ifndef HOKUVA_SANITIZED
+#define HOKUVA_SANITIZED 0
+#endif
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -209,7 +213,8 @@ void expect_flat(const soak_t& s, int seconds) {
   long first_peak = 0, later_peak = 0;
   for (std::size_t i = 0; i < s.samples.size(); ++i) {
     const auto& v = s.samples[i];
-    EXPECT_LE(v[0], settled[0] + 3) << "threads";
+    // A sanitizer slows the workers' ends: a few more may still be closing.
+    EXPECT_LE(v[0], settled[0] + (HOKUVA_SANITIZED ? 12 : 3)) << "threads";
     EXPECT_LE(v[1], static_cast<long>(libwave::max_playbacks)) << "voices";
     EXPECT_LE(v[2], static_cast<long>(libwave::max_playbacks)) << "playbacks";
     long& peak = 2 * i < s.samples.size() ? first_peak : later_peak;
