@@ -85,6 +85,13 @@ void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, f
   frame.dt = 1.0f / 60.0f;
   frame.target = target.fbo;
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  // Mesa compiles each shader for its state at its first draw: a few
+  // frames first, so that the timed ones draw as every later frame does.
+  for (int i = 0; i < 3; ++i) {
+    look->update(points.data(), motion.data(), points.size());
+    look->render(frame);
+  }
+  glFinish();
   // Upload and draw, as the viewer does every frame; glFinish waits for the
   // rasteriser's threads.
   for (auto _ : state) {

@@ -1,23 +1,24 @@
 #version 330
-// The far glow: a quarter of the near glow's size, each texel a round
-// Gaussian over 16 x 16 texels of it, in 64 bilinear samples.
+// The far glow, a sixteenth of the scene's size: each texel a round Gaussian
+// over 16 x 16 texels of the near glow, in two passes of eight bilinear
+// samples, along its rows (Direction (1, 0), into a target of the far
+// glow's width and the near glow's height) and then its columns (0, 1).
 in vec2 uv;
 layout (location = 0) out vec4 FragmentColor;
 
 uniform sampler2D Source;
 uniform vec2 SourceTexel;
+uniform vec2 Direction;
+
+// exp(-x * x / 18) at x = -7, -5, ..., 7, and their sum.
+const float weights[8] = float[8](0.0657285286, 0.2493522088, 0.6065306597, 0.9459594689,
+                                  0.9459594689, 0.6065306597, 0.2493522088, 0.0657285286);
+const float weight_sum = 3.7351417320;
 
 void main()
 {
 	vec3 sum = vec3(0.0);
-	float total = 0.0;
-	for (int j = 0; j < 8; ++j) {
-		for (int i = 0; i < 8; ++i) {
-			vec2 offset = vec2(float(2 * i - 7), float(2 * j - 7));
-			float weight = exp(-dot(offset, offset) / 18.0);
-			sum += weight * texture(Source, uv + offset * SourceTexel).rgb;
-			total += weight;
-		}
-	}
-	FragmentColor = vec4(sum / total, 1.0);
+	for (int i = 0; i < 8; ++i)
+		sum += weights[i] * texture(Source, uv + float(2 * i - 7) * Direction * SourceTexel).rgb;
+	FragmentColor = vec4(sum / weight_sum, 1.0);
 }

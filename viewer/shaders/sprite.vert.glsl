@@ -40,8 +40,9 @@ void main()
 {
 	vec4 head_clip = vec4(Position, 1.0) * ViewProjection;
 	shell = Motion.w;
-	// Behind the eye: nothing to draw.
-	if (head_clip.w <= 0.0) {
+	// Behind the eye, or no light: nothing to draw.
+	vec3 emitted = Color.rgb * Color.a;
+	if (head_clip.w <= 0.0 || all(equal(emitted, vec3(0.0)))) {
 		gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
 		return;
 	}
@@ -69,7 +70,7 @@ void main()
 	// streak spreads the light of one frame along its length.
 	float shrink = diameter < clamped ? (diameter * diameter) / (clamped * clamped) : 1.0;
 	float spread = shell > 0.5 ? 1.0 : clamped / (clamped + len);
-	light = Color.rgb * Color.a * Brightness * shrink * spread;
+	light = emitted * Brightness * shrink * spread;
 
 #ifdef POINTS
 	// One square over the part of the capsule's box on the screen, centred

@@ -3,7 +3,8 @@
 // the brightest channel so that a dense burst keeps its hue instead of
 // turning white, then encoded for display (gamma 2). With BLOOM defined the
 // bloom texture's alpha carries the horizon's glow share, computed at its
-// size; without, there is no bloom and the sky is computed here.
+// size; without, there is no bloom and the sky is computed here. With
+// SKY_ONLY as well it draws the sky alone, as it is wherever no light is.
 in vec2 uv;
 layout (location = 0) out vec4 FragmentColor;
 
@@ -18,7 +19,11 @@ vec3 sky_light_with(vec2 ndc, float glow_share);
 
 void main()
 {
+#ifdef SKY_ONLY
+	vec3 light = vec3(0.0);
+#else
 	vec3 light = texelFetch(Scene, ivec2(gl_FragCoord.xy), 0).rgb;
+#endif
 	vec2 ndc = uv * 2.0 - 1.0;
 #ifdef BLOOM
 	vec4 bloom = texture(Bloom, uv);

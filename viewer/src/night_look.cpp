@@ -1,6 +1,18 @@
 #include "hokuva/night_look.h"
 
+#include <algorithm>
+
 namespace hokuva {
+
+namespace {
+
+// Above this share of the picture near light, tone-mapping it all costs
+// less than copying the sky around the parts and drawing them one by one.
+constexpr double most_of_the_picture = 2.0 / 3.0;
+
+const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+}  // namespace
 
 night_look_t::night_look_t(const night_settings_t& settings) : m_settings(settings) {}
 
@@ -18,6 +30,11 @@ void night_look_t::init(std::size_t capacity) {
 
 void night_look_t::update(const primitive_t* points, const motion_t* motion, std::size_t count) {
   m_sprites.update(points, motion, count);
+  m_points.assign(points, points + count);
+  if (motion)
+    m_motion.assign(motion, motion + count);
+  else
+    m_motion.clear();
 }
 
 // The target keeps the light of every frame until the exposure ends.
@@ -28,25 +45,72 @@ void night_look_t::begin_exposure(int, int) {
 
 void night_look_t::end_exposure() { m_exposing = false; }
 
+night_region_t night_look_t::light_region(const frame_input_t& frame, bool fresh) {
+  night_region_t light;
+  light.reset(frame.width, frame.height);
+  if (m_settings.only_near_light) {
+    const std::size_t count = std::min(frame.count, m_points.size());
+    light.mark_stars(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, frame, m_settings);
+  } else {
+    light.mark_all();
+  }
+  if (!fresh) light.add(m_light);
+  m_light = light;
+  return light;
+}
+
+// Clears the scene where the last frame's light went: nothing else holds any.
+void night_look_t::clear_scene(bool resized) {
+  m_scene.bind();
+  // Not glClear: the caller's clear colour stays as it was.
+  if (resized || m_light.width() != m_scene.width() || m_light.height() != m_scene.height() ||
+      m_light.share() > most_of_the_picture) {
+    glClearBufferfv(GL_COLOR, 0, none);
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  for (const pixel_rect_t& r : m_light.rectangles()) {
+    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    glClearBufferfv(GL_COLOR, 0, none);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void night_look_t::render(const frame_input_t& frame) {
   if (!m_init || frame.width <= 0 || frame.height <= 0) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  if (m_scene.resize(frame.width, frame.height)) m_fresh = true;
+  const bool resized = m_scene.resize(frame.width, frame.height);
+  const bool fresh = !m_exposing || m_fresh || resized;
+  if (fresh) clear_scene(resized);
+  m_fresh = false;
+  night_region_t light = light_region(frame, fresh);
+  const night_region_t lit = light.widened(night_bloom_t::s_reach_cells);
+  const bool glows = night_bloom_t::fits(frame.width, frame.height);
+  // Only the parts near light are drawn, the rest is the sky kept aside:
+  // made now, before the bloom's targets fill with this frame's glow.
+  const bool in_parts = glows && lit.share() <= most_of_the_picture;
+  const night_sky_key_t sky{frame.width, frame.height, frame.model, frame.projection, frame.ground, m_settings.exposure};
+  if (in_parts && !m_tonemap.has_sky(sky))
+    m_tonemap.make_sky(m_bloom.sky_share(frame.width, frame.height, frame.model, frame.projection, frame.ground), sky);
+  if (!in_parts) light.mark_all();
+
   m_scene.bind();
-  if (!m_exposing || m_fresh) {
-    // Not glClear: the caller's clear colour stays as it was.
-    const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    glClearBufferfv(GL_COLOR, 0, none);
-    m_fresh = false;
-  }
   m_sprites.draw(frame, m_settings);
-  const GLuint bloom = m_bloom.apply(m_scene.texture(), frame.width, frame.height, frame.model, frame.projection, frame.ground);
+  const GLuint bloom = m_bloom.apply(m_scene.texture(), frame.width, frame.height, light, frame.model,
+                                     frame.projection, frame.ground);
 
   glBindFramebuffer(GL_FRAMEBUFFER, frame.target);
   glViewport(0, 0, frame.width, frame.height);
-  m_tonemap.draw(m_scene.texture(), bloom, m_settings.bloom_strength, m_settings.exposure, frame.model,
-                 frame.projection, frame.ground);
+  if (in_parts) {
+    m_tonemap.copy_sky(frame.target, lit.complement().rectangles());
+    const std::vector<pixel_rect_t> parts = lit.rectangles();
+    m_tonemap.draw(m_scene.texture(), bloom, m_settings.bloom_strength, m_settings.exposure, frame.model,
+                   frame.projection, frame.ground, &parts, frame.width, frame.height);
+  } else {
+    m_tonemap.draw(m_scene.texture(), bloom, m_settings.bloom_strength, m_settings.exposure, frame.model,
+                   frame.projection, frame.ground);
+  }
 }
 
 void night_look_t::destroy() {

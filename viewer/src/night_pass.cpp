@@ -72,16 +72,38 @@ void fullscreen_pass_t::draw() const {
   glBindVertexArray(0);
 }
 
+void fullscreen_pass_t::draw(const std::vector<pixel_rect_t>& rects, int picture_w, int picture_h, int target_w,
+                             int target_h) const {
+  if (!m_init || rects.empty() || picture_w <= 0 || picture_h <= 0) return;
+  // The same triangle under a scissor per rectangle: every pixel drawn
+  // gets exactly what the full-screen pass gives it.
+  const auto low = [](int v, int to, int from) { return static_cast<int>(static_cast<long long>(v) * to / from); };
+  const auto high = [](int v, int to, int from) {
+    return static_cast<int>((static_cast<long long>(v) * to + from - 1) / from);
+  };
+  glEnable(GL_SCISSOR_TEST);
+  glBindVertexArray(m_vao);
+  for (const pixel_rect_t& r : rects) {
+    const int x0 = low(r.x0, target_w, picture_w), x1 = high(r.x1, target_w, picture_w);
+    const int y0 = low(r.y0, target_h, picture_h), y1 = high(r.y1, target_h, picture_h);
+    if (x1 <= x0 || y1 <= y0) continue;
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_SCISSOR_TEST);
+}
+
 float_target_t::~float_target_t() {
   if (gl_context_current()) destroy();
 }
 
-bool float_target_t::resize(int w, int h) {
+bool float_target_t::resize(int w, int h, GLenum format) {
   if (w == m_width && h == m_height && m_fbo) return false;
   destroy();
   glGenTextures(1, &m_texture);
   glBindTexture(GL_TEXTURE_2D, m_texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -11,18 +11,8 @@ void bind(GLenum unit, GLuint texture) {
   glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-}  // namespace
-
-void night_tonemap_t::init() {
-  m_pass.init("tonemap.frag.glsl", night_sky_t::s_library_file, "#define BLOOM\n");
-  m_plain_pass.init("tonemap.frag.glsl", night_sky_t::s_library_file);
-  glUseProgram(0);
-}
-
-void night_tonemap_t::draw(GLuint scene, GLuint bloom, float bloom_strength, float exposure,
-                           const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection, float ground) {
-  glDisable(GL_BLEND);
-  fullscreen_pass_t& pass = bloom ? m_pass : m_plain_pass;
+void set_uniforms(fullscreen_pass_t& pass, float bloom_strength, float exposure, const libgr::matrix3w_t& model,
+                  const libgr::matrix3w_t& projection, float ground) {
   pass.use();
   glUniform1i(pass.uniform("Scene"), 0);
   glUniform1i(pass.uniform("Bloom"), 1);
@@ -30,13 +20,81 @@ void night_tonemap_t::draw(GLuint scene, GLuint bloom, float bloom_strength, flo
   glUniform1f(pass.uniform("SkyStrength"), 1.0f);
   glUniform1f(pass.uniform("Exposure"), exposure);
   night_sky_t::set(pass.program(), model, projection, ground);
+}
+
+}  // namespace
+
+void night_tonemap_t::init() {
+  m_pass.init("tonemap.frag.glsl", night_sky_t::s_library_file, "#define BLOOM\n");
+  m_plain_pass.init("tonemap.frag.glsl", night_sky_t::s_library_file);
+  m_sky_pass.init("tonemap.frag.glsl", night_sky_t::s_library_file, "#define BLOOM\n#define SKY_ONLY\n");
+  glUseProgram(0);
+}
+
+void night_tonemap_t::destroy() {
+  m_pass.destroy();
+  m_plain_pass.destroy();
+  m_sky_pass.destroy();
+  destroy_sky();
+}
+
+void night_tonemap_t::destroy_sky() {
+  if (m_sky_fbo) glDeleteFramebuffers(1, &m_sky_fbo);
+  if (m_sky_texture) glDeleteTextures(1, &m_sky_texture);
+  m_sky_fbo = m_sky_texture = 0;
+  m_sky_key = {};
+}
+
+void night_tonemap_t::draw(GLuint scene, GLuint bloom, float bloom_strength, float exposure,
+                           const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection, float ground,
+                           const std::vector<pixel_rect_t>* rects, int w, int h) {
+  glDisable(GL_BLEND);
+  fullscreen_pass_t& pass = bloom ? m_pass : m_plain_pass;
+  set_uniforms(pass, bloom_strength, exposure, model, projection, ground);
   // Without bloom the scene stands in, unread.
   bind(GL_TEXTURE1, bloom ? bloom : scene);
   bind(GL_TEXTURE0, scene);
-  pass.draw();
+  if (rects)
+    pass.draw(*rects, w, h, w, h);
+  else
+    pass.draw();
   bind(GL_TEXTURE1, 0);
   bind(GL_TEXTURE0, 0);
   glUseProgram(0);
+}
+
+void night_tonemap_t::make_sky(GLuint share, const night_sky_key_t& key) {
+  if (!m_sky_fbo || key.width != m_sky_key.width || key.height != m_sky_key.height) {
+    destroy_sky();
+    glGenTextures(1, &m_sky_texture);
+    glBindTexture(GL_TEXTURE_2D, m_sky_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, key.width, key.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &m_sky_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_sky_fbo);
+    glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_sky_texture, 0);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, m_sky_fbo);
+  glViewport(0, 0, key.width, key.height);
+  glDisable(GL_BLEND);
+  set_uniforms(m_sky_pass, 0.0f, key.exposure, key.model, key.projection, key.ground);
+  bind(GL_TEXTURE1, share);
+  m_sky_pass.draw();
+  bind(GL_TEXTURE1, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glUseProgram(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m_sky_key = key;
+}
+
+void night_tonemap_t::copy_sky(GLuint target, const std::vector<pixel_rect_t>& rects) const {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sky_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+  for (const pixel_rect_t& r : rects)
+    glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
 }
 
 }  // namespace hokuva

@@ -4,7 +4,10 @@
 // the tone map brings it with the sky to the caller's framebuffer. Long
 // exposure keeps adding light into the same target.
 #include "hokuva/look.h"
+#include <vector>
+
 #include "hokuva/night_bloom.h"
+#include "hokuva/night_region.h"
 #include "hokuva/night_settings.h"
 #include "hokuva/night_sprites.h"
 #include "hokuva/night_tonemap.h"
@@ -32,12 +35,20 @@ class night_look_t final : public look_t {
 
  private:
   void destroy();
+  // The cells of this frame's light, with the frames' before it while they add up.
+  night_region_t light_region(const frame_input_t& frame, bool fresh);
+  void clear_scene(bool resized);
 
   night_settings_t m_settings;
   night_sprites_t m_sprites;
   night_bloom_t m_bloom;
   night_tonemap_t m_tonemap;
   float_target_t m_scene;
+  // The stars of the last update, where the light will be.
+  std::vector<primitive_t> m_points;
+  std::vector<motion_t> m_motion;
+  // The cells of the light the scene holds.
+  night_region_t m_light;
   bool m_init = false;
   bool m_exposing = false;
   // The next frame starts the target afresh.

@@ -2,6 +2,9 @@
 // Building blocks of the night look's passes: a fragment shader run over the
 // whole viewport, and a framebuffer with one floating-point colour texture.
 #include "gl_extloader.h"
+#include <vector>
+
+#include "hokuva/night_region.h"
 #include "hokuva/pgmshdr.h"
 
 namespace hokuva {
@@ -24,6 +27,10 @@ class fullscreen_pass_t {
   void use() { m_program.Use(); }
   // Draws the viewport-covering triangle with the program in use.
   void draw() const;
+  // Draws it only inside these rectangles of a picture_w x picture_h
+  // picture, on a target of target_w x target_h texels over the same
+  // picture (every texel any part of a rectangle touches).
+  void draw(const std::vector<pixel_rect_t>& rects, int picture_w, int picture_h, int target_w, int target_h) const;
 
  private:
   gl_program_t m_program;
@@ -44,9 +51,9 @@ class float_target_t {
   float_target_t(const float_target_t&) = delete;
   float_target_t& operator=(const float_target_t&) = delete;
 
-  // Makes the target w x h (RGBA16F, linear filtering, clamped edges);
-  // true when it was made anew, its content then undefined.
-  bool resize(int w, int h);
+  // Makes the target w x h (RGBA16F unless told, linear filtering, clamped
+  // edges); true when it was made anew, its content then undefined.
+  bool resize(int w, int h, GLenum format = GL_RGBA16F);
   // Binds the framebuffer and sets the viewport to the whole target.
   void bind() const;
   void destroy();
