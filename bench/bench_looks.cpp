@@ -13,6 +13,7 @@
 #include "hokuva/evaluate.h"
 #include "hokuva/evaluate_motion.h"
 #include "hokuva/look.h"
+#include "hokuva/night_pass.h"
 #include "hokuva/sample.h"
 #include "libgr/projection.h"
 #include "viewglobals.h"
@@ -103,9 +104,44 @@ void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, f
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// What a pass that reads the one before costs however little it draws: a
+// chain of passes, each a 64 x 64 target reading the other, each of which
+// the rasteriser must finish before the next starts. The night look draws
+// five such passes a frame; the classic look none.
+void dependent_passes(benchmark::State& state) {
+  offscreen_t& target = offscreen();
+  if (!target.window) {
+    state.SkipWithError("no OpenGL context (is DISPLAY set?)");
+    return;
+  }
+  hokuva::fullscreen_pass_t pass;
+  pass.init("bloom_near.frag.glsl");
+  hokuva::float_target_t targets[2];
+  for (hokuva::float_target_t& t : targets) t.resize(64, 64);
+  const int passes = static_cast<int>(state.range(0));
+  const auto chain = [&] {
+    for (int i = 0; i < passes; ++i) {
+      targets[i % 2].bind();
+      pass.use();
+      glUniform1i(pass.uniform("Source"), 0);
+      glUniform2f(pass.uniform("SourceTexel"), 1.0f / 64.0f, 1.0f / 64.0f);
+      glBindTexture(GL_TEXTURE_2D, targets[(i + 1) % 2].texture());
+      pass.draw();
+    }
+    glFinish();
+  };
+  chain();
+  for (auto _ : state) chain();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+  glViewport(0, 0, frame_width, frame_height);
+}
+
 using hokuva::look_kind_t;
 
 }  // namespace
+
+BENCHMARK(dependent_passes)->Arg(1)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_CAPTURE(look_frame, classic_default_show_3s, look_kind_t::classic, 1, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(look_frame, night_default_show_3s, look_kind_t::night, 1, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,10 +9,13 @@ namespace {
 const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 // Draws pass into target inside rects of the w x h picture, reading source
-// (sw x sh texels).
+// (sw x sh texels), clearing the target first if told: texels outside the
+// rectangles then hold no light. The clear and the pass share the
+// rasteriser's work for the target, which waits for what came before.
 void reduce(fullscreen_pass_t& pass, const float_target_t& target, GLuint source, int sw, int sh,
-            const std::vector<pixel_rect_t>& rects, int w, int h) {
+            const std::vector<pixel_rect_t>& rects, int w, int h, bool clear) {
   target.bind();
+  if (clear) glClearBufferfv(GL_COLOR, 0, none);
   pass.use();
   glUniform1i(pass.uniform("Source"), 0);
   glUniform2f(pass.uniform("SourceTexel"), 1.0f / static_cast<float>(sw), 1.0f / static_cast<float>(sh));
@@ -39,18 +42,12 @@ void night_bloom_t::destroy() {
   m_up_pass.destroy();
 }
 
-bool night_bloom_t::prepare(int w, int h, bool clear) {
+bool night_bloom_t::prepare(int w, int h) {
   if (!fits(w, h)) return false;
   m_near.resize(w >> 2, h >> 2);
   // The sums along rows keep single precision: the far glow is their sum.
   m_far_rows.resize(w >> 4, h >> 2, GL_RGBA32F);
   m_far.resize(w >> 4, h >> 4);
-  // Texels outside the passes' regions hold no light.
-  if (!clear) return true;
-  for (const float_target_t* target : {&m_near, &m_far_rows, &m_far}) {
-    target->bind();
-    glClearBufferfv(GL_COLOR, 0, none);
-  }
   return true;
 }
 
@@ -64,7 +61,7 @@ void night_bloom_t::enlarge(int w, int h, const std::vector<pixel_rect_t>& rects
   // The far glow spreads the same light wider: it counts more.
   glUniform1f(m_up_pass.uniform("Weight"), 2.5f);
   night_sky_t::set(m_up_pass.program(), model, projection, ground);
-  reduce(m_up_pass, m_near, m_far.texture(), m_far.width(), m_far.height(), rects, w, h);
+  reduce(m_up_pass, m_near, m_far.texture(), m_far.width(), m_far.height(), rects, w, h, false);
   glDisable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
@@ -80,23 +77,29 @@ void night_bloom_t::enlarge(int w, int h, const std::vector<pixel_rect_t>& rects
 // least a cell wider than the texels the next one reads that can hold light.
 GLuint night_bloom_t::apply(GLuint source, int w, int h, const night_region_t& light, const libgr::matrix3w_t& model,
                             const libgr::matrix3w_t& projection, float ground) {
+  if (!prepare(w, h)) return 0;
   // Over the whole picture every pass replaces every texel.
-  if (!prepare(w, h, !light.whole())) return 0;
+  const bool clear = !light.whole();
   glDisable(GL_BLEND);
-  reduce(m_near_pass, m_near, source, w, h, light.widened(s_near_cells).rectangles(), w, h);
+  reduce(m_near_pass, m_near, source, w, h, light.widened(s_near_cells).rectangles(), w, h, clear);
   const std::vector<pixel_rect_t> far = light.widened(s_far_cells).rectangles();
   m_far_pass.use();
   glUniform2f(m_far_pass.uniform("Direction"), 1.0f, 0.0f);
-  reduce(m_far_pass, m_far_rows, m_near.texture(), m_near.width(), m_near.height(), far, w, h);
+  reduce(m_far_pass, m_far_rows, m_near.texture(), m_near.width(), m_near.height(), far, w, h, clear);
   glUniform2f(m_far_pass.uniform("Direction"), 0.0f, 1.0f);
-  reduce(m_far_pass, m_far, m_far_rows.texture(), m_far_rows.width(), m_far_rows.height(), far, w, h);
+  reduce(m_far_pass, m_far, m_far_rows.texture(), m_far_rows.width(), m_far_rows.height(), far, w, h, clear);
   enlarge(w, h, light.widened(s_up_cells).rectangles(), model, projection, ground);
   return m_near.texture();
 }
 
 GLuint night_bloom_t::sky_share(int w, int h, const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection,
                                 float ground) {
-  if (!prepare(w, h, true)) return 0;
+  if (!prepare(w, h)) return 0;
+  // No light: cleared glows, the far one enlarged onto the near one.
+  m_far.bind();
+  glClearBufferfv(GL_COLOR, 0, none);
+  m_near.bind();
+  glClearBufferfv(GL_COLOR, 0, none);
   enlarge(w, h, {pixel_rect_t{0, 0, w, h}}, model, projection, ground);
   return m_near.texture();
 }

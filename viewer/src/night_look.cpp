@@ -95,10 +95,13 @@ void night_look_t::render(const frame_input_t& frame) {
     m_tonemap.make_sky(m_bloom.sky_share(frame.width, frame.height, frame.model, frame.projection, frame.ground), sky);
   if (!in_parts) light.mark_all();
 
+  // Without light the stars would add nothing, and the picture is the sky.
+  const bool dark = in_parts && light.empty();
   m_scene.bind();
-  m_sprites.draw(frame, m_settings);
-  const GLuint bloom = m_bloom.apply(m_scene.texture(), frame.width, frame.height, light, frame.model,
-                                     frame.projection, frame.ground);
+  if (!dark) m_sprites.draw(frame, m_settings);
+  const GLuint bloom = dark ? 0
+                            : m_bloom.apply(m_scene.texture(), frame.width, frame.height, light, frame.model,
+                                            frame.projection, frame.ground);
 
   glBindFramebuffer(GL_FRAMEBUFFER, frame.target);
   glViewport(0, 0, frame.width, frame.height);

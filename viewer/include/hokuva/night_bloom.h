@@ -33,9 +33,8 @@ class night_bloom_t {
   GLuint sky_share(int w, int h, const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection, float ground);
 
  private:
-  // Sizes the targets for a w x h source, clearing them if told; false if
-  // it is too small.
-  bool prepare(int w, int h, bool clear);
+  // Sizes the targets for a w x h source; false if it is too small.
+  bool prepare(int w, int h);
   void enlarge(int w, int h, const std::vector<pixel_rect_t>& rects, const libgr::matrix3w_t& model,
                const libgr::matrix3w_t& projection, float ground);
 
