@@ -13,6 +13,7 @@
 #include "hokuva/evaluate.h"
 #include "hokuva/evaluate_motion.h"
 #include "hokuva/night_look.h"
+#include "libgr/vecmath.h"
 #include "look_frames.h"
 #include "test_support/gl_window.h"
 
@@ -32,16 +33,18 @@ class night_parts {
 
   static hokuva::night_look_t& night(look_frames& f) { return dynamic_cast<hokuva::night_look_t&>(f.look()); }
 
-  // Draws the points in both, the camera moved sideways by pan show units;
-  // the number of pixels that differ.
-  std::size_t differing(const std::vector<primitive_t>& points, const std::vector<motion_t>* motion, float pan = 0.0f,
+  // Draws the points in both, the camera tilted up by tilt radians; the
+  // number of pixels that differ.
+  std::size_t differing(const std::vector<primitive_t>& points, const std::vector<motion_t>* motion, float tilt = 0.0f,
                         float dt = 1.0f / 60.0f) {
     std::vector<unsigned char> pictures[2];
     look_frames* looks[2] = {&m_parts, &m_whole};
     for (int k = 0; k < 2; ++k) {
       looks[k]->look().update(points.data(), motion ? motion->data() : nullptr, points.size());
       hokuva::frame_input_t f = looks[k]->frame(points.size(), dt);
-      f.model.m[12] += pan;
+      const float c = std::cos(tilt), s = std::sin(tilt);
+      const libgr::matrix3w_t turn{{1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1}};
+      f.model = f.model * turn;
       glBindFramebuffer(GL_FRAMEBUFFER, looks[k]->fbo());
       looks[k]->look().render(f);
       pictures[k] = looks[k]->read();
@@ -54,12 +57,12 @@ class night_parts {
     return differ;
   }
 
-  std::size_t show_at(std::vector<hokuva::firework_t>& show, float t, float pan = 0.0f) {
+  std::size_t show_at(std::vector<hokuva::firework_t>& show, float t, float tilt = 0.0f) {
     std::vector<primitive_t> points;
     std::vector<motion_t> motion;
     hokuva::evaluate_literal(show, t, points);
     hokuva::evaluate_motion(show, t, motion);
-    return differing(points, &motion, pan);
+    return differing(points, &motion, tilt);
   }
 
   void begin_exposure() {
@@ -86,7 +89,7 @@ class night_in_parts : public ::testing::Test {
 TEST_F(night_in_parts, the_built_in_show_frame_after_frame_at_several_sizes) {
   // Sides that are multiples of the cells, sides that are not, and a
   // picture too small to glow.
-  const int sizes[][2] = {{640, 400}, {333, 250}, {40, 30}};
+  const int sizes[][2] = {{1280, 800}, {640, 400}, {333, 250}, {40, 30}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(::testing::Message() << size[0] << " x " << size[1]);
     night_parts looks(size[0], size[1]);
@@ -100,11 +103,16 @@ TEST_F(night_in_parts, the_built_in_show_frame_after_frame_at_several_sizes) {
 TEST_F(night_in_parts, a_moving_camera_and_a_long_exposure) {
   night_parts looks(640, 400);
   std::vector<hokuva::firework_t> show = look_frames::builtin_show();
-  // Every frame a new camera, and back: the sky kept aside follows it.
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(looks.show_at(show, 3.0f + i / 30.0f, (i % 6) * 4.0f), 0u) << "frame " << i;
-  // Light adds up over the exposure, also where this frame has none.
+  // A camera that moves every frame, then one held for a few frames at a
+  // time and coming back: the sky kept aside follows it.
+  for (int i = 0; i < 24; ++i) {
+    const float tilt = i < 6 ? i * 0.02f : static_cast<float>((i / 3) % 3) * 0.02f;
+    EXPECT_EQ(looks.show_at(show, 0.5f + i / 30.0f, tilt), 0u) << "frame " << i;
+  }
+  // Light adds up over the exposure, also where this frame has none, until
+  // it is over most of the picture.
   looks.begin_exposure();
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(looks.show_at(show, 1.5f + i / 15.0f), 0u) << "exposure frame " << i;
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(looks.show_at(show, 1.0f + i / 15.0f), 0u) << "exposure frame " << i;
 }
 
 TEST_F(night_in_parts, stars_behind_the_eye_far_off_the_screen_dark_or_not_numbers) {

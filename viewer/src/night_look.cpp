@@ -87,12 +87,18 @@ void night_look_t::render(const frame_input_t& frame) {
   night_region_t light = light_region(frame, fresh);
   const night_region_t lit = light.widened(night_bloom_t::s_reach_cells);
   const bool glows = night_bloom_t::fits(frame.width, frame.height);
-  // Only the parts near light are drawn, the rest is the sky kept aside:
-  // made now, before the bloom's targets fill with this frame's glow.
-  const bool in_parts = glows && lit.share() <= most_of_the_picture;
+  // Only the parts near light are drawn, the rest is the sky kept aside,
+  // made (before the bloom's targets fill with this frame's glow) once the
+  // camera has held still for a frame: while it moves, the whole picture.
   const night_sky_key_t sky{frame.width, frame.height, frame.model, frame.projection, frame.ground, m_settings.exposure};
-  if (in_parts && !m_tonemap.has_sky(sky))
-    m_tonemap.make_sky(m_bloom.sky_share(frame.width, frame.height, frame.model, frame.projection, frame.ground), sky);
+  bool in_parts = glows && lit.share() <= most_of_the_picture;
+  if (in_parts && !m_tonemap.has_sky(sky)) {
+    if (sky == m_last_sky)
+      m_tonemap.make_sky(m_bloom.sky_share(frame.width, frame.height, frame.model, frame.projection, frame.ground), sky);
+    else
+      in_parts = false;
+  }
+  m_last_sky = sky;
   if (!in_parts) light.mark_all();
 
   // Without light the stars would add nothing, and the picture is the sky.

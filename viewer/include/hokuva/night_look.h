@@ -49,6 +49,8 @@ class night_look_t final : public look_t {
   std::vector<motion_t> m_motion;
   // The cells of the light the scene holds.
   night_region_t m_light;
+  // What the sky of the last frame depended on.
+  night_sky_key_t m_last_sky;
   bool m_init = false;
   bool m_exposing = false;
   // The next frame starts the target afresh.
