@@ -3,9 +3,9 @@
 // stars' light goes into a floating-point target, the bloom spreads it, and
 // the tone map brings it with the sky to the caller's framebuffer. Long
 // exposure keeps adding light into the same target.
-#include "hokuva/look.h"
 #include <vector>
 
+#include "hokuva/look.h"
 #include "hokuva/night_bloom.h"
 #include "hokuva/night_region.h"
 #include "hokuva/night_settings.h"
