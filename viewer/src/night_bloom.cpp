@@ -6,16 +6,16 @@ namespace hokuva {
 
 namespace {
 
-const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-
 // Draws pass into target inside rects of the w x h picture, reading source
 // (sw x sh texels), clearing the target first if told: texels outside the
 // rectangles then hold no light. The clear and the pass share the
 // rasteriser's work for the target, which waits for what came before.
 void reduce(fullscreen_pass_t& pass, const float_target_t& target, GLuint source, int sw, int sh,
             const std::vector<pixel_rect_t>& rects, int w, int h, bool clear) {
-  target.bind();
-  if (clear) glClearBufferfv(GL_COLOR, 0, none);
+  if (clear)
+    target.clear();
+  else
+    target.bind();
   pass.use();
   glUniform1i(pass.uniform("Source"), 0);
   glUniform2f(pass.uniform("SourceTexel"), 1.0f / static_cast<float>(sw), 1.0f / static_cast<float>(sh));
@@ -96,10 +96,8 @@ GLuint night_bloom_t::sky_share(int w, int h, const libgr::matrix3w_t& model, co
                                 float ground) {
   if (!prepare(w, h)) return 0;
   // No light: cleared glows, the far one enlarged onto the near one.
-  m_far.bind();
-  glClearBufferfv(GL_COLOR, 0, none);
-  m_near.bind();
-  glClearBufferfv(GL_COLOR, 0, none);
+  m_far.clear();
+  m_near.clear();
   enlarge(w, h, {pixel_rect_t{0, 0, w, h}}, model, projection, ground);
   return m_near.texture();
 }

@@ -10,8 +10,6 @@ namespace {
 // less than copying the sky around the parts and drawing them one by one.
 constexpr double most_of_the_picture = 2.0 / 3.0;
 
-const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-
 }  // namespace
 
 night_look_t::night_look_t(const night_settings_t& settings) : m_settings(settings) {}
@@ -61,17 +59,15 @@ night_region_t night_look_t::light_region(const frame_input_t& frame, bool fresh
 
 // Clears the scene where the last frame's light went: nothing else holds any.
 void night_look_t::clear_scene(bool resized) {
-  m_scene.bind();
-  // Not glClear: the caller's clear colour stays as it was.
   if (resized || m_light.width() != m_scene.width() || m_light.height() != m_scene.height() ||
       m_light.share() > most_of_the_picture) {
-    glClearBufferfv(GL_COLOR, 0, none);
+    m_scene.clear();
     return;
   }
   glEnable(GL_SCISSOR_TEST);
   for (const pixel_rect_t& r : m_light.rectangles()) {
     glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    glClearBufferfv(GL_COLOR, 0, none);
+    m_scene.clear();
   }
   glDisable(GL_SCISSOR_TEST);
 }

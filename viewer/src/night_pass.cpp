@@ -99,7 +99,7 @@ float_target_t::~float_target_t() {
 }
 
 bool float_target_t::resize(int w, int h, GLenum format) {
-  if (w == m_width && h == m_height && m_fbo) return false;
+  if (w == m_width && h == m_height && format == m_format && m_fbo) return false;
   destroy();
   glGenTextures(1, &m_texture);
   glBindTexture(GL_TEXTURE_2D, m_texture);
@@ -117,6 +117,7 @@ bool float_target_t::resize(int w, int h, GLenum format) {
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   m_width = w;
   m_height = h;
+  m_format = format;
   return true;
 }
 
@@ -125,11 +126,19 @@ void float_target_t::bind() const {
   glViewport(0, 0, m_width, m_height);
 }
 
+void float_target_t::clear() const {
+  bind();
+  // Not glClear: the caller's clear colour stays as it was.
+  const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  glClearBufferfv(GL_COLOR, 0, none);
+}
+
 void float_target_t::destroy() {
   if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
   if (m_texture) glDeleteTextures(1, &m_texture);
   m_fbo = m_texture = 0;
   m_width = m_height = 0;
+  m_format = 0;
 }
 
 }  // namespace hokuva

@@ -35,13 +35,7 @@ void night_tonemap_t::destroy() {
   m_pass.destroy();
   m_plain_pass.destroy();
   m_sky_pass.destroy();
-  destroy_sky();
-}
-
-void night_tonemap_t::destroy_sky() {
-  if (m_sky_fbo) glDeleteFramebuffers(1, &m_sky_fbo);
-  if (m_sky_texture) glDeleteTextures(1, &m_sky_texture);
-  m_sky_fbo = m_sky_texture = 0;
+  m_sky.destroy();
   m_sky_key = {};
 }
 
@@ -64,20 +58,8 @@ void night_tonemap_t::draw(GLuint scene, GLuint bloom, float bloom_strength, flo
 }
 
 void night_tonemap_t::make_sky(GLuint share, const night_sky_key_t& key) {
-  if (!m_sky_fbo || key.width != m_sky_key.width || key.height != m_sky_key.height) {
-    destroy_sky();
-    glGenTextures(1, &m_sky_texture);
-    glBindTexture(GL_TEXTURE_2D, m_sky_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, key.width, key.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &m_sky_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_sky_fbo);
-    glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_sky_texture, 0);
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, m_sky_fbo);
-  glViewport(0, 0, key.width, key.height);
+  m_sky.resize(key.width, key.height, GL_RGBA8);
+  m_sky.bind();
   glDisable(GL_BLEND);
   set_uniforms(m_sky_pass, 0.0f, key.exposure, key.model, key.projection, key.ground);
   bind(GL_TEXTURE1, share);
@@ -90,7 +72,7 @@ void night_tonemap_t::make_sky(GLuint share, const night_sky_key_t& key) {
 }
 
 void night_tonemap_t::copy_sky(GLuint target, const std::vector<pixel_rect_t>& rects) const {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sky_fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sky.fbo());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
   for (const pixel_rect_t& r : rects)
     glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);

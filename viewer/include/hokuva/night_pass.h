@@ -1,9 +1,10 @@
 #pragma once
 // Building blocks of the night look's passes: a fragment shader run over the
-// whole viewport, and a framebuffer with one floating-point colour texture.
-#include "gl_extloader.h"
+// whole viewport, and a framebuffer with one colour texture (floating point
+// unless told).
 #include <vector>
 
+#include "gl_extloader.h"
 #include "hokuva/night_region.h"
 #include "hokuva/pgmshdr.h"
 
@@ -56,6 +57,8 @@ class float_target_t {
   bool resize(int w, int h, GLenum format = GL_RGBA16F);
   // Binds the framebuffer and sets the viewport to the whole target.
   void bind() const;
+  // Binds it and clears it to no light (inside the scissor if one is on).
+  void clear() const;
   void destroy();
 
   GLuint fbo() const { return m_fbo; }
@@ -68,6 +71,7 @@ class float_target_t {
   GLuint m_texture = 0;
   int m_width = 0;
   int m_height = 0;
+  GLenum m_format = 0;
 };
 
 }  // namespace hokuva

@@ -32,7 +32,7 @@ class night_tonemap_t {
             int w = 0, int h = 0);
 
   // Whether the picture of the sky alone is the one for key.
-  bool has_sky(const night_sky_key_t& key) const { return m_sky_fbo && m_sky_key == key; }
+  bool has_sky(const night_sky_key_t& key) const { return m_sky.fbo() && m_sky_key == key; }
   // Draws the picture of the sky alone from a glow of no light (its alpha
   // the horizon glow share); leaves no framebuffer bound.
   void make_sky(GLuint share, const night_sky_key_t& key);
@@ -41,15 +41,13 @@ class night_tonemap_t {
   void copy_sky(GLuint target, const std::vector<pixel_rect_t>& rects) const;
 
  private:
-  void destroy_sky();
-
   // With a glow, without one (computing the whole sky per pixel), and the
   // sky alone.
   fullscreen_pass_t m_pass;
   fullscreen_pass_t m_plain_pass;
   fullscreen_pass_t m_sky_pass;
-  GLuint m_sky_fbo = 0;
-  GLuint m_sky_texture = 0;
+  // The sky alone, as the screen shows it.
+  float_target_t m_sky;
   night_sky_key_t m_sky_key;
 };
 
