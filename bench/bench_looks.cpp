@@ -14,6 +14,7 @@
 #include "hokuva/evaluate_motion.h"
 #include "hokuva/look.h"
 #include "hokuva/night_pass.h"
+#include "hokuva/night_sky.h"
 #include "hokuva/sample.h"
 #include "libgr/projection.h"
 #include "viewglobals.h"
@@ -107,7 +108,7 @@ void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, f
 // What a pass that reads the one before costs however little it draws: a
 // chain of passes, each a 64 x 64 target reading the other, each of which
 // the rasteriser must finish before the next starts. The night look draws
-// five such passes a frame; the classic look none.
+// two such passes a frame (the stars, then the tone map); the classic look one.
 void dependent_passes(benchmark::State& state) {
   offscreen_t& target = offscreen();
   if (!target.window) {
@@ -115,7 +116,7 @@ void dependent_passes(benchmark::State& state) {
     return;
   }
   hokuva::fullscreen_pass_t pass;
-  pass.init("bloom_near.frag.glsl");
+  pass.init("tonemap.frag.glsl", hokuva::night_sky_t::s_library_file);
   hokuva::float_target_t targets[2];
   for (hokuva::float_target_t& t : targets) t.resize(64, 64);
   const int passes = static_cast<int>(state.range(0));
@@ -123,8 +124,7 @@ void dependent_passes(benchmark::State& state) {
     for (int i = 0; i < passes; ++i) {
       targets[i % 2].bind();
       pass.use();
-      glUniform1i(pass.uniform("Source"), 0);
-      glUniform2f(pass.uniform("SourceTexel"), 1.0f / 64.0f, 1.0f / 64.0f);
+      glUniform1i(pass.uniform("Scene"), 0);
       glBindTexture(GL_TEXTURE_2D, targets[(i + 1) % 2].texture());
       pass.draw();
     }

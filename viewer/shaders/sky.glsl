@@ -9,6 +9,7 @@ uniform float EyeHeight;
 
 const vec3 sky_glow = vec3(0.0045, 0.005, 0.009);
 const vec3 sky_ground = vec3(0.0008, 0.00085, 0.001);
+// night_sky.cpp has the same width for the glow computed off the GPU.
 const float sky_glow_width = 0.012;
 
 vec3 sky_ray(vec2 ndc) { return SkyRayCentre + ndc.x * SkyRayRight + ndc.y * SkyRayUp; }

@@ -21,7 +21,6 @@ night_look_t::~night_look_t() {
 void night_look_t::init(std::size_t capacity) {
   if (m_init) return;
   m_sprites.init(capacity);
-  m_bloom.init();
   m_tonemap.init();
   m_init = true;
 }
@@ -78,32 +77,39 @@ void night_look_t::render(const frame_input_t& frame) {
   glDisable(GL_CULL_FACE);
   const bool resized = m_scene.resize(frame.width, frame.height);
   const bool fresh = !m_exposing || m_fresh || resized;
-  if (fresh) clear_scene(resized);
+  if (fresh) {
+    clear_scene(resized);
+    m_bloom.begin(frame.width, frame.height);
+  }
   m_fresh = false;
-  night_region_t light = light_region(frame, fresh);
+  const night_region_t light = light_region(frame, fresh);
   const night_region_t lit = light.widened(night_bloom_t::s_reach_cells);
   const bool glows = night_bloom_t::fits(frame.width, frame.height);
   // Only the parts near light are drawn, the rest is the sky kept aside,
-  // made (before the bloom's targets fill with this frame's glow) once the
-  // camera has held still for a frame: while it moves, the whole picture.
+  // made once the camera has held still for a frame: while it moves, the
+  // whole picture.
   const night_sky_key_t sky{frame.width, frame.height, frame.model, frame.projection, frame.ground, m_settings.exposure};
   bool in_parts = glows && lit.share() <= most_of_the_picture;
   if (in_parts && !m_tonemap.has_sky(sky)) {
     if (sky == m_last_sky)
-      m_tonemap.make_sky(m_bloom.sky_share(frame.width, frame.height, frame.model, frame.projection, frame.ground), sky);
+      m_tonemap.make_sky(m_bloom.sky_share(frame.model, frame.projection), sky);
     else
       in_parts = false;
   }
   m_last_sky = sky;
-  if (!in_parts) light.mark_all();
 
   // Without light the stars would add nothing, and the picture is the sky.
   const bool dark = in_parts && light.empty();
   m_scene.bind();
-  if (!dark) m_sprites.draw(frame, m_settings);
-  const GLuint bloom = dark ? 0
-                            : m_bloom.apply(m_scene.texture(), frame.width, frame.height, light, frame.model,
-                                            frame.projection, frame.ground);
+  GLuint bloom = 0;
+  if (!dark) {
+    m_sprites.draw(frame, m_settings);
+    // The rasteriser draws the stars while their glow is worked out.
+    glFlush();
+    const std::size_t count = std::min(frame.count, m_points.size());
+    m_bloom.add(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, frame, m_settings);
+    bloom = m_bloom.apply(frame.model, frame.projection);
+  }
 
   glBindFramebuffer(GL_FRAMEBUFFER, frame.target);
   glViewport(0, 0, frame.width, frame.height);

@@ -133,6 +133,14 @@ void float_target_t::clear() const {
   glClearBufferfv(GL_COLOR, 0, none);
 }
 
+void float_target_t::upload(const float* rgba, int first, int end) const {
+  glBindTexture(GL_TEXTURE_2D, m_texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, m_width, end - first, GL_RGBA, GL_FLOAT,
+                  rgba + static_cast<std::size_t>(first) * m_width * 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void float_target_t::destroy() {
   if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
   if (m_texture) glDeleteTextures(1, &m_texture);

@@ -1,50 +1,47 @@
 #pragma once
-// The night look's bloom pass: the scene's light spread into a near glow (a
-// quarter of its size) and, from that, a far glow (a sixteenth) added back
-// to it, so bright stars glow beyond their sprites. Few levels, since every
-// level is one more pass the rasteriser must finish before the next reads it.
+// The night look's bloom pass: the stars' light spread into a near glow (a
+// quarter of the picture's size) and a far glow (a sixteenth) added back to
+// it, so bright stars glow beyond their sprites. The glow is worked out
+// from the stars (night_glow_t) and handed to the tone map as a texture.
+#include "hokuva/night_glow.h"
 #include "hokuva/night_pass.h"
-#include "hokuva/night_region.h"
-#include "libgr/types.h"
 
 namespace hokuva {
 
 class night_bloom_t {
  public:
-  void init();
   void destroy();
-  // Widening of the light's region, in cells, inside which each pass runs
-  // (the glow spreads light less than 3 cells; see night_bloom.cpp).
-  static constexpr int s_near_cells = 1;
-  static constexpr int s_far_cells = 3;
-  static constexpr int s_up_cells = 4;
-  // Beyond this widening of the light's region the glow has no light.
+  // Beyond this widening of the light's region (night_region_t) the glow
+  // has no light: it spreads light at most 72 pixels, less than 3 cells
+  // (see night_glow.cpp).
   static constexpr int s_reach_cells = 3;
 
   // Whether a w x h picture is large enough to glow.
-  static bool fits(int w, int h) { return (w >> 4) >= 2 && (h >> 4) >= 2; }
-  // The glow of a w x h source whose light is all inside region light, a
-  // quarter of its size, its alpha the sky's horizon glow share for the
-  // camera of these matrices (both computed only near the light); 0 if it
-  // is too small.
-  GLuint apply(GLuint source, int w, int h, const night_region_t& light, const libgr::matrix3w_t& model,
-               const libgr::matrix3w_t& projection, float ground);
-  // A glow of no light with the sky's glow share over all of it; 0 if too small.
-  GLuint sky_share(int w, int h, const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection, float ground);
+  static bool fits(int w, int h) { return night_glow_t::fits(w, h); }
+  // Starts the light over, for a w x h picture.
+  void begin(int w, int h) { m_glow.reset(w, h); }
+  // Adds the light of a frame's stars, drawn as night_sprites_t draws them.
+  void add(const primitive_t* points, const motion_t* motion, std::size_t count, const frame_input_t& frame,
+           const night_settings_t& settings) {
+    m_glow.add_stars(points, motion, count, frame, settings);
+  }
+  // The glow of the light added since begin, a quarter of the picture's
+  // size, its alpha the sky's horizon glow share for the camera of these
+  // matrices; 0 if the picture is too small.
+  GLuint apply(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection) {
+    return upload(model, projection, true);
+  }
+  // The same glow without the light: the sky's share alone.
+  GLuint sky_share(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection) {
+    return upload(model, projection, false);
+  }
 
  private:
-  // Sizes the targets for a w x h source; false if it is too small.
-  bool prepare(int w, int h);
-  void enlarge(int w, int h, const std::vector<pixel_rect_t>& rects, const libgr::matrix3w_t& model,
-               const libgr::matrix3w_t& projection, float ground);
+  GLuint upload(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection, bool with_light);
 
-  fullscreen_pass_t m_near_pass;
-  fullscreen_pass_t m_far_pass;
-  fullscreen_pass_t m_up_pass;
-  float_target_t m_near;
-  // The far glow along rows only: its width, the near glow's height.
-  float_target_t m_far_rows;
-  float_target_t m_far;
+  night_glow_t m_glow;
+  // Single precision: the CPU's floats as they are.
+  float_target_t m_texture;
 };
 
 }  // namespace hokuva

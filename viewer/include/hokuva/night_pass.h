@@ -59,6 +59,9 @@ class float_target_t {
   void bind() const;
   // Binds it and clears it to no light (inside the scissor if one is on).
   void clear() const;
+  // Replaces rows [first, end) of its texels with those of width() x
+  // height() RGBA floats, bottom row first.
+  void upload(const float* rgba, int first, int end) const;
   void destroy();
 
   GLuint fbo() const { return m_fbo; }
