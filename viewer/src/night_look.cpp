@@ -56,19 +56,11 @@ night_region_t night_look_t::light_region(const frame_input_t& frame, bool fresh
   return light;
 }
 
-// Clears the scene where the last frame's light went: nothing else holds any.
+// Clears the scene if the last frame put light in it: all of it, which
+// costs the rasteriser less than clearing only where the light went.
 void night_look_t::clear_scene(bool resized) {
-  if (resized || m_light.width() != m_scene.width() || m_light.height() != m_scene.height() ||
-      m_light.share() > most_of_the_picture) {
+  if (resized || m_light.width() != m_scene.width() || m_light.height() != m_scene.height() || !m_light.empty())
     m_scene.clear();
-    return;
-  }
-  glEnable(GL_SCISSOR_TEST);
-  for (const pixel_rect_t& r : m_light.rectangles()) {
-    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    m_scene.clear();
-  }
-  glDisable(GL_SCISSOR_TEST);
 }
 
 void night_look_t::render(const frame_input_t& frame) {
