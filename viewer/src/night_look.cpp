@@ -100,7 +100,8 @@ void night_look_t::render(const frame_input_t& frame) {
     glFlush();
     const std::size_t count = std::min(frame.count, m_points.size());
     m_bloom.add(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, frame, m_settings);
-    bloom = m_bloom.apply(frame.model, frame.projection);
+    m_bloom.spread(frame.model, frame.projection);
+    bloom = m_bloom.upload();
   }
 
   glBindFramebuffer(GL_FRAMEBUFFER, frame.target);

@@ -25,19 +25,21 @@ class night_bloom_t {
            const night_settings_t& settings) {
     m_glow.add_stars(points, motion, count, frame, settings);
   }
-  // The glow of the light added since begin, a quarter of the picture's
-  // size, its alpha the sky's horizon glow share for the camera of these
-  // matrices; 0 if the picture is too small.
-  GLuint apply(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection) {
-    return upload(model, projection, true);
+  // Spreads the light added since begin, for the camera of these matrices:
+  // work for the CPU alone, which may run on any one thread at a time.
+  void spread(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection) {
+    m_glow.spread(model, projection, true);
   }
-  // The same glow without the light: the sky's share alone.
+  // The glow last spread, a quarter of the picture's size, its alpha the
+  // sky's horizon glow share; 0 if the picture is too small.
+  GLuint upload();
+  // The glow of no light for the camera of these matrices: the sky's share alone.
   GLuint sky_share(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection) {
-    return upload(model, projection, false);
+    m_glow.spread(model, projection, false);
+    return upload();
   }
 
  private:
-  GLuint upload(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection, bool with_light);
 
   night_glow_t m_glow;
   // Single precision: the CPU's floats as they are.

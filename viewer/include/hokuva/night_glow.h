@@ -35,6 +35,8 @@ class night_glow_t {
   // of these matrices. Without the light if told.
   const std::vector<float>& spread(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection,
                                    bool with_light = true);
+  // The texels of the last spread.
+  const std::vector<float>& texels() const { return m_out; }
   // The rows [first, end) of the texels that the last spread may have
   // changed from the one before it (all of them after a reset to a new size
   // or a new camera).
