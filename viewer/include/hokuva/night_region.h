@@ -1,8 +1,8 @@
 #pragma once
 // Where a frame of the night look has light: a grid of 32-pixel cells that
-// the stars' sprites may touch. The passes widen it by how far each spreads
-// light and run only inside it; outside it they would have computed
-// nothing but sky, which the tone map keeps ready (night_tonemap_t).
+// the stars' sprites may touch. The tone map widens it by how far the glow
+// spreads light and runs only inside it; outside it would have computed
+// nothing but sky, which it keeps ready (night_tonemap_t).
 #include <cstddef>
 #include <vector>
 

@@ -23,9 +23,9 @@ struct night_settings_t {
   float max_streak_time = 1.0f / 30.0f;
   float bloom_strength = 0.6f;
   float exposure = 1.0f;
-  // Glow and tone-map only the parts of the picture near light, copying
-  // the sky kept from an earlier frame elsewhere; false runs every pass
-  // over the whole picture, for the same pixels more slowly.
+  // Tone-map only the parts of the picture near light, copying the sky
+  // kept from an earlier frame elsewhere; false tone-maps the whole
+  // picture, for the same pixels more slowly.
   bool only_near_light = true;
 };
 
