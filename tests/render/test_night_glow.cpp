@@ -272,7 +272,8 @@ TEST(night_glow, levels_sample_bilinearly_clamped_at_the_edges) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> value(0.0f, 1.0f);
   const std::vector<float> offsets{-7.0f, -2.5f, 0.0f, 1.0f, 6.25f}, weights{0.1f, 0.2f, 0.4f, 0.2f, 0.1f};
-  for (const auto& [in, out] : {std::pair{320, 80}, std::pair{62, 15}, std::pair{20, 83}, std::pair{3, 2}}) {
+  for (const std::pair<int, int>& sizes : {std::pair{320, 80}, std::pair{62, 15}, std::pair{20, 83}, std::pair{3, 2}}) {
+    const int in = sizes.first, out = sizes.second;
     SCOPED_TRACE(testing::Message() << in << " -> " << out);
     std::vector<float> input(static_cast<std::size_t>(in));
     for (float& v : input) v = value(rng);
