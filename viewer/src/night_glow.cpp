@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "hokuva/night_sky.h"
+#include "hokuva/night_sprite_size.h"
 #include "libgr/vecmath.h"
 
 namespace hokuva {
@@ -214,10 +215,8 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
   if (!(head_clip.w > 0.0f)) return;
   const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
   const pixel_t head = to_pixels(head_clip, w, h);
-  const float diameter = std::abs(p.size * settings.core_scale * frame.projection.m[0] / head_clip.w) * 0.5f * w;
-  const float clamped = std::clamp(diameter, settings.min_core, settings.max_core);
-  const float core = 0.5f * clamped;
-  const float halo = std::max(settings.halo_scale * core, 2.5f);
+  const night_sprite_size_t size = night_sprite_size(p.size, head_clip.w, frame.projection.m[0], w, settings);
+  const float diameter = size.diameter, clamped = size.clamped, core = size.core, halo = size.halo;
 
   const bool shell = m.shell > 0.5f;
   const float span = shell ? settings.tail_time : streak_time;

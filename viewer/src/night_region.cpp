@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hokuva/night_sprite_size.h"
 #include "libgr/vecmath.h"
 
 namespace hokuva {
@@ -60,7 +61,8 @@ void night_region_t::mark_stars(const primitive_t* points, const motion_t* motio
   const float streak_time = std::clamp(frame.dt, 0.0f, settings.max_streak_time);
   // The widest halo any star can have, and a margin for the rasteriser's
   // rounding and for arithmetic that may differ from the shader's.
-  const float reach = std::max(0.5f * settings.halo_scale * settings.max_core, 2.5f) + 3.0f;
+  constexpr float margin = 3.0f;
+  const float widest = std::max(0.5f * settings.halo_scale * settings.max_core, 2.5f);
   // A clip w this close to 0 may fall either side of it in the shader.
   constexpr float near_zero = 1e-6f;
   for (std::size_t i = 0; i < count; ++i) {
@@ -74,7 +76,7 @@ void night_region_t::mark_stars(const primitive_t* points, const motion_t* motio
     }
     const pixel_t head = to_pixels(head_clip, w, h);
     pixel_t low = head, high = head;
-    float extra = reach;
+    float extra = widest + margin;
     const motion_t m = motion ? motion[i] : motion_t{};
     const float span = m.shell > 0.5f ? settings.tail_time : streak_time;
     const libgr::vector3w_t back = libgr::vector3w_t{m.velocity.x * span, m.velocity.y * span, m.velocity.z * span, 0.0f} * viewprojection;
@@ -92,6 +94,11 @@ void night_region_t::mark_stars(const primitive_t* points, const motion_t* motio
       // The tail's end is uncertain here: the streak may point anywhere.
       extra += settings.max_streak;
     }
+    // Off the picture even with the widest halo: no need for its own.
+    if (high.x + extra < 0.0f || high.y + extra < 0.0f || low.x - extra >= w || low.y - extra >= h) continue;
+    // The star's own halo; the widest if its size is no number.
+    const float halo = night_sprite_size(p.size, head_clip.w, frame.projection.m[0], w, settings).halo;
+    if (halo < widest) extra -= widest - halo;
     mark(low.x - extra, low.y - extra, high.x + extra, high.y + extra);
   }
 }
@@ -108,14 +115,22 @@ night_region_t night_region_t::complement() const {
 }
 
 night_region_t night_region_t::widened(int cells) const {
-  night_region_t out;
-  out.reset(m_width, m_height);
+  // Along rows, then along columns: a square of cells around each.
+  night_region_t rows;
+  rows.reset(m_width, m_height);
   for (int r = 0; r < m_rows; ++r)
     for (int c = 0; c < m_cols; ++c) {
       if (!at(c, r)) continue;
       const int c0 = std::max(c - cells, 0), c1 = std::min(c + cells, m_cols - 1);
+      std::fill_n(rows.m_cells.begin() + static_cast<std::ptrdiff_t>(r) * m_cols + c0, c1 - c0 + 1, 1);
+    }
+  night_region_t out;
+  out.reset(m_width, m_height);
+  for (int r = 0; r < m_rows; ++r)
+    for (int c = 0; c < m_cols; ++c) {
+      if (!rows.at(c, r)) continue;
       for (int rr = std::max(r - cells, 0); rr <= std::min(r + cells, m_rows - 1); ++rr)
-        std::fill_n(out.m_cells.begin() + static_cast<std::ptrdiff_t>(rr) * m_cols + c0, c1 - c0 + 1, 1);
+        out.m_cells[static_cast<std::size_t>(rr) * m_cols + c] = 1;
     }
   return out;
 }
