@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "hokuva/night_sky.h"
-#include "hokuva/night_sprite_size.h"
+#include "hokuva/night_sprite_screen.h"
 #include "libgr/vecmath.h"
 
 namespace hokuva {
@@ -26,14 +26,6 @@ std::vector<float> far_weights() {
   for (float x : far_offsets) sum += std::exp(-x * x / 18.0f);
   for (float x : far_offsets) w.push_back(std::exp(-x * x / 18.0f) / sum);
   return w;
-}
-
-struct pixel_t {
-  float x, y;
-};
-
-pixel_t to_pixels(const libgr::vector3w_t& clip, float w, float h) {
-  return {(clip.x / clip.w * 0.5f + 0.5f) * w, (clip.y / clip.w * 0.5f + 0.5f) * h};
 }
 
 using texel_t = night_glow_t::texel_t;
@@ -209,12 +201,12 @@ void night_glow_t::splat(float x, float y, texel_t light) {
 // the cross-section along it.
 void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr::matrix3w_t& viewprojection,
                             const frame_input_t& frame, const night_settings_t& settings, float streak_time) {
+  if (night_dark(p.color)) return;
   const float er = p.color.r * p.color.a, eg = p.color.g * p.color.a, eb = p.color.b * p.color.a;
-  if (er == 0.0f && eg == 0.0f && eb == 0.0f) return;
   const libgr::vector3w_t head_clip = libgr::vector3w_t{p.position.x, p.position.y, p.position.z, 1.0f} * viewprojection;
   if (!(head_clip.w > 0.0f)) return;
   const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
-  const pixel_t head = to_pixels(head_clip, w, h);
+  const night_pixel_t head = night_to_pixels(head_clip, w, h);
   const night_sprite_size_t size = night_sprite_size(p.size, head_clip.w, frame.projection.m[0], w, settings);
   const float diameter = size.diameter, clamped = size.clamped, core = size.core, halo = size.halo;
 
@@ -222,7 +214,7 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
   const float span = shell ? settings.tail_time : streak_time;
   const libgr::vector3w_t back = libgr::vector3w_t{m.velocity.x * span, m.velocity.y * span, m.velocity.z * span, 0.0f} * viewprojection;
   const libgr::vector3w_t tail_clip{head_clip.x - back.x, head_clip.y - back.y, head_clip.z - back.z, head_clip.w - back.w};
-  pixel_t tail = tail_clip.w > 0.0f ? to_pixels(tail_clip, w, h) : head;
+  night_pixel_t tail = tail_clip.w > 0.0f ? night_to_pixels(tail_clip, w, h) : head;
   float len = std::hypot(head.x - tail.x, head.y - tail.y);
   if (len > settings.max_streak) {
     const float k = settings.max_streak / len;
@@ -298,7 +290,7 @@ const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, c
   if (m_near_w == 0) return m_out;
   const bool new_share = sky_share(model, projection);
   const int nw = m_near_w, nh = m_near_h, fw = m_far_w, fh = m_far_h;
-  std::vector<unsigned char> far_lit(static_cast<std::size_t>(fh), 0), up_lit(static_cast<std::size_t>(nh), 0);
+  std::vector<unsigned char> far_lit(static_cast<std::size_t>(fh), 0);
   const bool lit = with_light && m_lit;
   if (lit) {
     // The far level along columns (whole rows at a time, the cheaper way

@@ -110,7 +110,7 @@ void night_look_t::render(const frame_input_t& frame) {
     m_tonemap.copy_sky(frame.target, lit.complement().rectangles());
     const std::vector<pixel_rect_t> parts = lit.rectangles();
     m_tonemap.draw(m_scene.texture(), bloom, m_settings.bloom_strength, m_settings.exposure, frame.model,
-                   frame.projection, frame.ground, &parts, frame.width, frame.height);
+                   frame.projection, frame.ground, &parts);
   } else {
     m_tonemap.draw(m_scene.texture(), bloom, m_settings.bloom_strength, m_settings.exposure, frame.model,
                    frame.projection, frame.ground);

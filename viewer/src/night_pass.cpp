@@ -72,22 +72,15 @@ void fullscreen_pass_t::draw() const {
   glBindVertexArray(0);
 }
 
-void fullscreen_pass_t::draw(const std::vector<pixel_rect_t>& rects, int picture_w, int picture_h, int target_w,
-                             int target_h) const {
-  if (!m_init || rects.empty() || picture_w <= 0 || picture_h <= 0) return;
+void fullscreen_pass_t::draw(const std::vector<pixel_rect_t>& rects) const {
+  if (!m_init || rects.empty()) return;
   // The same triangle under a scissor per rectangle: every pixel drawn
   // gets exactly what the full-screen pass gives it.
-  const auto low = [](int v, int to, int from) { return static_cast<int>(static_cast<long long>(v) * to / from); };
-  const auto high = [](int v, int to, int from) {
-    return static_cast<int>((static_cast<long long>(v) * to + from - 1) / from);
-  };
   glEnable(GL_SCISSOR_TEST);
   glBindVertexArray(m_vao);
   for (const pixel_rect_t& r : rects) {
-    const int x0 = low(r.x0, target_w, picture_w), x1 = high(r.x1, target_w, picture_w);
-    const int y0 = low(r.y0, target_h, picture_h), y1 = high(r.y1, target_h, picture_h);
-    if (x1 <= x0 || y1 <= y0) continue;
-    glScissor(x0, y0, x1 - x0, y1 - y0);
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
+    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     glDrawArrays(GL_TRIANGLES, 0, 3);
   }
   glBindVertexArray(0);

@@ -3,28 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hokuva/night_sprite_size.h"
+#include "hokuva/night_sprite_screen.h"
 #include "libgr/vecmath.h"
 
 namespace hokuva {
-
-namespace {
-
-// What a star's light is made of: nothing if every channel is exactly 0.
-bool dark(const libgr::color3a_t& c) {
-  const float r = c.r * c.a, g = c.g * c.a, b = c.b * c.a;
-  return r == 0.0f && g == 0.0f && b == 0.0f;
-}
-
-struct pixel_t {
-  float x, y;
-};
-
-pixel_t to_pixels(const libgr::vector3w_t& clip, float w, float h) {
-  return {(clip.x / clip.w * 0.5f + 0.5f) * w, (clip.y / clip.w * 0.5f + 0.5f) * h};
-}
-
-}  // namespace
 
 void night_region_t::reset(int w, int h) {
   m_width = std::max(w, 0);
@@ -67,22 +49,22 @@ void night_region_t::mark_stars(const primitive_t* points, const motion_t* motio
   constexpr float near_zero = 1e-6f;
   for (std::size_t i = 0; i < count; ++i) {
     const primitive_t& p = points[i];
-    if (dark(p.color)) continue;
+    if (night_dark(p.color)) continue;
     const libgr::vector3w_t head_clip = libgr::vector3w_t{p.position.x, p.position.y, p.position.z, 1.0f} * viewprojection;
     if (!(head_clip.w > near_zero)) {
       if (head_clip.w <= -near_zero) continue;  // behind the eye: not drawn
       mark_all();
       return;
     }
-    const pixel_t head = to_pixels(head_clip, w, h);
-    pixel_t low = head, high = head;
+    const night_pixel_t head = night_to_pixels(head_clip, w, h);
+    night_pixel_t low = head, high = head;
     float extra = widest + margin;
     const motion_t m = motion ? motion[i] : motion_t{};
     const float span = m.shell > 0.5f ? settings.tail_time : streak_time;
     const libgr::vector3w_t back = libgr::vector3w_t{m.velocity.x * span, m.velocity.y * span, m.velocity.z * span, 0.0f} * viewprojection;
     const libgr::vector3w_t tail_clip{head_clip.x - back.x, head_clip.y - back.y, head_clip.z - back.z, head_clip.w - back.w};
     if (tail_clip.w > near_zero) {
-      pixel_t tail = to_pixels(tail_clip, w, h);
+      night_pixel_t tail = night_to_pixels(tail_clip, w, h);
       const float dx = head.x - tail.x, dy = head.y - tail.y;
       const float len = std::sqrt(dx * dx + dy * dy);
       if (len > settings.max_streak) {

@@ -41,7 +41,7 @@ void night_tonemap_t::destroy() {
 
 void night_tonemap_t::draw(GLuint scene, GLuint bloom, float bloom_strength, float exposure,
                            const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection, float ground,
-                           const std::vector<pixel_rect_t>* rects, int w, int h) {
+                           const std::vector<pixel_rect_t>* rects) {
   glDisable(GL_BLEND);
   fullscreen_pass_t& pass = bloom ? m_pass : m_plain_pass;
   set_uniforms(pass, bloom_strength, exposure, model, projection, ground);
@@ -49,7 +49,7 @@ void night_tonemap_t::draw(GLuint scene, GLuint bloom, float bloom_strength, flo
   bind(GL_TEXTURE1, bloom ? bloom : scene);
   bind(GL_TEXTURE0, scene);
   if (rects)
-    pass.draw(*rects, w, h, w, h);
+    pass.draw(*rects);
   else
     pass.draw();
   bind(GL_TEXTURE1, 0);

@@ -28,10 +28,8 @@ class fullscreen_pass_t {
   void use() { m_program.Use(); }
   // Draws the viewport-covering triangle with the program in use.
   void draw() const;
-  // Draws it only inside these rectangles of a picture_w x picture_h
-  // picture, on a target of target_w x target_h texels over the same
-  // picture (every texel any part of a rectangle touches).
-  void draw(const std::vector<pixel_rect_t>& rects, int picture_w, int picture_h, int target_w, int target_h) const;
+  // Draws it only inside these rectangles of the bound framebuffer.
+  void draw(const std::vector<pixel_rect_t>& rects) const;
 
  private:
   gl_program_t m_program;

@@ -24,12 +24,11 @@ class night_tonemap_t {
  public:
   void init();
   void destroy();
-  // Replaces the bound framebuffer's viewport (w x h) with the scene (a
-  // texture of that size) and its glow (none if 0; its alpha the sky's
+  // Replaces the bound framebuffer's viewport with the scene (a texture of
+  // the viewport's size) and its glow (none if 0; its alpha the sky's
   // horizon glow share) over the sky; with rects, only inside them.
   void draw(GLuint scene, GLuint bloom, float bloom_strength, float exposure, const libgr::matrix3w_t& model,
-            const libgr::matrix3w_t& projection, float ground, const std::vector<pixel_rect_t>* rects = nullptr,
-            int w = 0, int h = 0);
+            const libgr::matrix3w_t& projection, float ground, const std::vector<pixel_rect_t>* rects = nullptr);
 
   // Whether the picture of the sky alone is the one for key.
   bool has_sky(const night_sky_key_t& key) const { return m_sky.fbo() && m_sky_key == key; }

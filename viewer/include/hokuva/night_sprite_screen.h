@@ -1,12 +1,27 @@
 #pragma once
-// A star's size on the screen in the night look, as sprite.vert.glsl sizes
-// it, for the work done off the GPU around the sprites.
+// A star on the screen in the night look, as sprite.vert.glsl places and
+// sizes it, for the work done off the GPU around the sprites.
 #include <algorithm>
 #include <cmath>
 
 #include "hokuva/night_settings.h"
+#include "libgr/types.h"
 
 namespace hokuva {
+
+// Whether a star's light is nothing: every channel exactly 0.
+inline bool night_dark(const libgr::color3a_t& c) {
+  return c.r * c.a == 0.0f && c.g * c.a == 0.0f && c.b * c.a == 0.0f;
+}
+
+struct night_pixel_t {
+  float x, y;
+};
+
+// A clip-space point in window pixels of a w x h picture.
+inline night_pixel_t night_to_pixels(const libgr::vector3w_t& clip, float w, float h) {
+  return {(clip.x / clip.w * 0.5f + 0.5f) * w, (clip.y / clip.w * 0.5f + 0.5f) * h};
+}
 
 struct night_sprite_size_t {
   float diameter;  // the perspective core diameter in pixels
