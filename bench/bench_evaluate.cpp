@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "hokuva/show_physics.h"
 #include "hokuva/evaluate.h"
+#include "hokuva/evaluate_literal.h"
 #include "hokuva/sample.h"
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 std::vector<hokuva::firework_t> default_shells(int count) {
   std::vector<hokuva::firework_t> show;
   for (int i = 0; i < count; ++i) hokuva::makesusuki(show);
-  for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
+  hokuva::raise_for_playing(show);
   return show;
 }
 

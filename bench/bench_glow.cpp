@@ -5,13 +5,15 @@
 
 #include <vector>
 
+#include "hokuva/show_physics.h"
 #include "hokuva/evaluate.h"
+#include "hokuva/evaluate_literal.h"
 #include "hokuva/evaluate_motion.h"
-#include "hokuva/night_glow.h"
+#include "night_glow.h"
 #include "hokuva/sample.h"
 #include "libgr/projection.h"
 #include "viewglobals.h"
-#include "viewprojection.h"
+#include "hokuva/view_projection.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ struct glow_frame_t {
   explicit glow_frame_t(float t) {
     std::vector<hokuva::firework_t> show;
     hokuva::makesusuki(show);
-    for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
+    hokuva::raise_for_playing(show);
     hokuva::evaluate_literal(show, t, points);
     hokuva::evaluate_motion(show, t, motion);
     hokuva::setup_modelview();

@@ -10,15 +10,17 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "hokuva/show_physics.h"
 #include "hokuva/evaluate.h"
+#include "hokuva/evaluate_literal.h"
 #include "hokuva/evaluate_motion.h"
 #include "hokuva/look.h"
-#include "hokuva/night_pass.h"
-#include "hokuva/night_sky.h"
+#include "night_pass.h"
+#include "night_sky.h"
 #include "hokuva/sample.h"
 #include "libgr/projection.h"
 #include "viewglobals.h"
-#include "viewprojection.h"
+#include "hokuva/view_projection.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ offscreen_t& offscreen() {
 std::vector<hokuva::firework_t> default_shells(int count) {
   std::vector<hokuva::firework_t> show;
   for (int i = 0; i < count; ++i) hokuva::makesusuki(show);
-  for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
+  hokuva::raise_for_playing(show);
   return show;
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "hokuva/show_physics.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/sample.h"
 #include "hokuva/show_bounds.h"
@@ -13,7 +14,7 @@ namespace {
 std::vector<hokuva::firework_t> raised(void (*build)(std::vector<hokuva::firework_t>&), int count) {
   std::vector<hokuva::firework_t> show;
   for (int i = 0; i < count; ++i) build(show);
-  for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
+  hokuva::raise_for_playing(show);
   return show;
 }
 

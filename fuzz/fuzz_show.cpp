@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "hokuva/show_physics.h"
 #include "hokuva/evaluate.h"
+#include "hokuva/evaluate_literal.h"
 #include "hokuva/firework.h"
 #include "hokuva/loadsave.h"
 
@@ -91,7 +93,7 @@ bool same_points(const std::vector<primitive_t>& a, const std::vector<primitive_
 
 // Both evaluations on their own copies of the show, at the same times.
 void evaluate_twice(std::vector<firework_t> show) {
-  for (firework_t& f : show) f.position.z += 1000.0f;  // as the viewer raises it
+  hokuva::raise_for_playing(show);
   std::vector<firework_t> literal = show, fast = std::move(show);
   hokuva::evaluator_t evaluator;
   evaluator.reset(fast);

@@ -1,11 +1,10 @@
 # hokuva-show: writes the built-in shows to files, checks and converts shows.
-file(GLOB HOKUVA_SHOW_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/hokuva-show/*.cpp)
+# It links the show library alone: no GL, GLFW or OpenAL in its binary.
+set(HOKUVA_SHOW_SOURCES
+  check_command.cpp convert_command.cpp frame_command.cpp main.cpp show_file.cpp show_stats.cpp
+  stats_command.cpp write_command.cpp)
+list(TRANSFORM HOKUVA_SHOW_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/hokuva-show/)
 add_executable(hokuva-show ${HOKUVA_SHOW_SOURCES})
-# The version, as the project states it.
-set(HOKUVA_SHOW_VERSION "${PROJECT_VERSION}")
-if(NOT HOKUVA_SHOW_VERSION)
-  set(HOKUVA_SHOW_VERSION "0.1.0")
-endif()
-target_compile_definitions(hokuva-show PRIVATE HOKUVA_VERSION="${HOKUVA_SHOW_VERSION}")
-target_link_libraries(hokuva-show PRIVATE hokuva_core)
+target_compile_definitions(hokuva-show PRIVATE HOKUVA_VERSION="${PROJECT_VERSION}")
+target_link_libraries(hokuva-show PRIVATE hokuva_show)
 set_target_properties(hokuva-show PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

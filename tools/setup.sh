@@ -1,5 +1,7 @@
 # Shared set-up of ./run and ./test: installs the Debian packages that are
-# missing and configures and builds the tree in build/.
+# missing and configures and builds a tree. ./run builds the programs in
+# build/, ./test everything with the tests in build-test/: each keeps its
+# own folder, so switching between them never reconfigures.
 
 HOKUVA_PACKAGES=(
   cmake g++ make pkg-config python3
@@ -42,15 +44,16 @@ build_tree_in() {
   cmake --build "$dir" -j"${HOKUVA_JOBS:-$(nproc)}"
 }
 
-# build_tree [-DNAME=VALUE...] [TARGET...]: configures with the options, then
-# builds everything, or only the named targets.
+# build_tree DIR [-DNAME=VALUE...] [TARGET...]: configures DIR with the
+# options, then builds everything, or only the named targets.
 build_tree() {
-  local options=() targets=()
+  local dir=$1 options=() targets=()
+  shift
   while [ $# -gt 0 ] && [ "${1#-D}" != "$1" ]; do
     options+=("$1")
     shift
   done
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${options[@]}"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${options[@]}"
   [ $# -gt 0 ] && targets=(--target "$@")
-  cmake --build build -j"$(nproc)" "${targets[@]}"
+  cmake --build "$dir" -j"${HOKUVA_JOBS:-$(nproc)}" "${targets[@]}"
 }

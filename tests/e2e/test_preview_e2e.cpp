@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "hokuva/show_physics.h"
 #include "hokuva/camera.h"
 #include "hokuva/loadsave.h"
 #include "hokuva/sample.h"
@@ -150,7 +151,7 @@ TEST_F(PreviewProgram, VKeepsTheMiniExhibitionOnScreenAtEverySecond) {
   std::vector<hokuva::firework_t> show;
   hokuva::makeminiexhibition(show);
   const std::string path = write_show("mini.show", show);
-  for (auto& f : show) f.position.z += 1000.0f;
+  hokuva::raise_for_playing(show);
   const float end = hokuva::compute_show_bounds(show).end;
   ASSERT_GT(end, 20.0f);
 

@@ -1,11 +1,13 @@
 #include "look_frames.h"
 
+#include "hokuva/show_physics.h"
 #include "hokuva/evaluate.h"
+#include "hokuva/evaluate_literal.h"
 #include "hokuva/evaluate_motion.h"
 #include "hokuva/sample.h"
 #include "libgr/projection.h"
 #include "viewglobals.h"
-#include "viewprojection.h"
+#include "hokuva/view_projection.h"
 
 namespace render_test {
 
@@ -33,7 +35,7 @@ look_frames::~look_frames() {
 std::vector<hokuva::firework_t> look_frames::builtin_show() {
   std::vector<hokuva::firework_t> show;
   hokuva::makesusuki(show);
-  for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
+  hokuva::raise_for_playing(show);
   return show;
 }
 

@@ -9,15 +9,15 @@
 #include <random>
 #include <vector>
 
-#include "hokuva/night_bloom.h"
-#include "hokuva/night_glow.h"
-#include "hokuva/night_look.h"
-#include "hokuva/night_region.h"
+#include "night_bloom.h"
+#include "night_glow.h"
+#include "night_look.h"
+#include "night_region.h"
 #include "libgr/projection.h"
 #include "look_frames.h"
 #include "test_support/gl_window.h"
 #include "viewglobals.h"
-#include "viewprojection.h"
+#include "hokuva/view_projection.h"
 
 namespace render_test {
 namespace {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "hokuva/evaluate.h"
-#include "hokuva/night_look.h"
+#include "hokuva/evaluate_literal.h"
+#include "night_look.h"
 #include "look_frames.h"
 #include "test_support/gl_window.h"
 

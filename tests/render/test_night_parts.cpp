@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "hokuva/evaluate.h"
+#include "hokuva/evaluate_literal.h"
 #include "hokuva/evaluate_motion.h"
-#include "hokuva/night_look.h"
+#include "night_look.h"
 #include "libgr/vecmath.h"
 #include "look_frames.h"
 #include "test_support/gl_window.h"

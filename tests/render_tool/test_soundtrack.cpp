@@ -1,5 +1,6 @@
 // The parts of a render on their own: the sound track, the sound file
 // decoder, the times taken from a show and the plan of frames.
+#include "hokuva/show_physics.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/sample.h"
 #include "libwave/decoder.h"
@@ -183,7 +184,7 @@ TEST(ShowTimes, EveryShellSoundsAtItsLaunchAndAtItsBurst) {
 TEST(ShowTimes, TheEvaluationCountsTheSameSoundsInEachFrameAsTheExactTimes) {
   std::vector<hokuva::firework_t> show;
   hokuva::makerandom(show);
-  for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
+  hokuva::raise_for_playing(show);
   const std::vector<double> times = hokuva_render::sound_times(show);
   hokuva::evaluator_t evaluator;
   evaluator.reset(show);
@@ -204,7 +205,7 @@ TEST(ShowTimes, TheEvaluationCountsTheSameSoundsInEachFrameAsTheExactTimes) {
 TEST(ShowTimes, AVideoRunsToTheLastFrameWithAStarAndNoFurther) {
   std::vector<hokuva::firework_t> show;
   hokuva::makesusuki(show);
-  for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
+  hokuva::raise_for_playing(show);
   const double last = hokuva_render::last_visible_time(show, 0.0, 30);
   hokuva::evaluator_t evaluator;
   evaluator.reset(show);

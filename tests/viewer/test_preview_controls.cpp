@@ -10,7 +10,7 @@
 #include "libgr/constants.h"
 #include "libgr/projection.h"
 #include "viewer_fixture.h"
-#include "viewprojection.h"
+#include "hokuva/view_projection.h"
 
 using viewer_test::Viewer;
 
@@ -33,8 +33,8 @@ TEST_P(WrapViewer, PlaysTheBuiltInShowThroughTheClockWrapSeenAndHeardOnce) {
     s_tick = wrap_ms - before + static_cast<std::uint64_t>(ms);
     view->idle();
     ASSERT_FLOAT_EQ(view->m_showtime, ms * 1000.0f) << "at " << ms;
-    ASSERT_FALSE(view->m_primitives.empty()) << "at " << ms << " ms";
-    burst_seen = burst_seen || view->m_primitives.size() > 1;
+    ASSERT_FALSE(view->m_frame.points().empty()) << "at " << ms << " ms";
+    burst_seen = burst_seen || view->m_frame.points().size() > 1;
   }
   EXPECT_EQ(view->m_starttime, start) << "no restart on the way";
   EXPECT_TRUE(burst_seen);
@@ -146,7 +146,7 @@ TEST_F(Viewer, APausedSeekShowsItsFrameAtOnceAndStaysPaused) {
   view->seek(6.0f);
   EXPECT_TRUE(mgr.m_redisplay);
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 6.0f);
-  EXPECT_GT(view->m_primitives.size(), 100u) << "the stars at 6 s";
+  EXPECT_GT(view->m_frame.points().size(), 100u) << "the stars at 6 s";
   advance(3000);
   EXPECT_NEAR(view->current_show_time(), 6.0, 1e-6);
   view->keyboard(' ', 0, 0);

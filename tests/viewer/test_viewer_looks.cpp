@@ -124,7 +124,7 @@ TEST_F(Viewer, NightFramesGetTheMotionOfEveryPoint) {
   open({"--look", "night"});
   for (const double t : {1.0, 3.0, 7.0}) {
     step_at(t);
-    EXPECT_EQ(view->m_motion.size(), view->m_primitives.size()) << t;
+    EXPECT_EQ(view->m_frame.motion().size(), view->m_frame.points().size()) << t;
   }
 }
 

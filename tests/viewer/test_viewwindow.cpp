@@ -78,9 +78,9 @@ TEST_F(Viewer, InitRaisesTheShowAndSetsTheCamera) {
     EXPECT_EQ(view->m_fireworks[i].position.z, built[i].position.z + 1000.0f);
   }
   // Room for the most points a frame draws, not for every layer.
-  EXPECT_GE(view->m_primitives.capacity(), hokuva::frame_bound(built));
-  EXPECT_LT(view->m_primitives.capacity(), layer_count(built));
-  EXPECT_TRUE(view->m_primitives.empty());
+  EXPECT_GE(view->m_frame.points().capacity(), hokuva::frame_bound(built));
+  EXPECT_LT(view->m_frame.points().capacity(), layer_count(built));
+  EXPECT_TRUE(view->m_frame.points().empty());
   EXPECT_EQ(view->m_starttime, hokuva::clock_now());
   EXPECT_EQ(view->m_pausetime, hokuva::clock_now());
   EXPECT_FALSE(view->m_pause);
@@ -118,13 +118,13 @@ TEST_F(Viewer, DefaultShowSoundsOncePerLaunchAndBurstAndRestartsAtItsEnd) {
     step_at(r.t);
     EXPECT_FLOAT_EQ(static_cast<float>(showtime()), static_cast<float>(r.t));
     EXPECT_EQ(sound.plays - before, r.sounds) << r.t;
-    EXPECT_EQ(!view->m_primitives.empty(), r.drawn) << r.t;
+    EXPECT_EQ(!view->m_frame.points().empty(), r.drawn) << r.t;
     EXPECT_TRUE(mgr.m_redisplay) << r.t;
     mgr.m_redisplay = false;
   }
   const std::uint32_t start = view->m_starttime;
   step_at(12.5);  // the last spark is out
-  EXPECT_TRUE(view->m_primitives.empty());
+  EXPECT_TRUE(view->m_frame.points().empty());
   EXPECT_NE(view->m_starttime, start);
   EXPECT_EQ(view->m_starttime, hokuva::clock_now());
   for (const auto& f : view->m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
@@ -139,11 +139,11 @@ TEST_F(Viewer, AWrappingClockKeepsTheShowPlaying) {
   view->keyboard(13, 0, 0);
   const std::uint32_t start = view->m_starttime;
   step_at(0.3);
-  ASSERT_FALSE(view->m_primitives.empty());
+  ASSERT_FALSE(view->m_frame.points().empty());
   advance(1000);  // the clock has wrapped
   view->idle();
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 1.3f);
-  EXPECT_FALSE(view->m_primitives.empty());
+  EXPECT_FALSE(view->m_frame.points().empty());
   EXPECT_EQ(view->m_starttime, start) << "no restart";
 }
 
@@ -181,7 +181,7 @@ TEST_F(Viewer, AShowFileWhoseFirstLaunchIsLatePlays) {
   // Empty frames before the first launch and in the gap do not restart.
   for (const row& r : {row{1.0, false}, {3.5, true}, {27.0, false}, {30.5, true}, {60.0, false}}) {
     step_at(r.t);
-    EXPECT_EQ(!view->m_primitives.empty(), r.drawn) << r.t;
+    EXPECT_EQ(!view->m_frame.points().empty(), r.drawn) << r.t;
     if (r.t < 60.0) {
       EXPECT_EQ(view->m_starttime, start) << r.t;
     }
@@ -195,7 +195,7 @@ TEST_F(Viewer, AnEmptyShowRestartsEveryStepSilently) {
   for (double t : {0.5, 1.0, 2.0}) {
     advance(500);
     view->idle();
-    EXPECT_TRUE(view->m_primitives.empty());
+    EXPECT_TRUE(view->m_frame.points().empty());
     EXPECT_EQ(view->m_starttime, hokuva::clock_now()) << t;
   }
   EXPECT_EQ(sound.plays, 0u);
@@ -223,7 +223,7 @@ TEST_F(Viewer, SpaceTwiceFiveSecondsApartKeepsTheShowTime) {
 TEST_F(Viewer, RightWhilePausedStepsTheFrozenPictureAndRedraws) {
   open();
   step_at(3.0);
-  const std::size_t at3 = view->m_primitives.size();
+  const std::size_t at3 = view->m_frame.points().size();
   view->keyboard(' ', 0, 0);
   advance(2000);
   mgr.m_redisplay = false;
@@ -231,7 +231,7 @@ TEST_F(Viewer, RightWhilePausedStepsTheFrozenPictureAndRedraws) {
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 4.0f) << "drawn at once while paused";
   EXPECT_TRUE(mgr.m_redisplay);
   EXPECT_TRUE(view->m_pause);
-  EXPECT_NE(view->m_primitives.size(), 0u);
+  EXPECT_NE(view->m_frame.points().size(), 0u);
   EXPECT_GT(at3, 0u);
   advance(3000);
   view->keyboard(' ', 0, 0);
@@ -252,10 +252,10 @@ TEST_F(Viewer, StepsWorkWhilePlayingInBothDirections) {
 TEST_F(Viewer, LeftAtHalfASecondRestartsTheShow) {
   open();
   step_at(0.5);
-  ASSERT_FALSE(view->m_primitives.empty());
+  ASSERT_FALSE(view->m_frame.points().empty());
   view->specialkey(GLFW_KEY_LEFT, 0, 0);
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), -0.5f);
-  EXPECT_TRUE(view->m_primitives.empty());
+  EXPECT_TRUE(view->m_frame.points().empty());
   EXPECT_EQ(view->m_starttime, hokuva::clock_now()) << "restarted at show time 0";
   for (const auto& f : view->m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
   advance(100);
@@ -284,14 +284,14 @@ TEST_F(Viewer, EnterDuringAPauseShowsTimeZeroAtOnceAndResumesFromIt) {
   view->keyboard(13, 0, 0);
   EXPECT_TRUE(mgr.m_redisplay) << "the frame of show time 0 at once";
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 0.0f);
-  EXPECT_TRUE(view->m_primitives.empty()) << "nothing is up at time 0";
+  EXPECT_TRUE(view->m_frame.points().empty()) << "nothing is up at time 0";
   EXPECT_TRUE(view->m_pause);
   advance(2000);
   view->keyboard(' ', 0, 0);
   advance(500);
   view->idle();
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 0.5f) << "resumed from time 0";
-  EXPECT_FALSE(view->m_primitives.empty());
+  EXPECT_FALSE(view->m_frame.points().empty());
   EXPECT_EQ(sound.plays - before, 1u) << "the launch, once";
 }
 
@@ -392,11 +392,11 @@ TEST_F(Viewer, OverlappingSpritesGiveThePerChannelMaximum) {
   glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
   ASSERT_TRUE(wait_framebuffer(aw, ah));
   // Show point (0, 0, 1010) is straight ahead of the camera, 100 units away.
-  view->m_primitives = {
+  view->m_frame.set_points({
       {{0.0f, 0.0f, 1010.0f}, 1000.0f, {0.8f, 0.2f, 0.0f, 1.0f}},
       {{0.0f, 0.0f, 1010.0f}, 1000.0f, {0.4f, 0.6f, 0.0f, 1.0f}},
-  };
-  hokuva::draw.Update(view->m_primitives.data(), view->m_primitives.size());
+  });
+  hokuva::draw.Update(view->m_frame.points().data(), view->m_frame.points().size());
   const auto pixels = frame();
   const unsigned char* centre = &pixels[(static_cast<size_t>(ah / 2) * aw + aw / 2) * 4];
   // Red and green from one sprite each, blue from the grey background.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "glfw_gl.h"
 #include "hokuva/clock.h"
 #include "test_support/openal_env.h"
 
@@ -71,6 +72,7 @@ void Viewer::SetUp() {
   test_support::use_openal_conf((fs::path(folder()) / "alsoft.conf").string());
   ASSERT_EQ(chdir(folder().c_str()), 0);
   // A busy X server now and then resets a new connection: try again.
+  hokuva::use_glfw_for_gl();
   bool initialised = false;
   for (int attempt = 0; attempt < 10 && !initialised; ++attempt) {
     initialised = glfwInit();

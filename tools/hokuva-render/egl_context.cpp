@@ -13,6 +13,7 @@ namespace hokuva_render {
 namespace {
 
 gl_extloader_proc egl_resolver(const char* name) { return eglGetProcAddress(name); }
+bool egl_context_current() { return eglGetCurrentContext() != EGL_NO_CONTEXT; }
 
 bool has_extension(const char* list, const char* name) {
   if (!list) return false;
@@ -90,6 +91,7 @@ bool egl_context_t::create(int width, int height, std::string& reason) {
     return false;
   }
   gl_extloader_set_resolver(egl_resolver);
+  gl_extloader_set_context_query(egl_context_current);
   gl_extloader_init();
   if (!glGenFramebuffers || !glGenBuffers || !glMapBufferRange) {
     reason = "the OpenGL context lacks framebuffer or buffer objects";

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "egl_context.h"
-#include "hokuva/evaluate.h"
 #include "hokuva/look.h"
+#include "hokuva/show_frame.h"
 #include "options.h"
 #include "readback.h"
 #include "render.h"
@@ -37,10 +37,7 @@ class frame_loop_t {
   egl_context_t m_context;
   readback_t m_readback;
   std::unique_ptr<hokuva::look_t> m_look;
-  hokuva::evaluator_t m_evaluator;
-  std::vector<hokuva::primitive_t> m_points;
-  std::vector<hokuva::motion_t> m_motion;
-  float m_ground = 1000.0f;
+  hokuva::show_frame_t m_frame;
   view_t m_view;
 };
 

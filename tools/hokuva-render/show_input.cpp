@@ -7,27 +7,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "hokuva/built_in_shows.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/loadsave.h"
-#include "hokuva/sample.h"
+#include "hokuva/show_physics.h"
 #include "libgr/constants.h"
 
 namespace hokuva_render {
 
 namespace {
-
-struct built_in_t {
-  const char* name;
-  void (*build)(std::vector<hokuva::firework_t>&);
-};
-
-void makesimpledefault(std::vector<hokuva::firework_t>& show) { hokuva::makesimple(show, 6.25f, libgr::white); }
-
-const built_in_t built_ins[] = {
-    {"susuki", hokuva::makesusuki}, {"simple", makesimpledefault},
-    {"blink", hokuva::makeblink},   {"single", hokuva::makesingle},
-    {"random", hokuva::makerandom}, {"miniexhibition", hokuva::makeminiexhibition},
-};
 
 // Seconds after the burst until a group's last layer goes out; layers
 // without colour ramps never go out, so they count as `endless`.
@@ -46,18 +34,9 @@ double group_lifetime(const hokuva::fire_t& group, double endless) {
 
 }  // namespace
 
-std::string built_in_names() {
-  std::string names;
-  for (const built_in_t& b : built_ins) names += (names.empty() ? "" : ", ") + std::string(b.name);
-  return names;
-}
-
 bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason) {
   show.clear();
-  const built_in_t* built_in = nullptr;
-  for (const built_in_t& b : built_ins)
-    if (name == b.name) built_in = &b;
-  if (built_in) {
+  if (const hokuva::built_in_show_t* built_in = hokuva::find_built_in_show(name)) {
     built_in->build(show);
   } else {
     std::error_code ignored;
@@ -69,7 +48,7 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
     if (!std::ifstream(name, std::ios::binary).is_open()) {
       const int error = errno;
       reason = error ? std::string("cannot be read: ") + std::strerror(error) : "cannot be read";
-      if (error == ENOENT) reason += " (nor is it a built-in show: " + built_in_names() + ")";
+      if (error == ENOENT) reason += " (nor is it a built-in show: " + hokuva::built_in_show_names() + ")";
       return false;
     }
     if (!hokuva::load(name.c_str(), show)) {
@@ -77,7 +56,7 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
       return false;
     }
   }
-  for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
+  hokuva::raise_for_playing(show);
   return true;
 }
 

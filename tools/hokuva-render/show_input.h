@@ -12,9 +12,6 @@ namespace hokuva_render {
 // every launch point is then raised by 1000, as the viewer does.
 bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason);
 
-// The names of the built-in shows, separated by ", ".
-std::string built_in_names();
-
 // The show time of the last frame with anything to see, at frames
 // from + i / fps; `from` when nothing is ever visible after it.
 double last_visible_time(const std::vector<hokuva::firework_t>& show, double from, int fps);

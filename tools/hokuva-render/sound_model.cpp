@@ -9,15 +9,8 @@ namespace hokuva_render {
 
 namespace {
 
-constexpr float gravity = -9.8f;
 constexpr double quarter_turn = 1.5707963267948966;
 
-// The shell's point at flight time dt, as the evaluation moves it.
-libgr::position3_t shell_at(const hokuva::firework_t& f, float dt) {
-  const float d = std::pow(f.drag, dt);
-  return {(f.velocity.x * dt) * d + f.position.x, (f.velocity.y * dt) * d + f.position.y,
-          (((dt * 0.5f) * gravity + f.velocity.z) * dt) * d + f.position.z};
-}
 
 void sort_by_time(std::vector<voice_t>& voices) {
   std::stable_sort(voices.begin(), voices.end(), [](const voice_t& a, const voice_t& b) { return a.time < b.time; });
@@ -60,7 +53,7 @@ std::vector<voice_t> spatial_voices(const std::vector<hokuva::firework_t>& show,
   voices.reserve(2 * show.size());
   for (const hokuva::firework_t& f : show) {
     voices.push_back(heard_from(f.launchtime, f.position, eye, target));
-    voices.push_back(heard_from(static_cast<double>(f.launchtime) + f.bursttime, shell_at(f, f.bursttime), eye, target));
+    voices.push_back(heard_from(static_cast<double>(f.launchtime) + f.bursttime, hokuva::shell_in_flight(f, f.bursttime), eye, target));
   }
   sort_by_time(voices);
   return voices;

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "hokuva/firework.h"
+#include "hokuva/show_physics.h"
 #include "libgr/types.h"
 
 namespace hokuva_render {
 
-inline constexpr double speed_of_sound = 343.0;  // show units taken as metres
+inline constexpr double speed_of_sound = hokuva::speed_of_sound;
 // Full loudness up to this distance, then inverse with distance, as the viewer's sources.
 inline constexpr double reference_distance = 100.0;
 

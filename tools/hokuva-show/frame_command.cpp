@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command.h"
+#include "hokuva/show_physics.h"
 #include "hokuva/evaluate.h"
 #include "show_file.h"
 
@@ -29,7 +30,7 @@ int frame_command(const arguments_t& args) {
   std::string reason;
   if (!getshow(args[0], show, reason)) return fail(args[0], reason);
   // As the viewer does once after building or loading.
-  for (hokuva::firework_t& f : show) f.position.z += 1000.0f;
+  hokuva::raise_for_playing(show);
 
   hokuva::evaluator_t evaluator;
   evaluator.reset(show);

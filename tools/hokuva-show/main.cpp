@@ -28,8 +28,7 @@ void printhelp(std::ostream& os) {
 }  // namespace
 
 int fail(const std::string& what, const std::string& reason) {
-  libutils::error();
-  std::cerr << "hokuva-show: " << what << ": " << reason << std::endl;
+  libutils::report_line("hokuva-show: " + what + ": " + reason);
   return 1;
 }
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "built_ins.h"
+#include "hokuva/built_in_shows.h"
 #include "hokuva/loadsave.h"
 #include "hokuva/terminal_progress.h"
 
@@ -35,7 +35,7 @@ bool loadshow(const std::string& path, std::vector<hokuva::firework_t>& show, st
 }
 
 bool getshow(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason) {
-  if (const built_in_t* b = find_built_in(name)) {
+  if (const hokuva::built_in_show_t* b = hokuva::find_built_in_show(name)) {
     b->build(show);
     return true;
   }

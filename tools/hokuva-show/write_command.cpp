@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command.h"
+#include "hokuva/built_in_shows.h"
 #include "hokuva/sample.h"
 #include "libgr/constants.h"
 #include "show_file.h"
@@ -36,17 +37,6 @@ bool parsecolor(const std::string& text, libgr::color3a_t& color) {
   return true;
 }
 
-struct builder_t {
-  const char* name;
-  void (*build)(std::vector<hokuva::firework_t>&);
-};
-
-const builder_t builders[] = {
-    {"susuki", hokuva::makesusuki},   {"blink", hokuva::makeblink},
-    {"single", hokuva::makesingle},   {"random", hokuva::makerandom},
-    {"miniexhibition", hokuva::makeminiexhibition},
-};
-
 }  // namespace
 
 int write_command(const arguments_t& args) {
@@ -63,11 +53,8 @@ int write_command(const arguments_t& args) {
       return usage_error("write", args[3], "the colour is not four finite numbers R,G,B,A");
     hokuva::makesimple(show, speed, color);
   } else {
-    const builder_t* found = nullptr;
-    for (const builder_t& b : builders)
-      if (name == b.name) found = &b;
-    if (!found)
-      return usage_error("write", name, "unknown show (susuki, simple, blink, single, random, miniexhibition)");
+    const hokuva::built_in_show_t* found = hokuva::find_built_in_show(name);
+    if (!found) return usage_error("write", name, "unknown show (" + hokuva::built_in_show_names() + ")");
     if (args.size() > 2) return usage_error("write", "write", "only the simple show takes SPEED and R,G,B,A");
     found->build(show);
   }

@@ -4,14 +4,23 @@
 #include <chrono>
 #include <thread>
 
+#include "gl_resolver.h"
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 namespace test_support {
 
+// The loader resolves through GLFW and asks GLFW for the current context, as
+// the viewer sets it up.
+inline void use_glfw_for_gl() {
+  gl_extloader_set_resolver([](const char* name) { return glfwGetProcAddress(name); });
+  gl_extloader_set_context_query([] { return glfwGetCurrentContext() != nullptr; });
+}
+
 // glfwInit, tried a few times: a busy X server may refuse a connection for a
 // moment when many test processes start at once.
 inline bool init_glfw() {
+  use_glfw_for_gl();
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (glfwInit()) return true;

@@ -1,0 +1,22 @@
+#include "look_registry.h"
+
+#include "hokuva/classic_look.h"
+#include "night_look.h"
+
+namespace hokuva {
+
+namespace {
+
+std::unique_ptr<look_t> make_classic() { return std::make_unique<classic_look_t>(); }
+std::unique_ptr<look_t> make_night() { return std::make_unique<night_look_t>(); }
+
+const look_entry_t s_looks[] = {
+    {look_kind_t::classic, "classic", make_classic},
+    {look_kind_t::night, "night", make_night},
+};
+
+}  // namespace
+
+std::span<const look_entry_t> look_registry() { return s_looks; }
+
+}  // namespace hokuva

@@ -1,0 +1,21 @@
+#pragma once
+// The table of looks: the one place that knows every look_t subclass, so a
+// new look is a line here and a file of its own.
+#include <memory>
+#include <span>
+
+#include "hokuva/look.h"
+
+namespace hokuva {
+
+struct look_entry_t {
+  look_kind_t kind;
+  // The look's name in options, titles and overlays.
+  const char* name;
+  std::unique_ptr<look_t> (*make)();
+};
+
+// In the order the look key cycles through them; the first is the default.
+std::span<const look_entry_t> look_registry();
+
+}  // namespace hokuva

@@ -1,0 +1,16 @@
+#include "night_bloom.h"
+
+namespace hokuva {
+
+void night_bloom_t::destroy() { m_texture.destroy(); }
+
+GLuint night_bloom_t::upload() {
+  if (m_glow.width() == 0) return 0;
+  // Only the rows that changed, unless the texture is new.
+  const bool made = m_texture.resize(m_glow.width(), m_glow.height(), GL_RGBA32F);
+  const int first = made ? 0 : m_glow.changed_first(), end = made ? m_glow.height() : m_glow.changed_end();
+  if (first < end) m_texture.upload(m_glow.texels().data(), first, end);
+  return m_texture.texture();
+}
+
+}  // namespace hokuva

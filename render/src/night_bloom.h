@@ -1,0 +1,49 @@
+#pragma once
+// The night look's bloom pass: the stars' light spread into a near glow (a
+// quarter of the picture's size) and a far glow (a sixteenth) added back to
+// it, so bright stars glow beyond their sprites. The glow is worked out
+// from the stars (night_glow_t) and handed to the tone map as a texture.
+#include "night_glow.h"
+#include "night_pass.h"
+
+namespace hokuva {
+
+class night_bloom_t {
+ public:
+  void destroy();
+  // Beyond this widening of the light's region (night_region_t) the glow
+  // has no light: it spreads light at most 72 pixels, less than 3 cells
+  // (see night_glow.cpp).
+  static constexpr int s_reach_cells = 3;
+
+  // Whether a w x h picture is large enough to glow.
+  static bool fits(int w, int h) { return night_glow_t::fits(w, h); }
+  // Starts the light over, for a w x h picture.
+  void begin(int w, int h) { m_glow.reset(w, h); }
+  // Adds the light of a frame's stars, drawn as night_sprites_t draws them.
+  void add(const primitive_t* points, const motion_t* motion, std::size_t count, const frame_input_t& frame,
+           const night_settings_t& settings) {
+    m_glow.add_stars(points, motion, count, frame, settings);
+  }
+  // Spreads the light added since begin, for the camera of these matrices:
+  // work for the CPU alone, which may run on any one thread at a time.
+  void spread(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection) {
+    m_glow.spread(model, projection, true);
+  }
+  // The glow last spread, a quarter of the picture's size, its alpha the
+  // sky's horizon glow share; 0 if the picture is too small.
+  GLuint upload();
+  // The glow of no light for the camera of these matrices: the sky's share alone.
+  GLuint sky_share(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection) {
+    m_glow.spread(model, projection, false);
+    return upload();
+  }
+
+ private:
+
+  night_glow_t m_glow;
+  // Single precision: the CPU's floats as they are.
+  float_target_t m_texture;
+};
+
+}  // namespace hokuva

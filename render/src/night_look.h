@@ -1,0 +1,60 @@
+#pragma once
+// The night look: stars as emitted light over a night sky. Each frame the
+// stars' light goes into a floating-point target, the bloom spreads it, and
+// the tone map brings it with the sky to the caller's framebuffer. Long
+// exposure keeps adding light into the same target.
+#include <vector>
+
+#include "hokuva/look.h"
+#include "night_bloom.h"
+#include "night_region.h"
+#include "night_settings.h"
+#include "night_sprites.h"
+#include "night_tonemap.h"
+
+namespace hokuva {
+
+class night_look_t final : public look_t {
+ public:
+  explicit night_look_t(const night_settings_t& settings = {});
+  ~night_look_t() override;
+  night_look_t(const night_look_t&) = delete;
+  night_look_t& operator=(const night_look_t&) = delete;
+
+  look_kind_t kind() const override { return look_kind_t::night; }
+  void init(std::size_t capacity) override;
+  void update(const primitive_t* points, const motion_t* motion, std::size_t count) override;
+  void begin_exposure(int w, int h) override;
+  void end_exposure() override;
+  bool exposing() const override { return m_exposing; }
+  void render(const frame_input_t& frame) override;
+
+  night_settings_t& settings() { return m_settings; }
+  // The stars' light of the frame before the tone map (valid after render).
+  const float_target_t& scene() const { return m_scene; }
+
+ private:
+  void destroy();
+  // The cells of this frame's light, with the frames' before it while they add up.
+  night_region_t light_region(const frame_input_t& frame, bool fresh);
+  void clear_scene(bool resized);
+
+  night_settings_t m_settings;
+  night_sprites_t m_sprites;
+  night_bloom_t m_bloom;
+  night_tonemap_t m_tonemap;
+  float_target_t m_scene;
+  // The stars of the last update, where the light will be.
+  std::vector<primitive_t> m_points;
+  std::vector<motion_t> m_motion;
+  // The cells of the light the scene holds.
+  night_region_t m_light;
+  // What the sky of the last frame depended on.
+  night_sky_key_t m_last_sky;
+  bool m_init = false;
+  bool m_exposing = false;
+  // The next frame starts the target afresh.
+  bool m_fresh = true;
+};
+
+}  // namespace hokuva

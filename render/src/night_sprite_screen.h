@@ -1,0 +1,45 @@
+#pragma once
+// A star on the screen in the night look, as sprite.vert.glsl places and
+// sizes it, for the work done off the GPU around the sprites.
+#include <algorithm>
+#include <cmath>
+
+#include "night_settings.h"
+#include "libgr/types.h"
+
+namespace hokuva {
+
+// Whether a star's light is nothing: every channel exactly 0.
+inline bool night_dark(const libgr::color3a_t& c) {
+  return c.r * c.a == 0.0f && c.g * c.a == 0.0f && c.b * c.a == 0.0f;
+}
+
+struct night_pixel_t {
+  float x, y;
+};
+
+// A clip-space point in window pixels of a w x h picture.
+inline night_pixel_t night_to_pixels(const libgr::vector3w_t& clip, float w, float h) {
+  return {(clip.x / clip.w * 0.5f + 0.5f) * w, (clip.y / clip.w * 0.5f + 0.5f) * h};
+}
+
+struct night_sprite_size_t {
+  float diameter;  // the perspective core diameter in pixels
+  float clamped;   // that diameter within the settings' range
+  float core;      // core radius in pixels
+  float halo;      // halo radius in pixels
+};
+
+// The size of a star of show size size whose clip w is clip_w, under a
+// projection whose x scale is projection_scale, in a picture width pixels wide.
+inline night_sprite_size_t night_sprite_size(float size, float clip_w, float projection_scale, float width,
+                                             const night_settings_t& settings) {
+  night_sprite_size_t s{};
+  s.diameter = std::abs(size * settings.core_scale * projection_scale / clip_w) * 0.5f * width;
+  s.clamped = std::clamp(s.diameter, settings.min_core, settings.max_core);
+  s.core = 0.5f * s.clamped;
+  s.halo = std::max(settings.halo_scale * s.core, 2.5f);
+  return s;
+}
+
+}  // namespace hokuva

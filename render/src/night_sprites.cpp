@@ -1,0 +1,152 @@
+#include "night_sprites.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "night_pass.h"
+#include "libgr/vecmath.h"
+
+namespace hokuva {
+
+namespace {
+
+constexpr GLsizei point_stride = sizeof(primitive_t);
+constexpr GLsizei motion_stride = sizeof(motion_t);
+constexpr GLuint motion_attribute = 3;
+
+// Every attribute advances once per star: per instance (divisor 1) for
+// quads whose four corners come from gl_VertexID, per vertex for points.
+void set_vertex_layout(GLuint points, GLuint motion, GLuint divisor) {
+  glBindBuffer(GL_ARRAY_BUFFER, points);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, point_stride,
+                        reinterpret_cast<const void*>(offsetof(primitive_t, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, point_stride,
+                        reinterpret_cast<const void*>(offsetof(primitive_t, size)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, point_stride,
+                        reinterpret_cast<const void*>(offsetof(primitive_t, color)));
+  glBindBuffer(GL_ARRAY_BUFFER, motion);
+  glVertexAttribPointer(motion_attribute, 4, GL_FLOAT, GL_FALSE, motion_stride, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  for (GLuint a = 0; a <= motion_attribute; ++a) glVertexAttribDivisor(a, divisor);
+}
+
+void allocate(GLuint buffer, std::size_t bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+}
+
+void upload(GLuint buffer, const void* data, std::size_t bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+}  // namespace
+
+night_sprites_t::~night_sprites_t() {
+  if (gl_context_current()) destroy();
+}
+
+void night_sprites_t::init(std::size_t capacity) {
+  if (m_init) return;
+  if (!init_program(m_program, "sprite.vert.glsl", "sprite.frag.glsl")) return;
+  if (!init_program(m_point_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n")) return;
+  capacity = std::max<std::size_t>(capacity, 1);
+  GLfloat point_sizes[2] = {1.0f, 1.0f};
+  glGetFloatv(GL_POINT_SIZE_RANGE, point_sizes);
+  m_max_point_size = point_sizes[1];
+  glGenVertexArrays(1, &m_vao);
+  glGenVertexArrays(1, &m_point_vao);
+  glGenBuffers(1, &m_points);
+  glGenBuffers(1, &m_motion);
+  allocate(m_points, capacity * point_stride);
+  allocate(m_motion, capacity * motion_stride);
+  glBindVertexArray(m_vao);
+  set_vertex_layout(m_points, m_motion, 1);
+  glBindVertexArray(m_point_vao);
+  set_vertex_layout(m_points, m_motion, 0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  m_capacity = capacity;
+  m_init = true;
+}
+
+void night_sprites_t::update(const primitive_t* points, const motion_t* motion, std::size_t count) {
+  if (!m_init) return;
+  count = std::min<std::size_t>(count, INT_MAX);
+  if (count > m_capacity) {
+    allocate(m_points, count * point_stride);
+    allocate(m_motion, count * motion_stride);
+    m_capacity = count;
+  }
+  if (count) upload(m_points, points, count * point_stride);
+  if (count && motion) upload(m_motion, motion, count * motion_stride);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  m_count = count;
+  m_moving = motion != nullptr;
+}
+
+void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& settings) const {
+  if (!m_init) return;
+  const std::size_t count = std::min(frame.count, m_count);
+  if (count == 0) return;
+  // A point per star costs the rasteriser far less than an instanced quad,
+  // where points are large enough for the longest streak with its halo.
+  const float widest = settings.max_streak + 2.0f * std::max(0.5f * settings.halo_scale * settings.max_core, 2.5f) + 2.0f;
+  const bool as_points = widest <= m_max_point_size;
+  const GLuint program = as_points ? m_point_program.program() : m_program.program();
+  const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
+  glUseProgram(program);
+  const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
+  glUniformMatrix4fv(at("ViewProjection"), 1, GL_TRUE, viewprojection.m);
+  // Row vectors: view x reaches clip x through element (0, 0).
+  glUniform1f(at("ProjectionScale"), frame.projection.m[0]);
+  glUniform2f(at("Viewport"), static_cast<float>(frame.width), static_cast<float>(frame.height));
+  glUniform1f(at("StreakTime"), std::clamp(frame.dt, 0.0f, settings.max_streak_time));
+  glUniform1f(at("TailTime"), settings.tail_time);
+  glUniform1f(at("CoreScale"), settings.core_scale);
+  glUniform2f(at("CoreRange"), settings.min_core, settings.max_core);
+  glUniform1f(at("HaloScale"), settings.halo_scale);
+  glUniform1f(at("HaloStrength"), settings.halo_strength);
+  glUniform1f(at("Brightness"), settings.brightness);
+  glUniform1f(at("MaxStreak"), settings.max_streak);
+
+  glBindVertexArray(as_points ? m_point_vao : m_vao);
+  // Without motion every star reads one still, non-shell motion.
+  if (m_moving) {
+    glEnableVertexAttribArray(motion_attribute);
+  } else {
+    glDisableVertexAttribArray(motion_attribute);
+    glVertexAttrib4f(motion_attribute, 0.0f, 0.0f, 0.0f, 0.0f);
+  }
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFunc(GL_ONE, GL_ONE);
+  if (as_points) {
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+    glDisable(GL_PROGRAM_POINT_SIZE);
+  } else {
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+  }
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+void night_sprites_t::destroy() {
+  if (!m_init) return;
+  m_program.Destroy();
+  m_point_program.Destroy();
+  glDeleteBuffers(1, &m_motion);
+  glDeleteBuffers(1, &m_points);
+  glDeleteVertexArrays(1, &m_vao);
+  glDeleteVertexArrays(1, &m_point_vao);
+  m_vao = m_point_vao = m_points = m_motion = 0;
+  m_capacity = m_count = 0;
+  m_init = false;
+}
+
+}  // namespace hokuva

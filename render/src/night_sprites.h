@@ -1,0 +1,46 @@
+#pragma once
+// The night look's star pass: each star a soft round sprite with a bright
+// core and a halo, sized by perspective, stretched along its motion over one
+// frame, its light added into the bound floating-point target. Each star is
+// one point covering its streak where the context's points are that large
+// (a software rasteriser sets up a point far faster than an instanced quad),
+// else an instanced quad.
+#include <cstddef>
+
+#include "hokuva/look.h"
+#include "night_settings.h"
+#include "hokuva/pgmshdr.h"
+
+namespace hokuva {
+
+class night_sprites_t {
+ public:
+  night_sprites_t() = default;
+  ~night_sprites_t();
+  night_sprites_t(const night_sprites_t&) = delete;
+  night_sprites_t& operator=(const night_sprites_t&) = delete;
+
+  void init(std::size_t capacity);
+  // A count above the capacity grows the buffers; without motion the stars
+  // are drawn still.
+  void update(const primitive_t* points, const motion_t* motion, std::size_t count);
+  // Draws the first count uploaded stars into a w x h viewport; a frame of
+  // dt show seconds streaks them over that time.
+  void draw(const frame_input_t& frame, const night_settings_t& settings) const;
+  void destroy();
+
+ private:
+  gl_program_t m_program;
+  gl_program_t m_point_program;
+  GLuint m_vao = 0;
+  GLuint m_point_vao = 0;
+  GLuint m_points = 0;
+  GLuint m_motion = 0;
+  float m_max_point_size = 1.0f;
+  std::size_t m_capacity = 0;
+  std::size_t m_count = 0;
+  bool m_moving = false;
+  bool m_init = false;
+};
+
+}  // namespace hokuva

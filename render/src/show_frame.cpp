@@ -1,0 +1,51 @@
+#include "hokuva/show_frame.h"
+
+#include "hokuva/frame_bound.h"
+#include "hokuva/show_bounds.h"
+
+namespace hokuva {
+
+void show_frame_t::reset(const std::vector<firework_t>& show) {
+  m_evaluator.reset(show);
+  m_ground = ground_height(show);
+  m_capacity = frame_bound(show);
+  m_points.clear();
+  m_points.reserve(m_capacity);
+}
+
+step_result_t show_frame_t::step(std::vector<firework_t>& show, float t, look_t& look) {
+  const step_result_t result = m_evaluator.evaluate(show, t, m_points);
+  upload(show, t, look);
+  return result;
+}
+
+void show_frame_t::upload(const std::vector<firework_t>& show, float t, look_t& look) {
+  // Only a look that draws movement pays for working it out.
+  const motion_t* motion = nullptr;
+  if (look.kind() == look_kind_t::night) {
+    evaluate_motion(show, t, m_motion);
+    motion = m_motion.data();
+  }
+  look.update(m_points.data(), motion, m_points.size());
+}
+
+void show_frame_t::draw(look_t& look, const frame_view_t& view) const {
+  frame_input_t frame;
+  frame.count = m_points.size();
+  frame.model = view.model;
+  frame.projection = view.projection;
+  frame.width = view.width;
+  frame.height = view.height;
+  frame.dt = view.dt;
+  frame.ground = m_ground;
+  frame.target = view.target;
+  look.render(frame);
+}
+
+void set_frame_gl_state() {
+  glClearColor(0.18f, 0.18f, 0.18f, 0.0f);
+  glDisable(GL_DITHER);
+  glDisable(GL_DEPTH_TEST);
+}
+
+}  // namespace hokuva

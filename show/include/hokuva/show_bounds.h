@@ -1,0 +1,36 @@
+// Where and when a show draws: the box holding every point it draws over its
+// whole time, from the closed-form paths, and the times of its events.
+#pragma once
+#include <vector>
+
+#include "hokuva/firework.h"
+#include "libgr/types.h"
+
+namespace hokuva {
+
+struct show_bounds_t {
+  // False when the show never draws a point; box and times are then zero.
+  bool any = false;
+  libgr::box3_t box{};  // p0 the least x, y, z; p1 the greatest
+  // Show time of the first launch and of the moment the last point goes out.
+  float begin = 0.0f;
+  float end = 0.0f;
+  // A shell marker keeps a point on screen for good; the box then holds its
+  // path up to `end`, which is then only where the rest of the show ends.
+  bool endless = false;
+};
+
+// The bounds of a show as the viewer plays it (launch points already
+// raised). Exact extremes of each path, not samples: every layer's path is
+// a closed-form function of its local time with at most two turning points
+// per axis. Values that are not finite are left out.
+show_bounds_t compute_show_bounds(const std::vector<firework_t>& show);
+
+// The height of the lowest launch point of a show as it is played; the
+// raised origin for a show without shells.
+float ground_height(const std::vector<firework_t>& show);
+
+// The centre of a box.
+libgr::position3_t box_centre(const libgr::box3_t& box);
+
+}  // namespace hokuva

@@ -1,0 +1,33 @@
+#include "hokuva/built_in_shows.h"
+
+#include "hokuva/sample.h"
+#include "libgr/constants.h"
+
+namespace hokuva {
+
+namespace {
+
+void makesimpledefault(std::vector<firework_t>& show) { makesimple(show, 6.25f, libgr::white); }
+
+const built_in_show_t s_built_ins[] = {
+    {"susuki", makesusuki}, {"simple", makesimpledefault}, {"blink", makeblink},
+    {"single", makesingle}, {"random", makerandom},        {"miniexhibition", makeminiexhibition},
+};
+
+}  // namespace
+
+std::span<const built_in_show_t> built_in_shows() { return s_built_ins; }
+
+const built_in_show_t* find_built_in_show(std::string_view name) {
+  for (const built_in_show_t& b : s_built_ins)
+    if (name == b.name) return &b;
+  return nullptr;
+}
+
+std::string built_in_show_names() {
+  std::string names;
+  for (const built_in_show_t& b : s_built_ins) names += (names.empty() ? "" : ", ") + std::string(b.name);
+  return names;
+}
+
+}  // namespace hokuva

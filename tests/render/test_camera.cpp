@@ -1,0 +1,161 @@
+// The camera model: the fixed camera bit for bit, looking, orbit, pan and
+// dolly, framing a show, and the parsing of presets, points and angles.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "hokuva/show_physics.h"
+#include "hokuva/camera.h"
+#include "hokuva/sample.h"
+#include "libgr/projection.h"
+#include "viewglobals.h"
+#include "hokuva/view_projection.h"
+
+namespace {
+
+std::array<double, 4> clip_of(const libgr::matrix3w_t& model, const libgr::matrix3w_t& proj,
+                              const libgr::position3_t& p) {
+  double v[4], c[4];
+  for (int j = 0; j < 4; ++j)
+    v[j] = p.x * model.m[j] + p.y * model.m[4 + j] + p.z * model.m[8 + j] + model.m[12 + j];
+  for (int j = 0; j < 4; ++j)
+    c[j] = v[0] * proj.m[j] + v[1] * proj.m[4 + j] + v[2] * proj.m[8 + j] + v[3] * proj.m[12 + j];
+  return {c[0], c[1], c[2], c[3]};
+}
+
+// Normalised device x and y of a show point.
+std::array<double, 2> ndc(const hokuva::camera_t& cam, int w, int h, const libgr::position3_t& p) {
+  const auto c = clip_of(cam.model_matrix(), libgr::getPerspectiveMatrix(*cam.projection(w, h)), p);
+  return {c[0] / c[3], c[1] / c[3]};
+}
+
+TEST(Camera, SpecifiedGivesTheFixedCamerasMatricesBitForBit) {
+  hokuva::setup_modelview();
+  const hokuva::camera_t cam = hokuva::camera_t::specified();
+  EXPECT_TRUE(cam.is_specified());
+  EXPECT_EQ(cam.model_matrix(), hokuva::modelmtx);
+  for (auto [w, h] : {std::pair{1280, 1024}, {640, 480}, {1920, 1080}, {1, 1000}})
+    EXPECT_EQ(*cam.projection(w, h), *hokuva::diagonal_projection(w, h)) << w << "x" << h;
+  EXPECT_FALSE(cam.projection(0, 10).has_value());
+}
+
+TEST(Camera, LookingFromTheFixedEyeAgreesWithTheFixedCamera) {
+  const auto cam = hokuva::camera_t::looking({0, -100, 1010}, {0, 0, 1010});
+  EXPECT_FALSE(cam.is_specified());
+  hokuva::setup_modelview();
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(cam.model_matrix().m[i], hokuva::modelmtx.m[i], 1e-4) << i;
+  EXPECT_EQ(*cam.projection(800, 600), *hokuva::diagonal_projection(800, 600)) << "near 1, far 1000 at distance 100";
+}
+
+TEST(Camera, TheTargetIsAtTheCentreOfTheView) {
+  const auto cam = hokuva::camera_t::looking({300, -200, 50}, {-20, 40, 900}, 60.0f);
+  const auto p = ndc(cam, 1000, 500, cam.target());
+  EXPECT_NEAR(p[0], 0.0, 1e-5);
+  EXPECT_NEAR(p[1], 0.0, 1e-5);
+}
+
+TEST(Camera, OrbitKeepsTheDistanceAndTheTarget) {
+  struct row {
+    float yaw, pitch;
+  };
+  for (const row r : {row{30, 0}, {0, 40}, {-170, -20}, {10, 200}}) {
+    auto cam = hokuva::camera_t::specified();
+    cam.orbit(r.yaw, r.pitch);
+    EXPECT_FALSE(cam.is_specified());
+    EXPECT_NEAR(cam.distance(), 100.0, 1e-3) << r.yaw << "," << r.pitch;
+    EXPECT_EQ(cam.target(), (libgr::position3_t{0, 0, 1010}));
+    const auto centre = ndc(cam, 640, 480, cam.target());
+    EXPECT_NEAR(centre[0], 0.0, 1e-5);
+    // The pitch stops short of the vertical.
+    EXPECT_LE(std::abs(cam.eye().z - 1010.0f), 100.0f * std::sin(89.01 * 3.14159265 / 180));
+  }
+  auto cam = hokuva::camera_t::specified();
+  cam.orbit(90, 0);
+  EXPECT_NEAR(cam.eye().x, 100.0f, 1e-3) << "a quarter turn counter-clockwise from -y is +x";
+  EXPECT_NEAR(cam.eye().y, 0.0f, 1e-3);
+}
+
+TEST(Camera, PanMovesAPointAtTheTargetsDepthByTheFractionOfTheViewHeight) {
+  const int w = 1280, h = 1024;
+  auto cam = hokuva::camera_t::specified();
+  const libgr::position3_t point{0, 0, 1010};
+  cam.pan(-0.25, 0.1, static_cast<double>(w) / h);  // the camera goes left and up
+  const auto p = ndc(cam, w, h, point);
+  // A view height is 2 in device units; a width is 2 as well.
+  EXPECT_NEAR(p[0] * w / 2, 0.25 * h, 0.5) << "the point moves right by a quarter height in pixels";
+  EXPECT_NEAR(p[1] * h / 2, -0.1 * h, 0.5);
+  EXPECT_NEAR(cam.distance(), 100.0, 1e-3);
+}
+
+TEST(Camera, DollyScalesTheDistanceAndStopsShortOfTheTarget) {
+  auto cam = hokuva::camera_t::specified();
+  cam.dolly(0.5);
+  EXPECT_NEAR(cam.distance(), 50.0, 1e-3);
+  EXPECT_NEAR(cam.projection(100, 100)->znear, 0.5, 1e-6);
+  cam.dolly(1e-9);
+  EXPECT_NEAR(cam.distance(), 0.01, 1e-4);
+  cam.dolly(0.0);
+  EXPECT_NEAR(cam.distance(), 0.01, 1e-4) << "a factor of 0 does nothing";
+}
+
+TEST(Camera, AudienceSeesEveryCornerOfTheShowsBoxFromTheFront) {
+  for (void (*build)(std::vector<hokuva::firework_t>&) : {hokuva::makesusuki, hokuva::makeminiexhibition}) {
+    std::vector<hokuva::firework_t> show;
+    build(show);
+    hokuva::raise_for_playing(show);
+    const hokuva::show_bounds_t bounds = hokuva::compute_show_bounds(show);
+    for (auto [w, h] : {std::pair{1280, 1024}, {1920, 1080}, {480, 900}}) {
+      const auto cam = hokuva::camera_t::audience(bounds, static_cast<double>(w) / h);
+      EXPECT_LT(cam.eye().y, bounds.box.p0.y) << "in front of the show";
+      const auto& b = bounds.box;
+      double widest = 0;
+      for (float x : {b.p0.x, b.p1.x})
+        for (float y : {b.p0.y, b.p1.y})
+          for (float z : {b.p0.z, b.p1.z}) {
+            const auto p = ndc(cam, w, h, {x, y, z});
+            EXPECT_LT(std::abs(p[0]), 1.0) << w << "x" << h;
+            EXPECT_LT(std::abs(p[1]), 1.0) << w << "x" << h;
+            widest = std::max({widest, std::abs(p[0]), std::abs(p[1])});
+          }
+      EXPECT_GT(widest, 0.75) << "and fits it, not lost in the distance";
+    }
+  }
+}
+
+TEST(Camera, AudienceOfAnEmptyShowIsTheSpecifiedCamera) {
+  EXPECT_TRUE(hokuva::camera_t::audience(hokuva::compute_show_bounds({}), 1.0).is_specified());
+}
+
+TEST(CameraParsing, ReadsPresetsPointsAndAngles) {
+  hokuva::camera_preset_t preset{};
+  EXPECT_TRUE(hokuva::parse_camera_preset("audience", preset));
+  EXPECT_EQ(preset, hokuva::camera_preset_t::audience);
+  EXPECT_TRUE(hokuva::parse_camera_preset("specified", preset));
+  EXPECT_EQ(preset, hokuva::camera_preset_t::specified);
+  for (const char* bad : {"", "Audience", "front", "specified "}) EXPECT_FALSE(hokuva::parse_camera_preset(bad, preset)) << bad;
+
+  struct row {
+    const char* text;
+    bool ok;
+    libgr::position3_t point;
+  };
+  const row rows[] = {
+      {"1,2,3", true, {1, 2, 3}},       {" -0.5, 1e3 ,2", true, {-0.5f, 1000, 2}},
+      {"1,2", false, {}},               {"1,2,3,4", false, {}},
+      {"1,,3", false, {}},              {"a,b,c", false, {}},
+      {"1,2,inf", false, {}},           {"1,2,nan", false, {}},
+      {"1,2,1e40", false, {}},          {"", false, {}},
+  };
+  for (const row& r : rows) {
+    libgr::position3_t p{};
+    EXPECT_EQ(hokuva::parse_point(r.text, p), r.ok) << r.text;
+    if (r.ok) EXPECT_EQ(p, r.point) << r.text;
+  }
+  float fov = 0;
+  EXPECT_TRUE(hokuva::parse_fov("60", fov));
+  EXPECT_EQ(fov, 60.0f);
+  for (const char* bad : {"0", "180", "-5", "x", "45deg", ""}) EXPECT_FALSE(hokuva::parse_fov(bad, fov)) << bad;
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The mouse camera: left-drag orbits, right- or middle-drag pans, the wheel
+// dollies; Home brings back the fixed camera and V frames the whole show.
+#include <optional>
+
+#include "libgr/projection.h"
+#include "viewglobals.h"
+#include "hokuva/view_projection.h"
+#include "viewwindow.h"
+
+namespace hokuva {
+
+namespace {
+
+// Mouse buttons as the framework numbers them, and their states.
+constexpr int left_button = 0;
+constexpr int pressed = 0;
+constexpr float degrees_per_pixel = 0.25f;
+// One wheel step moves a tenth of the way toward the target.
+constexpr double dolly_step = 0.9;
+
+}  // namespace
+
+void ViewWindow::apply_camera() {
+  if (m_camera.is_specified()) {
+    setup_modelview();
+  } else {
+    modelmtx = m_camera.model_matrix();
+  }
+  if (const auto volume = m_camera.projection(width, height)) projmtx = libgr::getPerspectiveMatrix(*volume);
+}
+
+void ViewWindow::follow_framebuffer(int w, int h) {
+  if (m_camera_framed && w > 0 && h > 0) {
+    m_camera = camera_t::audience(m_bounds, static_cast<double>(w) / h);
+    modelmtx = m_camera.model_matrix();
+  }
+  if (const auto volume = m_camera.projection(w, h)) projmtx = libgr::getPerspectiveMatrix(*volume);
+}
+
+void ViewWindow::frame_show() {
+  const double aspect = width > 0 && height > 0 ? static_cast<double>(width) / height : 1.0;
+  m_camera = camera_t::audience(m_bounds, aspect);
+  m_camera_framed = true;
+  apply_camera();
+  manager().PostRedisplay();
+}
+
+void ViewWindow::home_camera() {
+  m_camera = camera_t::specified();
+  m_camera_framed = false;
+  apply_camera();
+  manager().PostRedisplay();
+}
+
+void ViewWindow::mouse(int button, int state, int x, int y) {
+  if (m_overlay.visible()) manager().PostRedisplay();
+  std::optional<float> picked;
+  const bool taken = m_overlay.mouse(button, state, x, y, picked);
+  if (picked) seek(*picked);
+  if (taken) return;
+  if (state == pressed) {
+    if (m_drag_button < 0) {
+      m_drag_button = button;
+      m_drag_x = x;
+      m_drag_y = y;
+    }
+  } else if (button == m_drag_button) {
+    m_drag_button = -1;
+  }
+}
+
+// Dragging moves the scene with the cursor: right moves it right, down moves it down.
+void ViewWindow::motion(int x, int y) {
+  // The overlay follows the cursor only in its frames.
+  if (m_overlay.visible()) manager().PostRedisplay();
+  if (const auto picked = m_overlay.motion(x, y)) {
+    seek(*picked);
+    return;
+  }
+  if (m_drag_button < 0) return;
+  const int dx = x - m_drag_x, dy = y - m_drag_y;
+  m_drag_x = x;
+  m_drag_y = y;
+  if (dx == 0 && dy == 0) return;
+  if (m_drag_button == left_button) {
+    m_camera.orbit(-dx * degrees_per_pixel, dy * degrees_per_pixel);
+  } else if (height > 0) {
+    m_camera.pan(-static_cast<double>(dx) / height, static_cast<double>(dy) / height,
+                 static_cast<double>(width) / height);
+  }
+  m_camera_framed = false;
+  apply_camera();
+  manager().PostRedisplay();
+}
+
+void ViewWindow::mousewheel(int, int direction, int x, int y) {
+  if (direction == 0 || m_overlay.wheel(direction, x, y)) return;
+  m_camera.dolly(direction > 0 ? dolly_step : 1.0 / dolly_step);
+  m_camera_framed = false;
+  apply_camera();
+  manager().PostRedisplay();
+}
+
+}  // namespace hokuva

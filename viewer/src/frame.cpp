@@ -1,0 +1,54 @@
+// One frame: the simulation step (idle), its display and the projection.
+#include "hokuva/glreport.h"
+#include "hokuva/clock.h"
+#include "libgr/projection.h"
+#include "sound_effects.h"
+#include "sound_music.h"
+#include "viewglobals.h"
+#include "hokuva/view_projection.h"
+#include "viewwindow.h"
+
+namespace hokuva {
+
+void ViewWindow::idle() {
+  if (loading_step()) return;
+  follow_music(*this);
+  m_nowtime = clock_now();
+  m_showtime = show_time_at(m_nowtime);
+  const float t = m_showtime / 1000000.0f;
+
+  const step_result_t step = m_frame.step(m_fireworks, t, *m_look);
+  if (!m_options.mute) play_effect_sounds(*this, step.sounds, t);
+  report_gl_error();
+  // A step back, a jump or a long stall is no frame's motion.
+  if (t > m_lastt && t - m_lastt < 0.5f) m_framedt = t - m_lastt;
+  m_lastt = t;
+
+  // An empty frame ends the show only when nothing is still to come.
+  if (m_frame.should_restart(t)) {
+    m_looping = true;
+    keyboard(13, 0, 0);
+    m_looping = false;
+  }
+  manager().PostRedisplay();
+}
+
+void ViewWindow::display() {
+  if (m_loading.active()) {
+    m_loading.draw();
+    return;
+  }
+  m_frame.draw(*m_look, {modelmtx, projmtx, width, height, m_framedt});
+  draw_overlay();
+}
+
+void ViewWindow::reshape(int, int) {
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(window(), &w, &h);
+  width = w;
+  height = h;
+  glViewport(0, 0, w, h);
+  follow_framebuffer(w, h);
+}
+
+}  // namespace hokuva

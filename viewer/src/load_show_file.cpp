@@ -1,0 +1,44 @@
+#include "load_show_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "hokuva/loadsave.h"
+#include "hokuva/terminal_progress.h"
+#include "libutils/error.h"
+
+namespace hokuva {
+
+namespace {
+
+bool fail(const std::string& message) {
+  libutils::report_line("hokuva: " + message);
+  return false;
+}
+
+}  // namespace
+
+std::string not_a_show_message(const std::string& path, const load_report_t& report) {
+  return "'" + path + "' is not a show file: " + describe(report);
+}
+
+bool load_show_file(const std::string& path, std::vector<firework_t>& show) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored))
+    return fail("cannot open show file '" + path + "': " + std::strerror(EISDIR));
+  errno = 0;
+  if (!std::ifstream(path, std::ios::binary).is_open()) {
+    const int error = errno ? errno : ENOENT;
+    return fail("cannot open show file '" + path + "': " + std::strerror(error));
+  }
+  load_report_t report;
+  if (!load(path.c_str(), show, report, progress_bar(std::filesystem::file_size(path, ignored))))
+    return fail(not_a_show_message(path, report));
+  if (show.empty()) return fail("'" + path + "' holds no shells: there is nothing to show");
+  return true;
+}
+
+}  // namespace hokuva

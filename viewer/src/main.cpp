@@ -1,0 +1,54 @@
+#include <clocale>
+#include <iostream>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "gems/glfwymgr4.h"
+#include "libutils/error.h"
+#include "glfw_gl.h"
+#include "load_show_file.h"
+#include "options.h"
+#include "sound_music.h"
+#include "viewwindow.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  hokuva::viewer_options_t options;
+  std::string problem;
+  switch (hokuva::parse_options(argc, argv, options, problem)) {
+    case hokuva::options_outcome_t::help:
+      std::cout << hokuva::usage_text() << std::flush;
+      return 0;
+    case hokuva::options_outcome_t::version:
+      std::cout << hokuva::version_text() << std::flush;
+      return 0;
+    case hokuva::options_outcome_t::bad_usage:
+      libutils::error();
+      std::cerr << "hokuva: " << problem << "\n" << hokuva::usage_text() << std::flush;
+      return 2;
+    case hokuva::options_outcome_t::run:
+      break;
+  }
+  // The show is read first, so that a fault in it is told before any window
+  // opens; a big one is read on a worker once the window shows its progress.
+  std::vector<hokuva::firework_t> show;
+  const bool read_first = options.showfile && !hokuva::show_loading_t::is_big(*options.showfile);
+  if (read_first && !hokuva::load_show_file(*options.showfile, show)) return 1;
+  if (!options.music.empty() && !hokuva::open_music(options.music, options.music_offset)) return 1;
+
+  hokuva::use_glfw_for_gl();
+  if (!glfwInit()) {
+    libutils::report_line("glfwInit() failed.");
+    return 1;
+  }
+  {
+    hokuva::ViewWindow window(argc, argv);
+    if (read_first) window.give_show(std::move(show));
+    gems::glfwyMGR4& manager = *gems::singleton<gems::glfwyMGR4>::ms_singleton;
+    manager.addWindow(&window, "hokuva");
+    manager.MainLoop();
+    glfwTerminate();
+  }
+  return 0;
+}

@@ -1,0 +1,83 @@
+#include "sound_effects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "hokuva/show_physics.h"
+#include "libwave/xaudio2.h"
+#include "sound_music.h"
+#include "viewglobals.h"
+#include "viewwindow.h"
+
+namespace hokuva {
+
+namespace {
+
+// Full loudness up to this distance, then inverse with distance.
+constexpr float reference_distance = 100.0f;
+// Sounds heard within this much show time are started now behind a lead-in
+// of silence, so that they begin to the sample rather than at a later frame.
+constexpr float lookahead = 0.1f;
+// More show time than this between two frames is a seek, not a slow frame.
+constexpr float jump = 0.5f;
+
+// Every sound heard before this show time has been started.
+float s_until = 0;
+float s_last_t = 0;
+
+// The shell's point at flight time dt, as the evaluation moves it.
+libwave::place_t shell_at(const firework_t& f, float dt) {
+  const libgr::position3_t p = shell_in_flight(f, dt);
+  return {p.x, p.y, p.z};
+}
+
+float distance(const libwave::place_t& a, const libgr::position3_t& b) {
+  const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+  return std::sqrt(x * x + y * y + z * z);
+}
+
+void listen_from_camera(const camera_t& c) {
+  const libgr::position3_t e = c.eye(), t = c.target();
+  libwave::place_t forward{t.x - e.x, t.y - e.y, t.z - e.z};
+  if (forward.x == 0 && forward.y == 0 && forward.z == 0) forward = {0, 1, 0};
+  libwave::listen_from({e.x, e.y, e.z}, forward, {0, 0, 1});
+}
+
+}  // namespace
+
+void play_effect_sounds(ViewWindow& w, unsigned sounds, float t) {
+  if (w.m_options.sound_model != "spatial") {
+    for (unsigned i = 0; i < sounds; ++i) wave->play(false);
+    return;
+  }
+  // Enter or a seek: the sounds of the stretch jumped over are not heard.
+  if (t < s_last_t || t > s_last_t + jump) s_until = t;
+  s_last_t = t;
+  // The sounds are known ahead from the show itself: each launch and burst,
+  // heard once its sound has travelled to the camera. A paused show starts
+  // nothing ahead of its time, nor does one waiting for its music.
+  const float due = w.m_pause || music_settling() ? t : t + lookahead;
+  if (due <= s_until) return;
+  const libgr::position3_t ear = w.m_camera.eye();
+  const double latency = libwave::output_latency();
+  auto* placed = static_cast<libwave::xaudio2_t*>(wave);
+  bool listening = false;
+  auto sound = [&](float at_time, const libwave::place_t& at) {
+    const float heard = at_time + distance(at, ear) / speed_of_sound;
+    if (!(heard > s_until && heard <= due)) return;
+    if (!listening) listen_from_camera(w.m_camera);
+    listening = true;
+    // Measured from the show time of this moment, not of the frame's start,
+    // and less the device's latency, as the show clock takes it off the
+    // soundtrack: picture, music and these sounds meet at the ear.
+    const float now = w.current_show_time();
+    placed->play_from(at, reference_distance, std::max(0.0, (heard - now) / w.m_speed - latency));
+  };
+  for (const firework_t& f : w.m_fireworks) {
+    sound(f.launchtime, {f.position.x, f.position.y, f.position.z});
+    sound(f.launchtime + f.bursttime, shell_at(f, f.bursttime));
+  }
+  s_until = due;
+}
+
+}  // namespace hokuva

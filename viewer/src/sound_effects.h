@@ -1,0 +1,13 @@
+// The launch and burst sounds of a frame, by the chosen sound model: "plain"
+// plays each at once at the listener; "spatial" places each at its shell and
+// lets it arrive after the time sound takes to cover the distance.
+#pragma once
+
+namespace hokuva {
+
+class ViewWindow;
+
+// After the evaluation at show time t, which reported `sounds` new sounds.
+void play_effect_sounds(ViewWindow& window, unsigned sounds, float t);
+
+}  // namespace hokuva

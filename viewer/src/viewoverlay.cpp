@@ -1,0 +1,32 @@
+// The overlay of the viewer window: what it shows and what its timeline does.
+#include "viewglobals.h"
+#include "viewwindow.h"
+
+namespace hokuva {
+
+void ViewWindow::set_overlay_timeline() {
+  std::vector<timeline_mark_t> marks;
+  marks.reserve(2 * m_fireworks.size());
+  for (const firework_t& f : m_fireworks) {
+    marks.push_back({f.launchtime, false});
+    marks.push_back({f.launchtime + (f.bursttime > 0.0f ? f.bursttime : 0.0f), true});
+  }
+  m_overlay.set_timeline(std::move(marks), m_bounds.any ? m_bounds.end : 0.0f);
+}
+
+void ViewWindow::toggle_overlay() {
+  m_overlay.toggle(window());
+  manager().PostRedisplay();
+}
+
+void ViewWindow::draw_overlay() {
+  overlay_state_t state;
+  state.showtime = m_showtime / 1000000.0f;
+  state.paused = m_pause;
+  state.speed = m_speed;
+  state.look = look_name(m_look->kind());
+  state.points = m_frame.points().size();
+  m_overlay.draw(state);
+}
+
+}  // namespace hokuva

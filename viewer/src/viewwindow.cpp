@@ -1,0 +1,134 @@
+#include "viewwindow.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "hokuva/classic_look.h"
+#include "hokuva/clock.h"
+#include "hokuva/loadsave.h"
+#include "hokuva/sample.h"
+#include "hokuva/show_physics.h"
+#include "libutils/datafile.h"
+#include "libutils/error.h"
+#include "viewglobals.h"
+#include "windowplacement.h"
+#include "windowtitle.h"
+
+namespace hokuva {
+
+namespace {
+
+[[noreturn]] void fail(const char* message) {
+  libutils::report_line(message);
+  std::exit(1);
+}
+
+}  // namespace
+
+// Options that do not parse leave the defaults: main has already refused them.
+ViewWindow::ViewWindow(int argc, char** argv)
+    : m_argc(argc),
+      m_argv(argv),
+      m_classic(std::make_unique<classic_look_t>(
+          classic_state_t{draw, texture, m_fbo, m_fbotex, polyoffsetfactor, polyoffsetunit})),
+      m_look(m_classic.get()) {
+  std::string ignored;
+  if (parse_options(argc, argv, m_options, ignored) != options_outcome_t::run) m_options = {};
+  m_speed = m_options.speed;
+}
+
+void ViewWindow::give_show(std::vector<firework_t> show) {
+  m_given_show = std::move(show);
+  m_show_given = true;
+}
+
+ViewWindow::~ViewWindow() = default;
+
+GLFWwindow* ViewWindow::window() const {
+  const auto& windows = manager().m_windowmap;
+  const auto it = windows.find(const_cast<ViewWindow*>(this));
+  return it == windows.end() ? nullptr : it->second;
+}
+
+void ViewWindow::init() {
+  wave = libwave::wave_dispatch(0);
+  if (!wave) fail("wave dispatch failed.");
+  const std::string sound = libutils::find_data_file("reverb.wav", "hokuva", HOKUVA_DATA_DIR);
+  if (!wave->load(sound.c_str())) fail("wave load failed.");
+
+  gl_extloader_init();
+  manager().KeyRepeat(false);
+  set_frame_gl_state();
+  if (!m_options.fullscreen) fullscreen = false;
+  if (fullscreen) cover_work_area(window());
+
+  setup_modelview();
+  polyoffsetunit = 0;
+  polyoffsetfactor = 0;
+
+  // A big show file loads on a worker; idle completes the start-up.
+  const bool loading = !m_show_given && m_options.showfile && m_loading.start(m_options.showfile->c_str());
+  if (!loading) {
+    load_show();
+    size_sprite_list();
+  }
+
+  polyoffsetunit = 0;
+  polyoffsetfactor = 0;
+  m_starttime = m_pausetime = clock_now();
+  look_kind_t look = look_kind_t::classic;
+  parse_look(m_options.look, look);
+  select_look(look);
+
+  show_title();
+  m_bounds = compute_show_bounds(m_fireworks);
+  set_overlay_timeline();
+  if (m_options.camera == camera_preset_t::audience) frame_show();
+  if (m_options.start != 0.0f) seek(m_options.start);
+}
+
+void ViewWindow::show_title() {
+  if (GLFWwindow* w = window()) glfwSetWindowTitle(w, window_title(m_look->kind(), m_options.showfile).c_str());
+}
+
+// The show main read, the built-in show, or the show file named; every launch
+// point is then raised by 1000.
+void ViewWindow::load_show() {
+  if (m_show_given) {
+    m_fireworks = std::move(m_given_show);
+  } else if (!m_options.showfile) {
+    makesusuki(m_fireworks);
+  } else if (!load(m_options.showfile->c_str(), m_fireworks)) {
+    std::exit(1);
+  }
+  raise_for_playing(m_fireworks);
+  m_frame.reset(m_fireworks);
+}
+
+// Sized for the most points any frame of the show can draw.
+void ViewWindow::size_sprite_list() { m_look->init(m_frame.capacity()); }
+
+// Gives the look on screen the points of show time t.
+void ViewWindow::upload_frame(float t) { m_frame.upload(m_fireworks, t, *m_look); }
+
+// A look taking over while Shift is held starts an exposure of its own.
+void ViewWindow::select_look(look_kind_t kind) {
+  if (kind == m_look->kind()) return;
+  if (m_exposure) m_look->end_exposure();
+  if (kind == look_kind_t::night && !m_night) {
+    m_night = make_look(look_kind_t::night);
+    m_night->init(m_frame.capacity());
+  }
+  m_look = kind == look_kind_t::night ? m_night.get() : m_classic.get();
+  if (m_exposure) m_look->begin_exposure(width, height);
+  upload_frame(m_showtime / 1000000.0f);
+}
+
+void ViewWindow::toggle_look() {
+  select_look(next_look(m_look->kind()));
+  show_title();
+  manager().PostRedisplay();
+}
+
+}  // namespace hokuva

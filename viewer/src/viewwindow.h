@@ -1,0 +1,130 @@
+// The viewer window: plays the show in real time and answers the keys.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gl_extloader.h"
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "gems/glfwymgr4.h"
+#include "hokuva/camera.h"
+#include "hokuva/evaluate.h"
+#include "hokuva/firework.h"
+#include "hokuva/look.h"
+#include "hokuva/show_bounds.h"
+#include "hokuva/show_frame.h"
+#include "big_show_loader.h"
+#include "options.h"
+#include "overlay.h"
+
+namespace hokuva {
+
+class ViewWindow : public gems::glutyAPI4 {
+ public:
+  ViewWindow(int argc, char** argv);
+
+  void reshape(int width, int height) override;
+  void display() override;
+  void keyboard(unsigned char key, int x, int y) override;
+  void specialkey(int key, int x, int y) override;
+  void idle() override;
+  void init() override;
+  ~ViewWindow() override;
+  void specialkeyup(int key, int x, int y) override;
+  void mouse(int button, int state, int x, int y) override;
+  void motion(int x, int y) override;
+  void mousewheel(int wheel, int direction, int x, int y) override;
+
+  // The show to play instead of reading the show file again (main has read
+  // it to report its faults before any window opens).
+  void give_show(std::vector<firework_t> show);
+
+  int m_argc;
+  char** m_argv;
+  std::vector<firework_t> m_fireworks;
+  bool m_pause = false;
+  bool m_exposure = false;
+  GLuint m_fbo = 0;
+  GLuint m_fbotex = 0;
+  std::uint32_t m_starttime = 0;
+  std::uint32_t m_pausetime = 0;
+  std::uint32_t m_nowtime = 0;
+  float m_showtime = 0.0f;
+  // The frame step over m_fireworks: evaluation, motion, upload, drawing;
+  // prepared once the show is built.
+  show_frame_t m_frame;
+  // The classic look draws with the globals draw and texture and with
+  // m_fbo and m_fbotex; m_look is the one on screen.
+  std::unique_ptr<look_t> m_classic;
+  std::unique_ptr<look_t> m_night;  // made when first shown
+  look_t* m_look = nullptr;
+  // Show seconds between the last two steps: the length of motion streaks.
+  float m_framedt = 1.0f / 60.0f;
+  float m_lastt = 0.0f;
+
+  // The command line, read again from m_argc and m_argv.
+  viewer_options_t m_options;
+  // The camera the show is seen through: the fixed one unless --camera audience.
+  camera_t m_camera = camera_t::specified();
+  // Framed by V or --camera audience and not moved since: follows resizes.
+  bool m_camera_framed = false;
+  // Where the show draws over its whole time, computed once per show.
+  show_bounds_t m_bounds;
+  // Show time runs at this multiple of real time.
+  float m_speed = 1.0f;
+
+  // The show time at a clock value: the clock difference taken in 32 bits
+  // (so it survives the clock's wrap), then converted, then scaled.
+  float show_time_at(std::uint32_t clock) const;
+  // The show time now, frozen while paused, in seconds.
+  float current_show_time() const;
+  // Jumps to show time t seconds; the sounds of the stretch jumped over are
+  // not played, those after t play when their time comes.
+  void seek(float t);
+  void set_speed(float speed);
+  // A big show file read on a worker after the window opens.
+  show_loading_t m_loading;
+
+ private:
+  GLFWwindow* window() const;
+  void load_show();
+  void finish_loading();
+  // True while a big show is still loading: the pass draws the loading line.
+  bool loading_step();
+  void size_sprite_list();
+  void restart();
+  void toggle_pause();
+  void step_time(int sign);
+  void toggle_fullscreen();
+  void start_exposure();
+  void end_exposure();
+  void upload_frame(float t);
+  void select_look(look_kind_t kind);
+  void toggle_look();
+  // Marks every launch and burst before show time t as heard.
+  void skip_sounds_before(float t);
+  // The camera's matrices into modelmtx and projmtx.
+  void apply_camera();
+  void follow_framebuffer(int w, int h);
+  void frame_show();
+  void home_camera();
+  void show_title();
+  void toggle_overlay();
+  void set_overlay_timeline();
+  // The overlay over the finished frame; its timeline seeks from the mouse callbacks.
+  void draw_overlay();
+
+  overlay_t m_overlay;
+
+  std::vector<firework_t> m_given_show;
+  bool m_show_given = false;
+  // The automatic restart at the end of the show keeps a moved camera.
+  bool m_looping = false;
+  int m_drag_button = -1;
+  int m_drag_x = 0;
+  int m_drag_y = 0;
+};
+
+}  // namespace hokuva
