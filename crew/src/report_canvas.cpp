@@ -69,7 +69,7 @@ void calibre_colour(report_canvas_t& canvas, double calibre_mm) {
   if (calibre_mm <= 0) return canvas.colour(0.45, 0.65, 0.35);
   if (calibre_mm < 75) return canvas.colour(0.95, 0.75, 0.25);
   if (calibre_mm < 100) return canvas.colour(0.95, 0.5, 0.2);
-  if (calibre_mm < 150) return canvas.colour(0.85, 0.25, 0.25);
+  if (calibre_mm < 150) return canvas.colour(0.25, 0.45, 0.85);
   canvas.colour(0.55, 0.2, 0.6);
 }
 

@@ -49,12 +49,15 @@ void draw_safety_page(report_canvas_t& canvas, const report_data_t& data) {
     const double d = distance_to_line(position.m_at, plan.m_site.m_audience_line);
     for (double c : calibres[p]) {
       const double r = safety_radius_m(plan.m_site, c);
-      if (d < r)
+      // A circle that reaches the audience is drawn solid and red.
+      if (d < r) {
         canvas.colour(0.85, 0.1, 0.1);
-      else
+        cairo_set_line_width(cr, 1.6);
+      } else {
         calibre_colour(canvas, c);
-      cairo_set_dash(cr, dashes, 2, 0);
-      cairo_set_line_width(cr, 0.8);
+        cairo_set_dash(cr, dashes, 2, 0);
+        cairo_set_line_width(cr, 0.8);
+      }
       cairo_arc(cr, px(position.m_at.m_x), py(position.m_at.m_y), r * scale, 0, 2 * M_PI);
       cairo_stroke(cr);
       cairo_set_dash(cr, nullptr, 0, 0);
@@ -77,8 +80,8 @@ void draw_safety_page(report_canvas_t& canvas, const report_data_t& data) {
   double y = map_top;
   canvas.colour(0, 0, 0);
   char text[256];
-  std::snprintf(text, sizeof text, "Map %.0f m across. Red line: audience. Dashed circles: safety radius "
-                "per calibre (%.3f m per mm, %.1f m for ground items).",
+  std::snprintf(text, sizeof text, "Map %.0f m across. Red line: audience. Circles: safety radius "
+                "per calibre, solid red where it reaches the audience (%.3f m per mm, %.1f m for ground items).",
                 std::max(x1 - x0, y1 - y0), plan.m_site.m_metres_per_mm, plan.m_site.m_ground_radius_m);
   y += canvas.text(column, y, text, 9, false, width) + 8;
   if (line.empty()) y += canvas.text(column, y, "No audience line given: nothing checked.", 9, true, width) + 8;
