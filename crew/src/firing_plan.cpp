@@ -58,11 +58,6 @@ struct pin_use_t {
 
 }  // namespace
 
-double safety_radius_m(const crew_site_t& site, double calibre_mm) {
-  if (calibre_mm <= 0) return site.m_ground_radius_m;
-  return calibre_mm * site.m_metres_per_mm;
-}
-
 std::vector<std::vector<crew_module_t>> position_modules(const crew_plan_t& plan) {
   std::vector<int> needed(plan.m_positions.size(), 0);
   for (const crew_cue_t& cue : plan.m_cues) {

@@ -16,6 +16,11 @@ double distance_to_segment(const crew_point_t& p, const crew_point_t& a, const c
 }
 }  // namespace
 
+double safety_radius_m(const crew_site_t& site, double calibre_mm) {
+  if (calibre_mm <= 0) return site.m_ground_radius_m;
+  return calibre_mm * site.m_metres_per_mm;
+}
+
 double distance_to_line(const crew_point_t& p, const std::vector<crew_point_t>& line) {
   if (line.empty()) return std::numeric_limits<double>::max();
   if (line.size() == 1) return std::hypot(p.m_x - line[0].m_x, p.m_y - line[0].m_y);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -74,11 +75,24 @@ inline hokuva::crew_plan_t sample_plan() {
   return plan;
 }
 
+// The folders made by scratch_dir, removed when the test program ends
+// (kept when HOKUVA_KEEP_SCRATCH is set, to look at what a test wrote).
+struct scratch_dirs_t {
+  std::vector<std::filesystem::path> m_dirs;
+  ~scratch_dirs_t() {
+    if (std::getenv("HOKUVA_KEEP_SCRATCH")) return;
+    std::error_code ignored;
+    for (const auto& dir : m_dirs) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
 // A folder of the test's own, emptied first.
 inline std::filesystem::path scratch_dir(const std::string& name) {
+  static scratch_dirs_t made;
   const auto dir = std::filesystem::temp_directory_path() / ("hokuva_crew_" + name + "_" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  made.m_dirs.push_back(dir);
   return dir;
 }
 

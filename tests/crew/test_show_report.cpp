@@ -111,7 +111,7 @@ TEST(show_report, pages_match_the_golden_pictures) {
       }
       if (worst > 24) ++far;
     }
-    EXPECT_LE(far, got.m_pixels.size() / 200) << "page " << i + 1 << ": " << far << " pixels differ";
+    EXPECT_LE(far, got.m_pixels.size() / 1000) << "page " << i + 1 << ": " << far << " pixels differ";
   }
 }
 
