@@ -9,6 +9,7 @@ HOKUVA_PACKAGES=(
   libopenal-dev khronos-api
   libegl-dev libegl-mesa0 libavcodec-dev libavformat-dev libavutil-dev
   libswscale-dev libswresample-dev libpng-dev libimgui-dev
+  libltc-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
 )
 # Only ./test needs these: ./run builds with BUILD_TESTING off.
 HOKUVA_TEST_PACKAGES=(
@@ -16,6 +17,7 @@ HOKUVA_TEST_PACKAGES=(
   xvfb x11-utils libxtst-dev xdotool sox libsox-fmt-all locales
   ffmpeg clang libfuzzer-14-dev libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file
+  poppler-utils
 )
 
 as_root() {

@@ -1,0 +1,17 @@
+#pragma once
+// One function per firing system's file layout (see firing_script.h).
+#include <string>
+#include <vector>
+
+#include "hokuva/crew_plan.h"
+#include "hokuva/firing_plan.h"
+
+namespace hokuva {
+
+std::string generic_script_text(const crew_plan_t& plan, const std::vector<firing_event_t>& events);
+std::string cobra_script_text(const crew_plan_t& plan, const std::vector<firing_event_t>& events);
+
+// Seconds on the timecode the soundtrack carries at show time t.
+double timecode_seconds(const crew_show_t& show, double t);
+
+}  // namespace hokuva
