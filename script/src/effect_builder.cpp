@@ -19,12 +19,13 @@ constexpr libgr::color3a_t black{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr libgr::color3a_t shell_colour{1.0f, 0.7f, 0.4f, 1.0f};
 
 // Sparks of a trail: how often one is left and how long it glows. A spark
-// starts where its star is and is thrown with the star's speed, so a
-// damping base this low keeps it within a metre of where it was left.
+// starts where its star is and would be thrown again with the star's start
+// speed; a damping base of 0 holds it where it was left (0^s is 0 for any
+// s > 0), so the sparks draw the star's path behind it.
 struct trail_spec_t {
   float interval, life, size;
 };
-constexpr float spark_drag = 0.001f;
+constexpr float spark_drag = 0.0f;
 
 trail_spec_t trail_spec(trail_t trail) {
   if (trail == trail_t::short_trail) return {1.0f / 20.0f, 0.35f, 0.6f};
