@@ -28,8 +28,8 @@ struct trail_spec_t {
 constexpr float spark_drag = 0.0f;
 
 trail_spec_t trail_spec(trail_t trail) {
-  if (trail == trail_t::short_trail) return {1.0f / 20.0f, 0.35f, 0.6f};
-  return {1.0f / 12.0f, 1.2f, 0.6f};
+  if (trail == trail_t::short_trail) return {0.05f, 0.35f, 0.6f};
+  return {1.0f / 16.0f, 1.2f, 0.6f};
 }
 
 double extra_value(const shot_spec_t& spec, const std::string& name) {
