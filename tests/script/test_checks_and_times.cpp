@@ -120,7 +120,9 @@ TEST(Times, ClockTimesAreSecondsMinutesAndHours) {
   for (const clock_case_t& k : cases) {
     double s = -1.0;
     EXPECT_EQ(hokuva::parse_clock_time(k.text, s), k.ok) << k.text;
-    if (k.ok) EXPECT_DOUBLE_EQ(s, k.seconds) << k.text;
+    if (k.ok) {
+      EXPECT_DOUBLE_EQ(s, k.seconds) << k.text;
+    }
   }
   EXPECT_EQ(hokuva::format_clock_time(72.48), "1:12.480");
   EXPECT_EQ(hokuva::format_clock_time(5.0), "0:05.000");
