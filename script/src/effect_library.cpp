@@ -58,6 +58,45 @@ std::vector<effect_def_t> make_library() {
   ring.colours = {"blue"};
   lib.push_back(ring);
 
+  effect_def_t dahlia;
+  dahlia.name = "dahlia";
+  dahlia.summary = "a peony of fewer, larger stars that burn longer";
+  dahlia.groups = {sphere(40, 3.4f, 0.8f, 0.79f, trail_t::none)};
+  dahlia.groups[0].size_per_mm = 2.2f;
+  dahlia.colours = {"orange"};
+  lib.push_back(dahlia);
+
+  effect_def_t palm;
+  palm.name = "palm";
+  palm.summary = "a few arms of tailed stars, like the fronds of a palm";
+  palm.groups = {sphere(56, 2.6f, 0.6f, 0.72f, trail_t::short_trail)};
+  palm.groups[0].pattern = star_pattern_t::arms;
+  palm.groups[0].arms = 7;
+  palm.groups[0].speed_spread = 0.5f;
+  palm.groups[0].jitter = 1.0f;
+  palm.colours = {"gold"};
+  lib.push_back(palm);
+
+  effect_def_t horsetail;
+  horsetail.name = "horsetail";
+  horsetail.summary = "heavy tailed stars thrown up a short way that then fall like a waterfall";
+  horsetail.groups = {sphere(50, 5.5f, 1.0f, 0.82f, trail_t::long_trail)};
+  horsetail.groups[0].pattern = star_pattern_t::half_sphere;
+  horsetail.groups[0].reach = 0.6f;
+  horsetail.colours = {"gold"};
+  lib.push_back(horsetail);
+
+  effect_def_t diadem;
+  diadem.name = "diadem";
+  diadem.summary = "a peony around a still cluster of white stars";
+  star_group_def_t pistil = sphere(40, 2.2f, 0.6f, 0.7f, trail_t::none);
+  pistil.reach = 0.15f;
+  pistil.colour = colour_source_t::fixed;
+  pistil.fixed_colour = {1.0f, 1.0f, 1.0f, 1.0f};
+  diadem.groups = {sphere(110, 2.2f, 0.6f, 0.7f, trail_t::none), pistil};
+  diadem.colours = {"green"};
+  lib.push_back(diadem);
+
   effect_def_t comet;
   comet.name = "comet";
   comet.summary = "one bright star rising from its position with a spark trail";

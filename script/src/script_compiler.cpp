@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "effect_builder.h"
 #include "hokuva/effect_library.h"
@@ -208,22 +209,28 @@ class compiler_t {
   }
 
   void check(const std::vector<shot_t>& shots) {
-    // Two shells from one mortar aim bursting too close together.
-    for (std::size_t i = 0; i < shots.size(); ++i)
-      for (std::size_t j = 0; j < i; ++j) {
-        const script_cue_t& a = shots[j].record;
-        const script_cue_t& b = shots[i].record;
-        if (a.position != b.position || a.angle != b.angle || a.azimuth != b.azimuth) continue;
-        const double gap = std::fabs(a.effect_time - b.effect_time);
-        if (gap >= physics::repeat_interval) continue;
-        const script_cue_t& later = a.effect_time > b.effect_time ? a : b;
-        const script_cue_t& other = &later == &a ? b : a;
-        const shot_t& later_shot = &later == &a ? shots[j] : shots[i];
-        m_d.warning(later_shot.at_place,
-                    "two shells burst within " + seconds_text(gap) + " at position '" + a.position +
-                        "' (the other from line " + std::to_string(other.line) + ")");
-        break;
-      }
+    // Two shells from one mortar aim bursting too close together: shots
+    // ordered by aim and effect time, each compared with the one before.
+    std::vector<const shot_t*> order;
+    for (const shot_t& s : shots) order.push_back(&s);
+    const auto aim = [](const shot_t* s) {
+      return std::make_tuple(std::cref(s->record.position), s->record.angle, s->record.azimuth);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const shot_t* a, const shot_t* b) {
+      if (aim(a) != aim(b)) return aim(a) < aim(b);
+      return a->record.effect_time < b->record.effect_time;
+    });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      const shot_t& earlier = *order[i - 1];
+      const shot_t& later = *order[i];
+      if (aim(&earlier) != aim(&later)) continue;
+      const double gap = later.record.effect_time - earlier.record.effect_time;
+      if (gap >= physics::repeat_interval) continue;
+      m_d.warning(later.at_place, "two shells burst within " + seconds_text(gap) +
+                                      " at position '" + later.record.position +
+                                      "' (the other from line " +
+                                      std::to_string(earlier.record.line) + ")");
+    }
     // Audience distance, once per cue and position.
     std::vector<std::pair<unsigned, std::string>> seen;
     for (const shot_t& s : shots) {
@@ -271,8 +278,17 @@ std::string resolve_music(const std::string& script, const std::string& music) {
   return (std::filesystem::path(script).parent_path() / m).lexically_normal().string();
 }
 
+// Errors and warnings in the order of the script's lines.
+std::vector<script_diagnostic_t> in_line_order(const diagnostics_t& d) {
+  std::vector<script_diagnostic_t> list = d.list();
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+  });
+  return list;
+}
+
 void hand_out(const diagnostics_t& d, const compile_options_t& options) {
-  for (const script_diagnostic_t& item : d.list()) {
+  for (const script_diagnostic_t& item : in_line_order(d)) {
     if (options.report) libutils::report_line(item.text());
     if (options.diagnostics) options.diagnostics->push_back(item);
   }
@@ -326,7 +342,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
     result.site.camera = *doc.camera;
   else
     result.site.camera = default_camera(result.site, aerial ? heights / aerial : 100.0);
-  for (const script_diagnostic_t& item : d.list())
+  for (const script_diagnostic_t& item : in_line_order(d))
     if (item.warning) result.warnings.push_back(item);
   out = std::move(result);
   return true;

@@ -1,5 +1,8 @@
 // What makes each effect that effect, measured on evaluated points.
+#include <array>
 #include <cmath>
+
+#include "hokuva/effect_library.h"
 
 #include "script_fixture.h"
 
@@ -177,5 +180,116 @@ TEST(Mine, ThrowsAConeOfStarsUpFromTheGround) {
   }
   EXPECT_GT(top - ground, 20.0f);
 }
+
+TEST(Dahlia, FewerLargerStarsThanAPeonyThatBurnLonger) {
+  auto dahlia = effect_show("dahlia", "caliber = 150");
+  auto peony = effect_show("peony", "caliber = 150");
+  EXPECT_LE(2 * dahlia[0].fires.size(), peony[0].fires.size());
+  EXPECT_GT(dahlia[0].fires[0].powders[0].size, peony[0].fires[0].powders[0].size);
+  EXPECT_GE(lifetime(dahlia), 1.3f * lifetime(peony));
+}
+
+TEST(Palm, StarsFlyOutInAFewArms) {
+  auto show = effect_show("palm", "caliber = 125");
+  std::vector<hokuva::firework_t> bodies = show;
+  for (auto& star : bodies[0].fires) star.powders.resize(1);
+  const centre_t burst = centre(points_at(bodies, cue_time + 0.0005f));
+  const float t = 1.5f;
+  const auto points = points_at(bodies, cue_time + t);
+  ASSERT_GE(points.size(), 30u);
+  // Gravity moves every star alike: taken out, each star lies along its
+  // direction from the burst.
+  const double drop = 4.9 * t * t * std::pow(bodies[0].fires[0].powders[0].drag, t);
+  // Group the stars by direction: each lies within a few degrees of one of
+  // at most seven arms, several stars to an arm.
+  std::vector<std::array<double, 3>> arms;
+  std::vector<int> members;
+  for (const auto& p : points) {
+    std::array<double, 3> d{p.position.x - burst.x, p.position.y - burst.y,
+                            p.position.z - burst.z + drop};
+    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (double& k : d) k /= l;
+    std::size_t i = 0;
+    while (i < arms.size() && arms[i][0] * d[0] + arms[i][1] * d[1] + arms[i][2] * d[2] < 0.98) ++i;
+    if (i == arms.size()) arms.push_back(d), members.push_back(0);
+    ++members[i];
+  }
+  EXPECT_LE(arms.size(), 7u);
+  for (int m : members) EXPECT_GE(m, 4);
+}
+
+TEST(Horsetail, StarsGoUpAShortWayThenFallWithLongTails) {
+  auto show = effect_show("horsetail", "caliber = 150");
+  auto peony = effect_show("peony", "caliber = 150");
+  std::vector<hokuva::firework_t> bodies = show;
+  for (auto& star : bodies[0].fires) star.powders.resize(1);
+  const float burst_z = centre(points_at(bodies, cue_time + 0.0005f)).z;
+  // Half a second in, no star has gone much lower than gravity alone takes
+  // it: none was thrown downward (a sphere's lowest would be 15 m down).
+  const double drag = bodies[0].fires[0].powders[0].drag;
+  const double sag = 4.9 * 0.25 * std::pow(drag, 0.5);
+  double mean = 0.0;
+  const auto early = points_at(bodies, cue_time + 0.5f);
+  for (const auto& p : early) {
+    EXPECT_GE(p.position.z, burst_z - sag - 0.5);
+    mean += p.position.z;
+  }
+  EXPECT_GT(mean / early.size(), burst_z + 1.0);
+  for (const auto& p : points_at(bodies, cue_time + 6.0f)) EXPECT_LT(p.position.z, burst_z);
+  EXPECT_GT(points_at(show, cue_time + 3.0f).size(), 10 * show[0].fires.size());
+  EXPECT_GE(lifetime(show), 2.0f * lifetime(peony));
+}
+
+TEST(Diadem, AStillWhiteCentreInsideColouredStars) {
+  auto show = effect_show("diadem", "caliber = 150\ncolour = \"red\"");
+  const centre_t burst = centre(points_at(show, cue_time + 0.0005f));
+  const auto points = points_at(show, cue_time + 2.0f);
+  ASSERT_EQ(points.size(), show[0].fires.size());
+  double outer = 0.0, inner = 0.0;
+  std::size_t white = 0;
+  for (const auto& p : points) {
+    const bool is_white = p.color.g > 0.9f;
+    white += is_white;
+    // The two groups differ only in colour and speed: measure each.
+    const double r = std::hypot(p.position.x - burst.x, p.position.y - burst.y);
+    if (is_white)
+      inner = std::max(inner, r);
+    else
+      outer = std::max(outer, r);
+  }
+  EXPECT_GE(white, 30u);
+  EXPECT_LT(inner, 0.25 * outer);
+}
+
+class LibraryEffect : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LibraryEffect, CompilesAtItsDefaultsAndGoesOutAboveTheGround) {
+  const hokuva::effect_def_t* effect = hokuva::find_effect(GetParam());
+  ASSERT_NE(effect, nullptr);
+  for (double caliber : {effect->caliber.low, effect->caliber.fallback, effect->caliber.high}) {
+    SCOPED_TRACE(caliber);
+    const auto c = compile(single_cue(effect->name, 30.0, "caliber = " + std::to_string(caliber)));
+    ASSERT_TRUE(c.ok) << ::testing::PrintToString(c.errors());
+    auto show = raised(c.script.show);
+    const bool aerial = effect->kind == hokuva::effect_kind_t::aerial;
+    EXPECT_EQ(c.script.cues[0].prefire > 0.0, aerial);
+    EXPECT_EQ(points_at(show, 29.999f).size(), aerial ? 1u : 0u);
+    EXPECT_GE(points_at(show, 30.001f).size(), show[0].fires.size());
+    bool lit = true;
+    for (float t = 30.05f; lit && t < 60.0f; t += 0.1f) {
+      const auto points = points_at(show, t);
+      lit = !points.empty();
+      for (const auto& p : points) ASSERT_GE(p.position.z, ground) << t;
+    }
+    EXPECT_FALSE(lit);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, LibraryEffect, ::testing::ValuesIn([] {
+                           std::vector<std::string> names;
+                           for (const auto& e : hokuva::effect_library()) names.push_back(e.name);
+                           return names;
+                         }()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
