@@ -1,0 +1,110 @@
+#pragma once
+// Show scripts: a designer's cues of named effects at times and positions
+// on a site (TOML), compiled into the show model every player plays.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hokuva/firework.h"
+#include "hokuva/script_time.h"
+#include "libgr/types.h"
+
+namespace hokuva {
+
+// An error or a warning at a place in a script.
+struct script_diagnostic_t {
+  std::string file;
+  unsigned line = 0, column = 0;
+  bool warning = false;
+  std::string message;
+  // "FILE:LINE:COLUMN: message", with "warning: " before a warning's message.
+  std::string text() const;
+};
+
+// A named mortar or ground position, in metres: x east, y north, z up
+// from the ground.
+struct site_position_t {
+  std::string name;
+  libgr::position3_t at{};
+  unsigned line = 0;
+};
+
+// Eye and target in site metres (the scene adds launch_raise to z).
+struct site_camera_t {
+  libgr::position3_t eye{};
+  libgr::position3_t target{};
+  // True when the script gave it, false when worked out from the site.
+  bool given = false;
+};
+
+struct site_t {
+  std::vector<site_position_t> positions;
+  // The audience: a line through two or more points, or an area (a
+  // polygon of three or more). Empty when the script gives none.
+  std::vector<libgr::position2_t> audience;
+  bool audience_is_area = false;
+  site_camera_t camera;
+};
+
+// One shot: one device fired at one position. A cue with a count or a list
+// of positions gives several, in firing order.
+struct script_cue_t {
+  unsigned cue = 0;   // index of the [[cue]] table in the script
+  unsigned shot = 0;  // index within that cue's chase or fan
+  unsigned line = 0, column = 0;
+  double effect_time = 0.0;  // burst of a shell, start of a ground item
+  double launch_time = 0.0;  // ignition
+  double prefire = 0.0;      // effect_time - launch_time: lift or delay
+  std::string position;
+  libgr::position3_t at{};
+  std::string effect;
+  float caliber = 0.0f;  // mm
+  unsigned quantity = 1;
+  float angle = 0.0f;    // mortar tilt from vertical, degrees
+  float azimuth = 0.0f;  // compass direction of the tilt, degrees
+  // Where the effect happens, in site metres: the burst point of a shell,
+  // the position of a ground item; and the rule's height and diameter.
+  libgr::position3_t burst{};
+  float burst_height = 0.0f;
+  float burst_diameter = 0.0f;
+  // Its shells in show: [first_shell, first_shell + shell_count).
+  std::size_t first_shell = 0, shell_count = 0;
+  std::string note;
+};
+
+// A compiled script: the show and what firing scripts and reports need.
+struct compiled_script_t {
+  std::string source;  // the script's path as given
+  std::string title;
+  std::string music;   // resolved against the script's folder; empty if none
+  double music_start = 0.0;
+  std::uint64_t seed = 0;
+  site_t site;
+  // Shots in firing order (by launch time, then script order).
+  std::vector<script_cue_t> cues;
+  // Shells in the same order; launch points unraised, as show files hold.
+  std::vector<firework_t> show;
+  std::vector<script_diagnostic_t> warnings;
+};
+
+struct compile_options_t {
+  // Reads time expressions that are not seconds or clock times.
+  time_resolver_t resolve_time;
+  // Write each error and warning through libutils::report.
+  bool report = true;
+  // Where every error and warning goes as well, when set.
+  std::vector<script_diagnostic_t>* diagnostics = nullptr;
+};
+
+// Compiles the script at path. All or nothing: false on any error, with
+// `out` left empty; warnings do not fail the compile.
+bool compile_script_file(const std::string& path, compiled_script_t& out,
+                         const compile_options_t& options = {});
+// The same for a script's text; `path` names it in messages and locates
+// its music.
+bool compile_script_text(std::string_view text, const std::string& path, compiled_script_t& out,
+                         const compile_options_t& options = {});
+
+}  // namespace hokuva

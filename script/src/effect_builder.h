@@ -1,0 +1,36 @@
+#pragma once
+// One shot of an effect, expanded into shells of the show model.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hokuva/effect_library.h"
+#include "hokuva/firework.h"
+
+namespace hokuva {
+
+struct shot_spec_t {
+  const effect_def_t* effect = nullptr;
+  double caliber = 0.0;                   // mm
+  std::vector<libgr::color3a_t> colours;  // the cue's; empty for the effect's own
+  double angle = 0.0, azimuth = 0.0;      // degrees
+  std::vector<std::pair<std::string, double>> extra;  // the effect's own numbers
+  libgr::position3_t at{};                // site metres
+  double effect_time = 0.0;
+  std::uint64_t seed = 0;
+};
+
+struct built_shot_t {
+  std::vector<firework_t> shells;
+  double prefire = 0.0;
+  libgr::position3_t burst{};  // site metres
+  double height = 0.0, diameter = 0.0;
+  // The lowest point a star reaches while burning, in site metres.
+  double lowest_star = 0.0;
+};
+
+// False with a message when the model cannot fly the shot.
+bool build_shot(const shot_spec_t& spec, built_shot_t& out, std::string& error);
+
+}  // namespace hokuva

@@ -1,0 +1,367 @@
+// Cues to shots to shells: names, ranges and times checked, every shot
+// expanded by the effect builder, the show checked for what a designer
+// should look at again.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "effect_builder.h"
+#include "hokuva/effect_library.h"
+#include "hokuva/script.h"
+#include "hokuva/script_physics.h"
+#include "libutils/error.h"
+#include "nearest_name.h"
+#include "script_document.h"
+#include "script_random.h"
+#include "site_geometry.h"
+
+namespace hokuva {
+namespace {
+
+namespace physics = script_physics;
+
+// Shared numbers of every cue: name, allowed range, default.
+constexpr double max_angle = 60.0;
+constexpr double max_count = 1000.0;
+
+std::string number_text(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+std::string seconds_text(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", v);
+  return text;
+}
+
+struct shot_t {
+  script_cue_t record;
+  std::vector<firework_t> shells;
+  place_t at_place, position_place;
+};
+
+class compiler_t {
+ public:
+  compiler_t(const script_document_t& doc, diagnostics_t& d, const compile_options_t& options)
+      : m_doc(doc), m_d(d), m_options(options) {}
+
+  void site(site_t& site) {
+    for (const position_document_t& p : m_doc.positions) {
+      const auto same = std::find_if(site.positions.begin(), site.positions.end(),
+                                     [&](const site_position_t& q) { return q.name == p.name.value; });
+      if (same != site.positions.end()) {
+        m_d.error(p.name.place, "position '" + p.name.value + "' is already defined at line " +
+                                    std::to_string(same->line));
+        continue;
+      }
+      site.positions.push_back({p.name.value, p.at, p.name.place.line});
+    }
+    site.audience = m_doc.audience;
+    site.audience_is_area = m_doc.audience_is_area;
+    m_site = &site;
+  }
+
+  void cue(unsigned index, const cue_document_t& c, std::vector<shot_t>& shots) {
+    if (!c.at) m_d.error(c.place, "a cue needs 'at', the time of its effect");
+    if (!c.effect) m_d.error(c.place, "a cue needs 'effect'");
+    if (!c.positions) m_d.error(c.place, "a cue needs 'position'");
+    if (!c.at || !c.effect || !c.positions) return;
+
+    const effect_def_t* effect = find_effect(c.effect->value);
+    if (!effect) {
+      std::vector<std::string> names;
+      for (const effect_def_t& e : effect_library()) names.push_back(e.name);
+      m_d.error(c.effect->place,
+                "unknown effect '" + c.effect->value + "'" + suggestion(c.effect->value, names));
+      return;
+    }
+    std::vector<const site_position_t*> positions;
+    for (const std::string& name : c.positions->value) {
+      const site_position_t* p = find_position(name);
+      if (!p) {
+        std::vector<std::string> names;
+        for (const site_position_t& q : m_site->positions) names.push_back(q.name);
+        m_d.error(c.positions->place, "unknown position '" + name + "'" + suggestion(name, names));
+        return;
+      }
+      positions.push_back(p);
+    }
+
+    shot_spec_t spec;
+    spec.effect = effect;
+    spec.caliber = effect->caliber.fallback;
+    double count = static_cast<double>(positions.size());
+    bool ok = true;
+    for (const auto& [name, value] : c.numbers) {
+      if (name == "caliber") {
+        ok &= in_range(value, effect->caliber, *effect);
+        spec.caliber = value.value;
+      } else if (name == "azimuth") {
+        ok &= in_range(value, {"azimuth", 0, 360, 0, "degrees"}, *effect);
+        spec.azimuth = value.value;
+      } else if (name == "count") {
+        ok &= in_range(value, {"count", 1, max_count, 1, ""}, *effect);
+        if (value.value != std::floor(value.value)) {
+          m_d.error(value.place, "count must be a whole number");
+          ok = false;
+        }
+        count = value.value;
+      } else if (const effect_param_t* p = find_param(*effect, name)) {
+        ok &= in_range(value, *p, *effect);
+        spec.extra.emplace_back(name, value.value);
+      } else {
+        m_d.error(value.place, "'" + name + "' does not apply to effect '" + effect->name + "'");
+        ok = false;
+      }
+    }
+    std::vector<double> angles{0.0};
+    if (c.angle) {
+      for (double a : c.angle->value)
+        ok &= in_range({a, c.angle->place}, {"angle", -max_angle, max_angle, 0, "degrees"}, *effect);
+      angles = c.angle->value;
+      if (angles.size() == 2 && count < 2) {
+        m_d.error(c.angle->place, "a fan of angles needs a count of 2 or more");
+        ok = false;
+      }
+    }
+    if (c.colours)
+      for (const std::string& name : c.colours->value) {
+        libgr::color3a_t colour;
+        if (!parse_colour(name, colour)) {
+          m_d.error(c.colours->place, "unknown colour '" + name + "'" +
+                                          suggestion(name, colour_names()) +
+                                          "; a colour is a name or \"#rrggbb\"");
+          ok = false;
+        }
+        spec.colours.push_back(colour);
+      }
+
+    double at = 0.0, step = 0.0;
+    std::string why;
+    if (!resolve_cue_time(c.at->value, time_kind_t::instant, 0.0, m_options.resolve_time, at, why)) {
+      m_d.error(c.at->place, why);
+      ok = false;
+    }
+    if (ok && c.step &&
+        !resolve_cue_time(c.step->value, time_kind_t::duration, at, m_options.resolve_time, step,
+                          why)) {
+      m_d.error(c.step->place, why);
+      ok = false;
+    }
+    if (!ok) return;
+
+    const unsigned shots_in_cue = static_cast<unsigned>(count);
+    for (unsigned i = 0; i < shots_in_cue; ++i) {
+      const site_position_t& p = *positions[i % positions.size()];
+      double angle = angles[0];
+      if (angles.size() == 2) angle += (angles[1] - angles[0]) * i / (shots_in_cue - 1);
+      spec.angle = std::fabs(angle);
+      double azimuth = spec.azimuth;
+      // A negative angle leans the other way.
+      if (angle < 0.0) azimuth = std::fmod(azimuth + 180.0, 360.0);
+      shot_spec_t shot_spec = spec;
+      shot_spec.azimuth = azimuth;
+      shot_spec.at = p.at;
+      shot_spec.effect_time = at + step * i;
+      shot_spec.seed = shot_seed(m_doc.seed, index, i);
+      built_shot_t built;
+      if (!build_shot(shot_spec, built, why)) {
+        m_d.error(c.effect->place, why);
+        return;
+      }
+      shot_t shot;
+      script_cue_t& r = shot.record;
+      r.cue = index;
+      r.shot = i;
+      r.line = c.place.line;
+      r.column = c.place.column;
+      r.effect_time = shot_spec.effect_time;
+      r.prefire = built.prefire;
+      r.launch_time = shot_spec.effect_time - built.prefire;
+      r.position = p.name;
+      r.at = p.at;
+      r.effect = effect->name;
+      r.caliber = static_cast<float>(shot_spec.caliber);
+      r.angle = static_cast<float>(shot_spec.angle);
+      r.azimuth = static_cast<float>(shot_spec.angle == 0.0 ? 0.0 : azimuth);
+      r.burst = built.burst;
+      r.burst_height = static_cast<float>(built.height);
+      r.burst_diameter = static_cast<float>(built.diameter);
+      r.note = c.note;
+      shot.shells = std::move(built.shells);
+      shot.at_place = c.at->place;
+      shot.position_place = c.positions->place;
+      if (r.launch_time < 0.0) {
+        m_d.error(c.at->place, "the launch of this " + effect->name + " would be at " +
+                                   seconds_text(r.launch_time) +
+                                   ", before the show starts: its lift takes " +
+                                   seconds_text(r.prefire));
+        return;
+      }
+      shots.push_back(std::move(shot));
+    }
+  }
+
+  void check(const std::vector<shot_t>& shots) {
+    // Two shells from one mortar aim bursting too close together: shots
+    // ordered by aim and effect time, each compared with the one before.
+    std::vector<const shot_t*> order;
+    for (const shot_t& s : shots) order.push_back(&s);
+    const auto aim = [](const shot_t* s) {
+      return std::make_tuple(std::cref(s->record.position), s->record.angle, s->record.azimuth);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const shot_t* a, const shot_t* b) {
+      if (aim(a) != aim(b)) return aim(a) < aim(b);
+      return a->record.effect_time < b->record.effect_time;
+    });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      const shot_t& earlier = *order[i - 1];
+      const shot_t& later = *order[i];
+      if (aim(&earlier) != aim(&later)) continue;
+      const double gap = later.record.effect_time - earlier.record.effect_time;
+      if (gap >= physics::repeat_interval) continue;
+      m_d.warning(later.at_place, "two shells burst within " + seconds_text(gap) +
+                                      " at position '" + later.record.position +
+                                      "' (the other from line " +
+                                      std::to_string(earlier.record.line) + ")");
+    }
+    // Audience distance, once per cue and position.
+    std::vector<std::pair<unsigned, std::string>> seen;
+    for (const shot_t& s : shots) {
+      const script_cue_t& r = s.record;
+      const double d = audience_distance(*m_site, r.at);
+      const double needed = physics::safety_distance_per_mm * r.caliber;
+      if (d < 0.0 || d >= needed) continue;
+      if (std::find(seen.begin(), seen.end(), std::make_pair(r.cue, r.position)) != seen.end())
+        continue;
+      seen.emplace_back(r.cue, r.position);
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "position '%s' is %.1f m from the audience, closer than the %.1f m safety "
+                    "distance of a %g mm %s",
+                    r.position.c_str(), d, needed, r.caliber, r.effect.c_str());
+      m_d.warning(s.position_place, text);
+    }
+  }
+
+ private:
+  bool in_range(const placed_t<double>& v, const effect_param_t& p, const effect_def_t& effect) {
+    if (v.value >= p.low && v.value <= p.high) return true;
+    const std::string unit = p.unit.empty() ? "" : " " + p.unit;
+    m_d.error(v.place, p.name + " " + number_text(v.value) + " is out of range for " + effect.name +
+                           " (allowed " + number_text(p.low) + " to " + number_text(p.high) + unit +
+                           ")");
+    return false;
+  }
+
+  const site_position_t* find_position(const std::string& name) const {
+    for (const site_position_t& p : m_site->positions)
+      if (p.name == name) return &p;
+    return nullptr;
+  }
+
+  const script_document_t& m_doc;
+  diagnostics_t& m_d;
+  const compile_options_t& m_options;
+  const site_t* m_site = nullptr;
+};
+
+std::string resolve_music(const std::string& script, const std::string& music) {
+  const std::filesystem::path m(music);
+  if (m.is_absolute()) return m.lexically_normal().string();
+  return (std::filesystem::path(script).parent_path() / m).lexically_normal().string();
+}
+
+// Errors and warnings in the order of the script's lines.
+std::vector<script_diagnostic_t> in_line_order(const diagnostics_t& d) {
+  std::vector<script_diagnostic_t> list = d.list();
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+  });
+  return list;
+}
+
+void hand_out(const diagnostics_t& d, const compile_options_t& options) {
+  for (const script_diagnostic_t& item : in_line_order(d)) {
+    if (options.report) libutils::report_line(item.text());
+    if (options.diagnostics) options.diagnostics->push_back(item);
+  }
+}
+
+}  // namespace
+
+std::string script_diagnostic_t::text() const {
+  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+         (warning ? "warning: " : "") + message;
+}
+
+bool compile_script_text(std::string_view text, const std::string& path, compiled_script_t& out,
+                         const compile_options_t& options) {
+  out = {};
+  diagnostics_t d(path);
+  script_document_t doc;
+  read_script_document(text, d, doc);
+  compiled_script_t result;
+  std::vector<shot_t> shots;
+  if (!d.failed()) {
+    compiler_t compiler(doc, d, options);
+    compiler.site(result.site);
+    for (unsigned i = 0; i < doc.cues.size(); ++i) compiler.cue(i, doc.cues[i], shots);
+    std::stable_sort(shots.begin(), shots.end(), [](const shot_t& a, const shot_t& b) {
+      return a.record.launch_time < b.record.launch_time;
+    });
+    if (!d.failed()) compiler.check(shots);
+  }
+  hand_out(d, options);
+  if (d.failed()) return false;
+
+  result.source = path;
+  result.title = doc.title;
+  if (doc.music) result.music = resolve_music(path, doc.music->value);
+  result.music_start = doc.music_start;
+  result.seed = doc.seed;
+  double heights = 0.0;
+  unsigned aerial = 0;
+  for (shot_t& s : shots) {
+    s.record.first_shell = result.show.size();
+    s.record.shell_count = s.shells.size();
+    for (firework_t& f : s.shells) result.show.push_back(std::move(f));
+    if (s.record.prefire > 0.0) {
+      heights += s.record.burst.z;
+      ++aerial;
+    }
+    result.cues.push_back(std::move(s.record));
+  }
+  if (doc.camera)
+    result.site.camera = *doc.camera;
+  else
+    result.site.camera = default_camera(result.site, aerial ? heights / aerial : 100.0);
+  for (const script_diagnostic_t& item : in_line_order(d))
+    if (item.warning) result.warnings.push_back(item);
+  out = std::move(result);
+  return true;
+}
+
+bool compile_script_file(const std::string& path, compiled_script_t& out,
+                         const compile_options_t& options) {
+  out = {};
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    const script_diagnostic_t item{path, 0, 0, false, "cannot read the script"};
+    const std::string line = path + ": cannot read the script";
+    if (options.report) libutils::report_line(line);
+    if (options.diagnostics) options.diagnostics->push_back(item);
+    return false;
+  }
+  return compile_script_text(text.str(), path, out, options);
+}
+
+}  // namespace hokuva

@@ -1,0 +1,17 @@
+#pragma once
+// Distances on the site's ground plan and the default camera.
+#include <vector>
+
+#include "hokuva/script.h"
+
+namespace hokuva {
+
+// Ground distance from a point to the audience: to the nearest point of the
+// line, or of the area (0 inside it). Negative when there is no audience.
+double audience_distance(const site_t& site, const libgr::position3_t& at);
+
+// An eye at the audience's centre at eye height, looking at the middle of
+// the positions at `look_height`.
+site_camera_t default_camera(const site_t& site, double look_height);
+
+}  // namespace hokuva

@@ -1,0 +1,22 @@
+#pragma once
+// Unit directions of a star group's stars, in double precision.
+#include <array>
+#include <vector>
+
+#include "hokuva/effect_library.h"
+#include "script_random.h"
+
+namespace hokuva {
+
+using vec3_t = std::array<double, 3>;
+
+struct pattern_frame_t {
+  vec3_t axis{0, 0, 1};  // the mortar's axis (cones, single stars)
+  double tilt = 0.0;     // a ring's tilt, degrees
+};
+
+// n directions for a group, in a fixed order for a given generator state.
+std::vector<vec3_t> star_directions(const star_group_def_t& group, unsigned n,
+                                    const pattern_frame_t& frame, script_random_t& random);
+
+}  // namespace hokuva
