@@ -179,8 +179,11 @@ TEST(Out, AFolderIsRefusedBeforeTheFirstFrame) {
 
 TEST(Show, OneWithNoShellsIsRefusedAsTheViewerRefusesIt) {
   const fs::path dir = testdir();
+  // A count of none, with and without its line end (random bytes often read
+  // as this, but not always, so they are not used here).
   std::ofstream(dir / "empty.txt") << "0\r\n";
-  for (const char* show : {"/dev/urandom", "empty.txt"}) {
+  std::ofstream(dir / "bare.txt") << "0";
+  for (const char* show : {"empty.txt", "bare.txt"}) {
     const run_t r = render(dir, {show, "--at", "1", "--size", "64x48", "-o", "out.png"});
     EXPECT_EQ(r.status, 1) << show << ": " << r.err;
     EXPECT_EQ(lines(r.err), 1u) << r.err;
