@@ -297,8 +297,8 @@ bool soundtrack_t::seek(double seconds) {
   av_frame_unref(m->frame);
   m->holding = false;
   m->frame_at = 0;
+  // told_end stays: a track played to its end again is not named again.
   m->position = static_cast<std::int64_t>(std::llround(seconds * rate));
-  m->told_end = false;
   return true;
 }
 
