@@ -1,12 +1,14 @@
 #include "libwave/decode_all.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 
 #include "libwave/decoder.h"
 #include "libwave/wave.h"
+#include "libwave/xaudio2.h"
 
 namespace libwave {
 
@@ -63,7 +65,8 @@ bool convert_pcm(const std::vector<unsigned char>& bytes, unsigned tag, unsigned
     } else {
       v = static_cast<float>(static_cast<double>(read_signed(p, width)) / static_cast<double>(1u << (8 * width - 1)));
     }
-    out.samples[i] = v;
+    // NaN or infinite samples are silence before they reach a mixer.
+    out.samples[i] = std::isfinite(v) ? v : 0.0f;
   }
   return true;
 }
@@ -133,6 +136,14 @@ bool decode_all(const char* filename, decoded_sound_t& out, std::string& reason)
   out.rate = wave.samples_per_sec();
   if (out.channels == 0 || out.rate == 0) {
     reason = "has no channels or no sample rate";
+    return false;
+  }
+  // A device's rates, as playback has them: a header outside them is
+  // damaged or hostile, and converting it would cost without bound.
+  if (out.rate < lowest_rate || out.rate > highest_rate) {
+    reason = "sample rate " + std::to_string(out.rate) + " Hz is outside " + std::to_string(lowest_rate) + " to " +
+             std::to_string(highest_rate) + " Hz";
+    out = decoded_sound_t{};
     return false;
   }
   const std::size_t end = wave.m_readpos + wave.data_size();

@@ -1,6 +1,6 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
 extern "C" {
@@ -15,6 +15,19 @@ extern "C" {
 #include "libutils/error.h"
 
 namespace hokuva_media {
+
+namespace {
+
+// The rates a sound device plays, as the WAVE reader has them: beyond them a
+// header is more likely damaged than true, and the conversion's filter or
+// output would grow without bound.
+constexpr int s_lowest_rate = 1000;
+constexpr int s_highest_rate = 768000;
+// Converted frames made at a time: a decoded frame is converted in pieces of
+// about this much output, so memory does not follow the rate's ratio.
+constexpr int s_piece_frames = 4096;
+
+}  // namespace
 
 struct soundtrack_t::impl_t {
   std::string path;
@@ -35,6 +48,12 @@ struct soundtrack_t::impl_t {
   // Set by a seek: the first frame decoded after it says how many to drop.
   bool seeking = false;
   double seek_to = 0;
+  // Input samples of `frame` already converted; the frame is held until all are.
+  int frame_at = 0;
+  bool holding = false;
+  // The track time of the next frame read, to tell a file that ends early.
+  std::int64_t position = 0;
+  bool told_end = false;
 
   ~impl_t() {
     swr_free(&resampler);
@@ -45,8 +64,7 @@ struct soundtrack_t::impl_t {
   }
 
   bool fail(const std::string& what) {
-    libutils::error();
-    std::cerr << path << ": " << what << std::endl;
+    libutils::report("%s: %s", path.c_str(), what.c_str());
     return false;
   }
 
@@ -72,6 +90,9 @@ struct soundtrack_t::impl_t {
     if (err < 0) return fail("cannot open the audio decoder: " + text(err) + ".");
     if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0)
       return fail("not a sound file: the audio stream has no rate or no channels.");
+    if (codec->sample_rate < s_lowest_rate || codec->sample_rate > s_highest_rate)
+      return fail("sample rate " + std::to_string(codec->sample_rate) + " Hz is outside " +
+                  std::to_string(s_lowest_rate) + " to " + std::to_string(s_highest_rate) + " Hz.");
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     err = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, rate, &codec->ch_layout, codec->sample_fmt,
                               codec->sample_rate, 0, nullptr);
@@ -82,17 +103,40 @@ struct soundtrack_t::impl_t {
     return true;
   }
 
-  // Converts one decoded frame (or the resampler's tail, for null) into pending.
+  // Converts the next piece of the held frame (or the resampler's tail, for
+  // null) into pending; the rest of the frame waits for the next call.
   void convert(const AVFrame* in) {
-    const int in_frames = in ? in->nb_samples : 0;
+    int in_frames = 0;
+    const std::uint8_t* planes[AV_NUM_DATA_POINTERS] = {};
+    const std::uint8_t** in_data = nullptr;
+    if (in) {
+      const int piece = std::max<int>(1, static_cast<int>(static_cast<std::int64_t>(s_piece_frames) * codec->sample_rate / rate));
+      in_frames = std::min(piece, in->nb_samples - frame_at);
+      const auto format = static_cast<AVSampleFormat>(in->format);
+      const int bytes = av_get_bytes_per_sample(format);
+      const int count = in->ch_layout.nb_channels;
+      if (av_sample_fmt_is_planar(format)) {
+        std::vector<const std::uint8_t*>& all = plane_list;
+        all.resize(static_cast<std::size_t>(count));
+        for (int c = 0; c < count; ++c) all[static_cast<std::size_t>(c)] = in->extended_data[c] + static_cast<std::size_t>(frame_at) * bytes;
+        in_data = all.data();
+      } else {
+        planes[0] = in->extended_data[0] + static_cast<std::size_t>(frame_at) * bytes * count;
+        in_data = planes;
+      }
+      frame_at += in_frames;
+    }
     const int room = swr_get_out_samples(resampler, in_frames);
     if (room <= 0) return;
     const std::size_t old = pending.size();
     pending.resize(old + static_cast<std::size_t>(room) * channels);
     auto* out = reinterpret_cast<std::uint8_t*>(pending.data() + old);
-    const int got = swr_convert(resampler, &out, room, in ? const_cast<const std::uint8_t**>(in->extended_data) : nullptr,
-                                in_frames);
+    const int got = swr_convert(resampler, &out, room, in_data, in_frames);
     pending.resize(old + static_cast<std::size_t>(std::max(got, 0)) * channels);
+    // A damaged or hostile file may hold NaN or infinite samples: silence,
+    // before they reach a mixer, a limiter or a device.
+    for (std::size_t i = old; i < pending.size(); ++i)
+      if (!std::isfinite(pending[i])) pending[i] = 0.0f;
   }
 
   // Decodes until some frames are pending or the track is over.
@@ -100,11 +144,19 @@ struct soundtrack_t::impl_t {
     pending.clear();
     pending_at = 0;
     while (pending.empty() && !done) {
+      if (holding) {
+        convert(frame);
+        if (frame_at >= frame->nb_samples) {
+          av_frame_unref(frame);
+          holding = false;
+        }
+        continue;
+      }
       int err = avcodec_receive_frame(codec, frame);
       if (err == 0) {
         if (seeking) land(frame);
-        convert(frame);
-        av_frame_unref(frame);
+        holding = true;
+        frame_at = 0;
         continue;
       }
       if (err == AVERROR_EOF) {
@@ -155,6 +207,28 @@ struct soundtrack_t::impl_t {
     failed = done = true;
     fail("decoding stopped: " + text(err) + "; the music ends here.");
   }
+
+  // Once the last frame is read: a file that ends well before the length
+  // its header announces was cut short, and says so.
+  void tell_end() {
+    if (told_end || failed) return;
+    told_end = true;
+    if (!format || stream < 0 || format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return;
+    const AVStream* s = format->streams[stream];
+    double announced = 0;
+    if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
+      announced = static_cast<double>(s->duration) * av_q2d(s->time_base);
+    else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+      announced = static_cast<double>(format->duration) / AV_TIME_BASE;
+    const double ended = static_cast<double>(position) / rate;
+    if (announced <= 0 || ended >= announced - std::max(0.1, 0.01 * announced)) return;
+    char line[160];
+    std::snprintf(line, sizeof line, "cut short: it ends at %.1f s of the %.1f s it announces; the music stops there.",
+                  ended, announced);
+    fail(line);
+  }
+
+  std::vector<const std::uint8_t*> plane_list;
 };
 
 soundtrack_t::soundtrack_t() = default;
@@ -177,9 +251,15 @@ std::size_t soundtrack_t::read(float* out, std::size_t frames) {
   std::size_t written = 0;
   while (written < frames) {
     if (m->pending_at >= m->pending.size()) {
-      if (m->done && m->pending.empty()) break;
+      if (m->done && m->pending.empty()) {
+        m->tell_end();
+        break;
+      }
       m->refill();
-      if (m->pending.empty()) break;
+      if (m->pending.empty()) {
+        m->tell_end();
+        break;
+      }
     }
     std::size_t avail = (m->pending.size() - m->pending_at) / channels;
     if (m->skip > 0) {
@@ -193,6 +273,7 @@ std::size_t soundtrack_t::read(float* out, std::size_t frames) {
     m->pending_at += n * channels;
     written += n;
   }
+  m->position += static_cast<std::int64_t>(written);
   return written;
 }
 
@@ -213,6 +294,11 @@ bool soundtrack_t::seek(double seconds) {
   m->skip = 0;
   m->seeking = true;
   m->seek_to = seconds;
+  av_frame_unref(m->frame);
+  m->holding = false;
+  m->frame_at = 0;
+  // told_end stays: a track played to its end again is not named again.
+  m->position = static_cast<std::int64_t>(std::llround(seconds * rate));
   return true;
 }
 

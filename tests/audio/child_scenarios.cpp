@@ -41,6 +41,7 @@ const int s_child = [] {
   if (s.rfind("device=", 0) == 0) std::exit(play_on(std::stoul(s.substr(7))));
   if (s == "soak") std::exit(audio_test::soak());
   if (s == "long-music") std::exit(audio_test::long_music());
+  if (s == "read-music") std::exit(audio_test::read_music());
   std::cerr << "unknown scenario " << s << "\n";
   std::exit(2);
 }();

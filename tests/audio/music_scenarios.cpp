@@ -37,4 +37,19 @@ int long_music() {
   return 0;
 }
 
+int read_music() {
+  const char* file = std::getenv("HOKUVA_AUDIO_FILE");
+  hokuva_media::soundtrack_t track;
+  const bool opened = track.open(file ? file : "");
+  std::vector<float> piece(2 * 4096);
+  std::uint64_t frames = 0;
+  while (opened)
+    if (const std::size_t n = track.read(piece.data(), 4096)) frames += n;
+    else break;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::cout << "opened " << opened << "\nframes " << frames << "\npeak_kb " << usage.ru_maxrss << "\n" << std::flush;
+  return 0;
+}
+
 }  // namespace audio_test

@@ -11,12 +11,22 @@ namespace hokuva_render {
 
 namespace {
 
+// A still is written beside its name and renamed once whole. A sequence is
+// written into a temporary folder beside its first file and each file moved
+// to its name only once the last frame is in: an existing sequence is either
+// replaced or left as it was.
 class png_files_t final : public frame_writer_t {
  public:
   png_files_t(const std::string& path, bool sequence, int width, int height)
       : m_path(path), m_sequence(sequence), m_width(width), m_height(height) {}
+  ~png_files_t() override { abandon(); }
 
-  bool open(std::string& reason) override { return can_write_beside(m_path, reason); }
+  bool open(std::string& reason) override {
+    if (!can_write_beside(m_sequence ? sequence_name(m_path, 0) : m_path, reason)) return false;
+    if (!m_sequence) return true;
+    m_folder = make_temp_folder_beside(sequence_name(m_path, 0), reason);
+    return !m_folder.empty();
+  }
 
   bool write(const frame_t& frame, std::string& reason) override {
     m_current = m_sequence ? sequence_name(m_path, frame.index) : m_path;
@@ -28,24 +38,47 @@ class png_files_t final : public frame_writer_t {
       unsigned char* dst = m_rgb.data() + static_cast<std::size_t>(y) * row;
       for (int x = 0; x < m_width; ++x, src += 4, dst += 3) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
     }
-    const std::string temp = temp_name_beside(m_current);
+    const std::string temp = m_sequence ? held_name(frame.index) : temp_name_beside(m_current);
     if (!hokuva_media::write_png(temp, m_rgb.data(), m_width, m_height, row, reason)) {
       std::remove(temp.c_str());
       return false;
     }
+    if (m_sequence) {
+      m_frames = frame.index + 1;
+      return true;
+    }
     return commit_file(temp, m_current, reason);
   }
 
-  bool finish(std::string&) override { return true; }
-  void abandon() override {}
+  bool finish(std::string& reason) override {
+    if (!m_sequence) return true;
+    for (long i = 0; i < m_frames; ++i) {
+      m_current = sequence_name(m_path, i);
+      if (!commit_file(held_name(i), written_path(m_current), reason)) return false;
+    }
+    remove_folder(m_folder);
+    m_folder.clear();
+    return true;
+  }
+
+  void abandon() override {
+    if (m_folder.empty()) return;
+    remove_folder(m_folder);
+    m_folder.clear();
+  }
+
   std::string current_name() const override { return m_current.empty() ? m_path : m_current; }
 
  private:
+  std::string held_name(long index) const { return m_folder + "/" + std::to_string(index) + ".png"; }
+
   std::string m_path;
   bool m_sequence;
   int m_width;
   int m_height;
   std::string m_current;
+  std::string m_folder;  // a sequence's frames until the last is in
+  long m_frames = 0;
   std::vector<unsigned char> m_rgb;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "hokuva_media/library_log.h"
 #include "libutils/error.h"
 #include "options.h"
 #include "render.h"
@@ -31,5 +32,6 @@ int main(int argc, char** argv) {
     std::cout << "hokuva-render " HOKUVA_VERSION "\n";
     return 0;
   }
+  hokuva_media::report_library_errors("hokuva-render");
   return run_render(options);
 }

@@ -1,5 +1,6 @@
 #include "parallel_frames.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -43,9 +44,25 @@ class local_producer_t final : public frame_producer_t {
   long m_next = 0;
 };
 
+// Waits until `fd` has something to read; false once an interrupt has come,
+// whichever thread of the process the signal went to.
+bool wait_readable(int fd) {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {interrupt_fd(), POLLIN, 0}};
+  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+  while (!interrupted()) {
+    const int n = ::poll(fds, count, -1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return true;  // the read says what is wrong
+    if (count == 2 && (fds[1].revents & POLLIN)) return false;
+    if (fds[0].revents) return true;
+  }
+  return false;
+}
+
 bool read_all(int fd, void* data, std::size_t bytes) {
   auto* p = static_cast<unsigned char*>(data);
   while (bytes > 0) {
+    if (!wait_readable(fd)) return false;
     const ssize_t n = ::read(fd, p, bytes);
     if (n < 0 && errno == EINTR && !interrupted()) continue;
     if (n <= 0) return false;
@@ -132,7 +149,7 @@ class process_producer_t final : public frame_producer_t {
   }
 
   bool next(std::vector<unsigned char>& out, std::string& reason) override {
-    if (m_next >= m_plan.frames) return false;
+    if (m_next >= m_plan.frames || interrupted()) return false;
     const long i = m_next++;
     const std::size_t k = static_cast<std::size_t>(i % m_jobs);
     worker_t& w = m_workers[k];

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -22,6 +23,11 @@ namespace hokuva_render {
 namespace {
 
 constexpr int s_sample_rate = 48000;
+// The most frames one render draws: a day at 115 fps, and far beyond what
+// anyone waits for; counts are checked in floating point before they are
+// made whole numbers, so no count can overflow.
+constexpr double s_most_frames = 10.0 * 1000 * 1000;
+const char* const s_too_many = "more than ten million frames asked for";
 // Frames waiting for the encoder; each is a whole picture in memory.
 constexpr std::size_t s_queue_frames = 4;
 
@@ -70,6 +76,14 @@ bool make_track(const options_t& options, const plan_t& plan, const std::vector<
   return true;
 }
 
+// Found before the first frame, not when the last is renamed onto it.
+bool out_is_a_folder(output_kind_t kind, const std::string& out) {
+  std::error_code ignored;
+  if (kind == output_kind_t::discard) return false;
+  if (kind != output_kind_t::sequence) return std::filesystem::is_directory(out, ignored);
+  return std::filesystem::is_directory(written_path(sequence_name(out, 0)), ignored);
+}
+
 }  // namespace
 
 float frame_time(const plan_t& plan, long i) {
@@ -102,17 +116,21 @@ bool make_plan(const options_t& o, output_kind_t kind, const std::vector<hokuva:
     plan.at = *o.at;
     plan.frames = 1;
     plan.still_with_history = o.trails && plan.at > 0.0;
+    if (plan.still_with_history && !(std::ceil((plan.at - plan.from) * plan.fps) + 1 <= s_most_frames)) {
+      message = s_too_many;
+      return false;
+    }
     return true;
   }
   plan.from = o.from.value_or(0.0);
   const double to = o.to ? *o.to : last_visible_time(show, plan.from, plan.fps) + 1.0 / plan.fps;
   // Frames strictly before `to`, at least one.
-  const double span = (to - plan.from) * plan.fps;
-  plan.frames = std::max(1L, static_cast<long>(std::ceil(span - 1e-9)));
-  if (plan.frames > 10L * 1000 * 60 * 60) {
-    message = "more than ten million frames asked for";
+  const double span = std::ceil((to - plan.from) * plan.fps - 1e-9);
+  if (!(span <= s_most_frames)) {
+    message = s_too_many;
     return false;
   }
+  plan.frames = std::max(1L, static_cast<long>(span));
   return true;
 }
 
@@ -120,15 +138,19 @@ int run_render(const options_t& o) {
   std::vector<hokuva::firework_t> show;
   std::string reason;
   if (!load_show(o.show, show, reason)) return fail(o.show, reason);
+  if (show.empty()) return fail(o.show, "holds no shells: there is nothing to show");
   const std::optional<output_kind_t> kind = output_kind(o, reason);
   if (!kind) return fail("OUT", reason);
+  // A link is written through, as any program writing a file does.
+  const std::string out = *kind == output_kind_t::sequence ? o.out : written_path(o.out);
+  if (out_is_a_folder(*kind, out)) return fail(o.out, "is a folder");
   plan_t plan;
   if (!make_plan(o, *kind, show, plan, reason)) return fail("plan", reason);
   if ((plan.width != o.width || plan.height != o.height) && !o.quiet) {
     std::cerr << "hokuva-render: " << size_text(o.width, o.height) << " rounded up to "
               << size_text(plan.width, plan.height) << " (yuv420p needs even sizes)" << std::endl;
   }
-  if (*kind != output_kind_t::discard && !can_write_beside(o.out, reason)) return fail(o.out, reason);
+  if (*kind != output_kind_t::discard && !can_write_beside(out, reason)) return fail(o.out, reason);
 
   std::unique_ptr<frame_writer_t> writer;
   if (*kind == output_kind_t::video) {
@@ -145,11 +167,11 @@ int run_render(const options_t& o) {
     settings.fps = plan.fps;
     settings.crf = o.crf;
     settings.sample_rate = s_sample_rate;
-    writer = make_video_writer(o.out, settings, std::move(track));
+    writer = make_video_writer(out, settings, std::move(track));
   } else if (*kind == output_kind_t::discard) {
     writer = make_discarding_writer();
   } else {
-    writer = make_png_writer(o.out, *kind == output_kind_t::sequence, plan.width, plan.height);
+    writer = make_png_writer(out, *kind == output_kind_t::sequence, plan.width, plan.height);
   }
 
   catch_interrupts();
@@ -165,7 +187,8 @@ int run_render(const options_t& o) {
   std::string failure;
   std::thread encoder([&] {
     while (std::optional<frame_t> frame = queue.pop()) {
-      if (!failed && !writer->write(*frame, failure)) {
+      // After an interrupt the frames still queued are not worth writing.
+      if (!failed && !interrupted() && !writer->write(*frame, failure)) {
         failed = true;
         queue.close();
       }
@@ -177,7 +200,7 @@ int run_render(const options_t& o) {
   progress_t progress(plan.frames, o.quiet);
   const long drawn = drawn_frames(plan);
   std::string drawing_failure;
-  for (long i = 0; !failed; ++i) {
+  for (long i = 0; !failed && !interrupted(); ++i) {
     std::vector<unsigned char> pixels = queue.spare();
     if (!producer->next(pixels, drawing_failure)) break;
     if (!queue.push(frame_t{i, std::move(pixels)})) break;

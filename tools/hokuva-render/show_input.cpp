@@ -70,6 +70,8 @@ double last_visible_time(const std::vector<hokuva::firework_t>& show, double fro
     for (const hokuva::fire_t& g : f.fires) end = std::max(end, burst + group_lifetime(g, 10.0));
     bound = std::max(bound, end);
   }
+  // Beyond any render's frame limit: the plan refuses it without this search.
+  if (!((bound - from) * fps <= 1e7)) return bound;
   std::vector<hokuva::firework_t> copy = show;
   hokuva::evaluator_t evaluator;
   evaluator.reset(copy);

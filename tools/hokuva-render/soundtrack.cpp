@@ -110,6 +110,9 @@ std::vector<float> soundtrack_t::next(std::size_t count) {
   const std::size_t window = std::min(count + m_limiter.lookahead(), m_frames - m_done);
   std::vector<float> piece = mix_track(m_sound, m_voices, m_from, m_done, window, m_rate);
   if (m_music) m_music->add(piece, m_done, window);
+  // Sounds are finite, but huge ones can still sum past a float's range.
+  for (float& v : piece)
+    if (!std::isfinite(v)) v = 0.0f;
   m_limiter.limit(piece, count);
   piece.resize(2 * count);
   m_done += count;

@@ -1,6 +1,7 @@
 #include "temp_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,14 +9,20 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace hokuva_render {
 
 namespace {
 
 std::atomic<bool> s_interrupted{false};
+int s_interrupt_pipe[2] = {-1, -1};
 
-void on_interrupt(int) { s_interrupted = true; }
+void on_interrupt(int) {
+  s_interrupted = true;
+  const char byte = 1;
+  if (s_interrupt_pipe[1] >= 0) (void)!::write(s_interrupt_pipe[1], &byte, 1);
+}
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -54,7 +61,35 @@ bool commit_file(const std::string& temp, const std::string& path, std::string& 
   return false;
 }
 
+std::string written_path(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path p = path;
+  std::error_code error;
+  // As the system counts them: more links than this are a loop.
+  for (int hops = 0; hops < 40 && fs::is_symlink(p, error); ++hops) {
+    const fs::path target = fs::read_symlink(p, error);
+    if (error) break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  return p.string();
+}
+
+std::string make_temp_folder_beside(const std::string& path, std::string& reason) {
+  const std::string folder = temp_name_beside(path);
+  if (::mkdir(folder.c_str(), 0755) == 0) return folder;
+  const std::string where = folder_of(path).empty() ? "." : folder_of(path);
+  reason = "cannot write in " + where + ": " + std::strerror(errno);
+  return {};
+}
+
+void remove_folder(const std::string& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 void catch_interrupts() {
+  if (s_interrupt_pipe[0] < 0 && ::pipe2(s_interrupt_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    s_interrupt_pipe[0] = s_interrupt_pipe[1] = -1;
   struct sigaction action {};
   action.sa_handler = on_interrupt;
   sigemptyset(&action.sa_mask);
@@ -63,5 +98,7 @@ void catch_interrupts() {
 }
 
 bool interrupted() { return s_interrupted; }
+
+int interrupt_fd() { return s_interrupt_pipe[0]; }
 
 }  // namespace hokuva_render
