@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hokuva/evaluate.h"
+#include "hokuva/evaluate_literal.h"
 #include "hokuva/script.h"
 #include "hokuva/script_physics.h"
 
