@@ -6,7 +6,7 @@ HOKUVA_PACKAGES=(
   libglfw3-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libx11-dev
   libopenal-dev khronos-api
   libegl-dev libegl-mesa0 libavcodec-dev libavformat-dev libavutil-dev
-  libswscale-dev libswresample-dev libpng-dev libimgui-dev
+  libswscale-dev libswresample-dev libpng-dev libimgui-dev libaubio-dev
 )
 # Only ./test needs these: ./run builds with BUILD_TESTING off.
 HOKUVA_TEST_PACKAGES=(
