@@ -70,11 +70,19 @@ string(REPLACE "\n" "\n " HOKUVA_LICENSE_TEXT " ${HOKUVA_LICENSE_TEXT}")
 string(REPLACE "\n \n" "\n .\n" HOKUVA_LICENSE_TEXT "${HOKUVA_LICENSE_TEXT}")
 file(WRITE ${HOKUVA_GENERATED}/copyright
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-  "Upstream-Name: hokuva\n\n"
+  "Upstream-Name: hokuva\n"
+  "Comment: The programs link aubio, which is licensed under the GNU GPL, version 3\n"
+  " or later, so this binary package as a whole is distributed under GPL-3+.\n"
+  " hokuva's own source files stay under the Expat (MIT) licence below.\n\n"
   "Files: *\n"
   "Copyright: 2026 the hokuva developers\n"
   "License: Expat\n"
-  "${HOKUVA_LICENSE_TEXT}\n")
+  "${HOKUVA_LICENSE_TEXT}\n\n"
+  "License: GPL-3+\n"
+  " The binary package, as a work that links aubio, is distributed under the GNU\n"
+  " General Public License, version 3 or (at your option) any later version.\n"
+  " .\n"
+  " On Debian systems the full text is in /usr/share/common-licenses/GPL-3.\n")
 install(FILES ${HOKUVA_GENERATED}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # cpack -G DEB: the same files under /usr, depending on the runtime

@@ -9,7 +9,7 @@ HOKUVA_PACKAGES=(
   libopenal-dev khronos-api
   libegl-dev libegl-mesa0 libavcodec-dev libavformat-dev libavutil-dev
   libswscale-dev libswresample-dev libpng-dev libimgui-dev
-  libltc-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core libtomlplusplus-dev
+  libltc-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core libtomlplusplus-dev libaubio-dev
 )
 # Only ./test needs these: ./run builds with BUILD_TESTING off.
 HOKUVA_TEST_PACKAGES=(

@@ -8,3 +8,5 @@ HOKUVA_SHOW_COMMAND(check, "FILE",
                     "read the show file FILE strictly and list each line the reader would take silently")
 HOKUVA_SHOW_COMMAND(frame, "SHOW T",
                     "print the points drawn at show time T (x y z size r g b a); SHOW is a built-in show or a file")
+HOKUVA_SHOW_COMMAND(beats, "MUSIC [BEATS_PER_BAR]",
+                    "analyse the music file MUSIC and print its beat map as a .beats file (4 beats per bar by default)")

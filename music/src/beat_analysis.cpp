@@ -1,0 +1,21 @@
+#include "hokuva/beat_analysis.h"
+
+#include "beat_tracker.h"
+#include "hokuva/music_identity.h"
+#include "onset_track.h"
+
+namespace hokuva {
+
+bool analyse_music(const std::string& music_path, beat_map_t& map, const analysis_options_t& options) {
+  beat_map_t made;
+  if (!identify_music(music_path, made.identity)) return false;
+  detail::onset_track_t track;
+  if (!detail::detect_onsets(music_path, track)) return false;
+  made.duration = track.duration;
+  made.onsets = track.onsets;
+  detail::track_beats(track, options.beats_per_bar, made);
+  map = std::move(made);
+  return true;
+}
+
+}  // namespace hokuva

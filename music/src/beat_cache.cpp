@@ -1,0 +1,39 @@
+#include "hokuva/beat_cache.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "hokuva/beats_file.h"
+#include "hokuva/music_identity.h"
+#include "libutils/error.h"
+
+namespace hokuva {
+
+bool load_or_analyse(const std::string& music_path, const std::string& beats_path, beat_map_t& map,
+                     const analysis_options_t& options, const analyser_fn& analyse) {
+  music_identity_t identity;
+  if (!identify_music(music_path, identity)) return false;
+  beat_map_t cached;
+  std::error_code error;
+  const bool have_file = std::filesystem::exists(beats_path, error);
+  if (have_file) {
+    if (!read_beats_file(beats_path, cached)) return false;
+    if (same_music(cached.identity, identity) && cached.beats_per_bar == options.beats_per_bar) {
+      map = std::move(cached);
+      return true;
+    }
+  }
+  beat_map_t made;
+  if (!analyse(music_path, made, options)) return false;
+  made.identity = identity;
+  made.markers = std::move(cached.markers);
+  if (!write_beats_file(beats_path, made)) return false;
+  map = std::move(made);
+  return true;
+}
+
+std::string beats_path_for(const std::string& script_path) {
+  return std::filesystem::path(script_path).replace_extension(".beats").string();
+}
+
+}  // namespace hokuva

@@ -1,0 +1,143 @@
+// The .beats text: written and read back alike, refused line by line.
+#include <gtest/gtest.h>
+
+#include "hokuva/beats_file.h"
+#include "hokuva/manual_beats.h"
+#include "music_tracks.h"
+
+namespace {
+
+hokuva::beat_map_t sample_map() {
+  hokuva::beat_map_t map;
+  map.identity = {123456, 1700000000123456789, 0x0123456789abcdefull};
+  std::string error;
+  EXPECT_TRUE(hokuva::manual_beat_map({120, 1.0, 4}, 6.0, map, error)) << error;
+  map.tempos.push_back({4.0, 90});
+  map.onsets = {0.002, 0.5, 1.001, 1.5};
+  map.markers = {{"drop", 3.25}, {"intro", 0.25}, {"end", 9.0}};
+  return map;
+}
+
+TEST(BeatsFile, RoundTripKeepsEverything) {
+  const hokuva::beat_map_t map = sample_map();
+  const std::string text = hokuva::format_beats(map);
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            "hokuva-beats 1 size 123456 mtime 1700000000123456789 hash 0123456789abcdef duration 6.000 tempo "
+            "120.000 bar 4");
+  EXPECT_NE(text.find("\n1.000 beat 1.1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n0.500 beat 0.4\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nmarker drop 3.250\n3.500 beat 2.2\n"), std::string::npos) << text;
+
+  hokuva::beat_map_t back;
+  ASSERT_TRUE(hokuva::parse_beats(text, "x.beats", back));
+  EXPECT_EQ(back.identity.size, map.identity.size);
+  EXPECT_EQ(back.identity.mtime_ns, map.identity.mtime_ns);
+  EXPECT_EQ(back.identity.hash, map.identity.hash);
+  EXPECT_EQ(back.beats_per_bar, 4);
+  ASSERT_EQ(back.beats.size(), map.beats.size());
+  for (std::size_t i = 0; i < map.beats.size(); ++i) {
+    EXPECT_NEAR(back.beats[i].time, map.beats[i].time, 0.0005);
+    EXPECT_EQ(back.beats[i].bar, map.beats[i].bar);
+    EXPECT_EQ(back.beats[i].beat, map.beats[i].beat);
+  }
+  ASSERT_EQ(back.markers.size(), 3u);
+  EXPECT_EQ(back.onsets.size(), 4u);
+  EXPECT_EQ(back.tempos.size(), 2u);
+  EXPECT_EQ(hokuva::format_beats(back), text);
+}
+
+TEST(BeatsFile, WritesAndReadsAFile) {
+  const auto path = music_test::testdir() / "song.beats";
+  ASSERT_TRUE(hokuva::write_beats_file(path.string(), sample_map()));
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".new"));
+  hokuva::beat_map_t back;
+  ASSERT_TRUE(hokuva::read_beats_file(path.string(), back));
+  EXPECT_EQ(hokuva::format_beats(back), hokuva::format_beats(sample_map()));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(hokuva::read_beats_file((path.parent_path() / "none.beats").string(), back));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("none.beats: No such file"), std::string::npos);
+  EXPECT_FALSE(hokuva::write_beats_file((path.parent_path() / "no/such/dir.beats").string(), sample_map()));
+}
+
+// Hand-written files: comments, blank lines, a meter change by hand.
+TEST(BeatsFile, ReadsHandWrittenLines) {
+  const std::string text =
+      "# my song\n\n"
+      "hokuva-beats 1 size 1 mtime 2 hash 00000000000000ff duration 10.000 tempo 60.000 bar 4\n"
+      "1.000 beat 1.1   # the first\n"
+      "\t2.000   beat 1.2\r\n"
+      "3.000 beat 2.1\n"
+      "marker a-b_c.d 2.5\n";
+  hokuva::beat_map_t map;
+  ASSERT_TRUE(hokuva::parse_beats(text, "x.beats", map));
+  EXPECT_EQ(map.identity.hash, 0xffu);
+  ASSERT_EQ(map.beats.size(), 3u);
+  EXPECT_EQ(map.beats[2].bar, 2);
+  ASSERT_EQ(map.markers.size(), 1u);
+  EXPECT_EQ(map.markers[0].name, "a-b_c.d");
+}
+
+struct fault_case {
+  const char* name;
+  std::string body;     // lines after a good header (or the whole text when `whole`)
+  bool whole;
+  std::string message;  // the whole line on the standard error stream
+};
+
+std::ostream& operator<<(std::ostream& out, const fault_case& c) { return out << c.name; }
+
+class BeatsFileFault : public testing::TestWithParam<fault_case> {};
+
+TEST_P(BeatsFileFault, IsRefusedAtItsLine) {
+  const fault_case& c = GetParam();
+  const std::string header = "hokuva-beats 1 size 1 mtime 2 hash 0000000000000003 duration 9.000 tempo 120.000 bar 4\n";
+  const std::string text = c.whole ? c.body : header + "0.500 beat 1.1\n" + c.body;
+  hokuva::beat_map_t map;
+  map.tempo = 77;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(hokuva::parse_beats(text, "song.beats", map));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message + "\n");
+  EXPECT_EQ(map.tempo, 77) << "a refused file leaves the map alone";
+}
+
+const char* const header_usage =
+    "expected the header 'hokuva-beats 1 size BYTES mtime NANOSECONDS hash HEX duration SECONDS tempo BPM bar BEATS'";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BeatsFileFault,
+    testing::Values(
+        fault_case{"empty", "", true, "song.beats:1: no header line (expected 'hokuva-beats 1 size ...')"},
+        fault_case{"only_comments", "# a\n# b\n", true, "song.beats:2: no header line (expected 'hokuva-beats 1 size ...')"},
+        fault_case{"beat_before_header", "0.5 beat 1.1\n", true, std::string("song.beats:1: ") + header_usage},
+        fault_case{"newer_version", "hokuva-beats 2 size 1\n", true,
+                   "song.beats:1: version 2 of the format is not known (this reads 1)"},
+        fault_case{"short_header", "hokuva-beats 1 size 1 mtime 2\n", true, std::string("song.beats:1: ") + header_usage},
+        fault_case{"bad_hash", "hokuva-beats 1 size 1 mtime 2 hash xyz duration 1 tempo 1 bar 4\n", true,
+                   "song.beats:1: bad hash 'xyz' (16 hex digits)"},
+        fault_case{"bad_bar", "hokuva-beats 1 size 1 mtime 2 hash 0000000000000003 duration 1 tempo 1 bar 0\n", true,
+                   "song.beats:1: bad beats per bar '0' (1 to 64)"},
+        fault_case{"unknown_line", "hello world\n", false,
+                   "song.beats:3: unknown line 'hello' (expected TIME beat BAR.BEAT, TIME onset, marker NAME TIME or "
+                   "tempo TIME BPM)"},
+        fault_case{"negative_time", "-1.000 beat 1.2\n", false,
+                   "song.beats:3: bad time '-1.000' (expected seconds, as 12.480)"},
+        fault_case{"beat_without_number", "1.000 beat\n", false,
+                   "song.beats:3: a beat needs its BAR.BEAT, as 12.480 beat 5.1"},
+        fault_case{"bad_bar_beat", "1.000 beat 1.x\n", false, "song.beats:3: bad bar.beat '1.x' (as 5.1)"},
+        fault_case{"beat_zero", "1.000 beat 1.0\n", false, "song.beats:3: bad bar.beat '1.0' (as 5.1)"},
+        fault_case{"trailing_word", "1.000 beat 1.2 loud\n", false, "song.beats:3: unexpected 'loud' after the beat"},
+        fault_case{"beat_moved_back", "# moved\n0.400 beat 1.2\n", false,
+                   "song.beats:4: beat 1.2 at 0.400 is not after beat 1.1 at 0.500"},
+        fault_case{"beat_skipped", "1.000 beat 1.3\n", false,
+                   "song.beats:3: beat 1.3 does not follow beat 1.1 (expected 1.2 or 2.1)"},
+        fault_case{"marker_without_time", "marker drop\n", false,
+                   "song.beats:3: a marker needs a NAME and a TIME, as marker drop 32.480"},
+        fault_case{"marker_bad_name", "marker dr:op 1\n", false,
+                   "song.beats:3: bad marker name 'dr:op' (letters, digits, '_', '-' and '.')"},
+        fault_case{"marker_twice", "marker drop 1\nmarker drop 2\n", false, "song.beats:4: marker 'drop' is named twice"},
+        fault_case{"onsets_out_of_order", "2.000 onset\n1.000 onset\n", false,
+                   "song.beats:4: onset at 1.000 is before the onset at 2.000"},
+        fault_case{"tempo_zero", "tempo 1.000 0\n", false, "song.beats:3: bad tempo '0'"}),
+    [](const testing::TestParamInfo<fault_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
