@@ -8,7 +8,7 @@ list(TRANSFORM HOKUVA_RENDER_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/hokuva-re
 # Everything but main, shared with the tests and the benchmark.
 add_library(hokuva_render_tool STATIC ${HOKUVA_RENDER_SOURCES})
 target_include_directories(hokuva_render_tool PUBLIC ${CMAKE_CURRENT_LIST_DIR}/hokuva-render)
-target_link_libraries(hokuva_render_tool PUBLIC hokuva_render hokuva_media libwave OpenGL::EGL Threads::Threads)
+target_link_libraries(hokuva_render_tool PUBLIC hokuva_render hokuva_script hokuva_media libwave OpenGL::EGL Threads::Threads)
 add_executable(hokuva-render ${CMAKE_CURRENT_LIST_DIR}/hokuva-render/main.cpp)
 target_link_libraries(hokuva-render PRIVATE hokuva_render_tool)
 target_compile_definitions(hokuva-render PRIVATE HOKUVA_VERSION="${PROJECT_VERSION}")

@@ -134,10 +134,17 @@ bool make_plan(const options_t& o, output_kind_t kind, const std::vector<hokuva:
   return true;
 }
 
-int run_render(const options_t& o) {
+int run_render(const options_t& given) {
   std::vector<hokuva::firework_t> show;
   std::string reason;
-  if (!load_show(o.show, show, reason)) return fail(o.show, reason);
+  show_source_t source;
+  if (!load_show(given.show, show, reason, &source)) return reason.empty() ? 1 : fail(given.show, reason);
+  // A script's music plays with it unless --music says otherwise.
+  options_t o = given;
+  if (o.music.empty() && !source.music.empty()) {
+    o.music = source.music;
+    o.music_offset = source.music_start;
+  }
   if (show.empty()) return fail(o.show, "holds no shells: there is nothing to show");
   const std::optional<output_kind_t> kind = output_kind(o, reason);
   if (!kind) return fail("OUT", reason);

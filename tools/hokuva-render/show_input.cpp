@@ -10,6 +10,8 @@
 #include "hokuva/built_in_shows.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/loadsave.h"
+#include "hokuva/script.h"
+#include "hokuva/script_path.h"
 #include "hokuva/show_physics.h"
 #include "libgr/constants.h"
 
@@ -34,10 +36,17 @@ double group_lifetime(const hokuva::fire_t& group, double endless) {
 
 }  // namespace
 
-bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason) {
+bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason,
+               show_source_t* source) {
   show.clear();
+  reason.clear();
   if (const hokuva::built_in_show_t* built_in = hokuva::find_built_in_show(name)) {
     built_in->build(show);
+  } else if (hokuva::is_show_script(name)) {
+    hokuva::compiled_script_t script;
+    if (!hokuva::compile_script_file(name, script)) return false;
+    show = std::move(script.show);
+    if (source) *source = {script.music, script.music_start};
   } else {
     std::error_code ignored;
     if (std::filesystem::is_directory(name, ignored)) {

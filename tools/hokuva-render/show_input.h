@@ -8,9 +8,18 @@
 
 namespace hokuva_render {
 
+// What came with a show beyond its shells: a script's music.
+struct show_source_t {
+  std::string music;  // resolved against the script's folder; empty for none
+  double music_start = 0.0;
+};
+
 // A built-in show name (as `hokuva-show frame` takes it) or a show file;
 // every launch point is then raised by 1000, as the viewer does.
-bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason);
+// A show script (*.toml) is compiled; its errors have then been written at
+// their places in the script, and reason is left empty.
+bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason,
+               show_source_t* source = nullptr);
 
 // The show time of the last frame with anything to see, at frames
 // from + i / fps; `from` when nothing is ever visible after it.

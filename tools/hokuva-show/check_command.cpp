@@ -17,6 +17,7 @@
 
 #include "command.h"
 #include "hokuva/loadsave.h"
+#include "hokuva/script_path.h"
 #include "hokuva/terminal_progress.h"
 #include "hokuva/show_lines.h"
 
@@ -230,6 +231,7 @@ class checker {
 int check_command(const arguments_t& args) {
   if (args.size() != 1) return usage_error("check", "check", "expects FILE");
   const std::string& name = args[0];
+  if (hokuva::is_show_script(name)) return check_script(name);
   const int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(name, std::string("cannot be read: ") + std::strerror(errno));
   const off_t size = ::lseek(fd, 0, SEEK_END);

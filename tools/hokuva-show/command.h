@@ -20,6 +20,9 @@ struct command_t {
 #include "command_list.h"
 #undef HOKUVA_SHOW_COMMAND
 
+// check for a show script: compiled, its diagnostics listed; the exit status.
+int check_script(const std::string& path);
+
 // Writes "hokuva-show: WHAT: REASON" on standard error and returns 1.
 int fail(const std::string& what, const std::string& reason);
 

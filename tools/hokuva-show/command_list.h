@@ -5,7 +5,9 @@ HOKUVA_SHOW_COMMAND(write, "NAME FILE [SPEED [R,G,B,A]]",
 HOKUVA_SHOW_COMMAND(convert, "IN OUT", "read the show file IN and write it again to OUT")
 HOKUVA_SHOW_COMMAND(stats, "FILE", "read the show FILE and print its counts and time span")
 HOKUVA_SHOW_COMMAND(check, "FILE",
-                    "read the show file FILE strictly and list each line the reader would take silently")
+                    "read the show file FILE strictly and list each line the reader would take silently; "
+                    "a show script (*.toml) is compiled and its errors and warnings listed")
+HOKUVA_SHOW_COMMAND(compile, "SCRIPT -o SHOW", "compile the show script SCRIPT into the show file SHOW")
 HOKUVA_SHOW_COMMAND(frame, "SHOW T",
                     "print the points drawn at show time T (x y z size r g b a); SHOW is a built-in show or a file")
 HOKUVA_SHOW_COMMAND(beats, "MUSIC [BEATS_PER_BAR]",

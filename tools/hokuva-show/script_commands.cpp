@@ -1,0 +1,41 @@
+// hokuva-show compile SCRIPT -o SHOW and the script side of check: a show
+// script compiled into the show model, all or nothing.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "hokuva/script.h"
+#include "show_file.h"
+
+namespace hokuva_show {
+
+int compile_command(const arguments_t& args) {
+  std::string script, out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size()) {
+      out = args[++i];
+    } else if (script.empty() && args[i] != "-o") {
+      script = args[i];
+    } else {
+      return usage_error("compile", args[i], "expects SCRIPT -o SHOW");
+    }
+  }
+  if (script.empty() || out.empty()) return usage_error("compile", "compile", "expects SCRIPT -o SHOW");
+  hokuva::compiled_script_t compiled;
+  // The compiler has said what is wrong, at its place in the script.
+  if (!hokuva::compile_script_file(script, compiled)) return 1;
+  std::string reason;
+  if (!saveshow(out, compiled.show, reason)) return fail(out, reason);
+  return 0;
+}
+
+int check_script(const std::string& path) {
+  hokuva::compiled_script_t compiled;
+  if (!hokuva::compile_script_file(path, compiled)) return 1;
+  std::cout << path << ": " << compiled.cues.size() << " shots, " << compiled.show.size() << " shells, "
+            << compiled.warnings.size() << (compiled.warnings.size() == 1 ? " warning" : " warnings") << '\n';
+  return 0;
+}
+
+}  // namespace hokuva_show
