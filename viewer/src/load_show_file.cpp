@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "hokuva/loadsave.h"
+#include "hokuva/script.h"
+#include "hokuva/script_path.h"
 #include "hokuva/terminal_progress.h"
 #include "libutils/error.h"
 
@@ -25,8 +27,18 @@ std::string not_a_show_message(const std::string& path, const load_report_t& rep
   return "'" + path + "' is not a show file: " + describe(report);
 }
 
-bool load_show_file(const std::string& path, std::vector<firework_t>& show) {
+bool load_show_file(const std::string& path, std::vector<firework_t>& show, std::string* music,
+                    float* music_start) {
   std::error_code ignored;
+  if (is_show_script(path)) {
+    compiled_script_t script;
+    if (!compile_script_file(path, script)) return false;
+    if (script.show.empty()) return fail("'" + path + "' holds no cues: there is nothing to show");
+    show = std::move(script.show);
+    if (music) *music = script.music;
+    if (music_start) *music_start = static_cast<float>(script.music_start);
+    return true;
+  }
   if (std::filesystem::is_directory(path, ignored))
     return fail("cannot open show file '" + path + "': " + std::strerror(EISDIR));
   errno = 0;

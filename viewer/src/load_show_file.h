@@ -12,7 +12,11 @@ namespace hokuva {
 // Reads path into show. False, after one line on standard error, when the
 // file cannot be opened (with the system's reason), is not a show file (with
 // where reading stopped), or holds no shell.
-bool load_show_file(const std::string& path, std::vector<firework_t>& show);
+// A show script (*.toml) is compiled instead; its errors are written at their
+// places in the script, and its music, when it names one, comes back in
+// music and music_start.
+bool load_show_file(const std::string& path, std::vector<firework_t>& show, std::string* music = nullptr,
+                    float* music_start = nullptr);
 
 // The line for a file the reader gave up on: where it stopped and why.
 std::string not_a_show_message(const std::string& path, const load_report_t& report);

@@ -34,8 +34,15 @@ int main(int argc, char** argv) {
   // opens; a big one is read on a worker once the window shows its progress.
   std::vector<hokuva::firework_t> show;
   const bool read_first = options.showfile && !hokuva::show_loading_t::is_big(*options.showfile);
-  if (read_first && !hokuva::load_show_file(*options.showfile, show)) return 1;
-  if (!options.music.empty() && !hokuva::open_music(options.music, options.music_offset)) return 1;
+  std::string script_music;
+  float script_music_start = 0.0f;
+  if (read_first && !hokuva::load_show_file(*options.showfile, show, &script_music, &script_music_start)) return 1;
+  // A script's music plays with it unless --music says otherwise.
+  if (options.music.empty() && !script_music.empty()) {
+    if (!hokuva::open_music(script_music, script_music_start)) return 1;
+  } else if (!options.music.empty() && !hokuva::open_music(options.music, options.music_offset)) {
+    return 1;
+  }
 
   hokuva::use_glfw_for_gl();
   if (!glfwInit()) {

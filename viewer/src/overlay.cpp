@@ -164,6 +164,7 @@ void overlay_t::build(const overlay_state_t& state) {
   ImGui::Text("look %s", state.look.c_str());
   ImGui::Text("%.0f fps", static_cast<double>(m_fps));
   ImGui::Text("%zu points", state.points);
+  if (!state.message.empty()) ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", state.message.c_str());
   const ImVec2 panel_pos = ImGui::GetWindowPos(), panel_size = ImGui::GetWindowSize();
   m_panel = {panel_pos.x, panel_pos.y, panel_pos.x + panel_size.x, panel_pos.y + panel_size.y};
   ImGui::End();

@@ -19,6 +19,8 @@ struct overlay_state_t {
   float speed = 1.0f;
   std::string look;
   std::size_t points = 0;
+  // A problem to show until it is mended (a script that no longer compiles).
+  std::string message;
 };
 
 // A mark on the timeline.

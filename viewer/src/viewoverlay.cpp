@@ -26,6 +26,7 @@ void ViewWindow::draw_overlay() {
   state.speed = m_speed;
   state.look = look_name(m_look->kind());
   state.points = m_frame.points().size();
+  state.message = m_script_error;
   m_overlay.draw(state);
 }
 

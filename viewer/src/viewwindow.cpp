@@ -10,7 +10,9 @@
 #include "hokuva/sample.h"
 #include "hokuva/show_physics.h"
 #include "libutils/datafile.h"
+#include "hokuva/script_path.h"
 #include "libutils/error.h"
+#include "load_show_file.h"
 #include "viewglobals.h"
 #include "windowplacement.h"
 #include "windowtitle.h"
@@ -73,6 +75,7 @@ void ViewWindow::init() {
     load_show();
     size_sprite_list();
   }
+  watch_script();
 
   polyoffsetunit = 0;
   polyoffsetfactor = 0;
@@ -99,6 +102,8 @@ void ViewWindow::load_show() {
     m_fireworks = std::move(m_given_show);
   } else if (!m_options.showfile) {
     makesusuki(m_fireworks);
+  } else if (is_show_script(*m_options.showfile)) {
+    if (!load_show_file(*m_options.showfile, m_fireworks)) std::exit(1);
   } else if (!load(m_options.showfile->c_str(), m_fireworks)) {
     std::exit(1);
   }

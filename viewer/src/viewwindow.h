@@ -16,6 +16,7 @@
 #include "hokuva/show_bounds.h"
 #include "hokuva/show_frame.h"
 #include "big_show_loader.h"
+#include "file_watch.h"
 #include "options.h"
 #include "overlay.h"
 
@@ -86,10 +87,19 @@ class ViewWindow : public gems::glutyAPI4 {
   void set_speed(float speed);
   // A big show file read on a worker after the window opens.
   show_loading_t m_loading;
+  // A show script and its music, compiled again when saved.
+  file_watch_t m_script_watch;
+  // The first error of the last compile that failed, "" once one succeeds.
+  std::string m_script_error;
 
  private:
   GLFWwindow* window() const;
   void load_show();
+  // Watches the show script named on the command line, if it is one.
+  void watch_script();
+  // Compiles the watched script again: the new show at the same show time,
+  // pause and camera, or the old show on with the error shown.
+  void reload_script();
   void finish_loading();
   // True while a big show is still loading: the pass draws the loading line.
   bool loading_step();

@@ -1,0 +1,82 @@
+// A show script under the running viewer: a save is played at once at the
+// same show time; a broken save leaves the last good show on, its error
+// shown in the overlay.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "viewer_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using viewer_test::Viewer;
+
+std::string script_with(const std::string& cues) {
+  return "[show]\ntitle = \"Reload\"\n\n[site]\naudience = [[-200, -150], [200, -150]]\n"
+         "[[site.position]]\nname = \"B1\"\nat = [0, 0]\n" +
+         cues;
+}
+
+const std::string s_one_cue = "\n[[cue]]\nat = 8.0\neffect = \"peony\"\ncaliber = 100\nposition = \"B1\"\n";
+const std::string s_two_cues = s_one_cue + "\n[[cue]]\nat = 9.0\neffect = \"willow\"\ncaliber = 75\nposition = \"B1\"\n";
+
+void write(const fs::path& path, const std::string& text) {
+  // Written beside and renamed, as editors save: the watch sees a new file.
+  const fs::path part = path.string() + ".part";
+  std::ofstream(part) << text;
+  fs::rename(part, path);
+}
+
+class ScriptReload : public Viewer {
+ protected:
+  fs::path m_script = fs::path(folder()) / "reload.show.toml";
+
+  // Enough idle steps, the clock moving on, for a save to be seen and held still.
+  void let_the_watch_look() {
+    for (int i = 0; i < 5; ++i) {
+      advance(120);
+      view->idle();
+    }
+  }
+};
+
+TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLastGoodShow) {
+  write(m_script, script_with(s_one_cue));
+  open({"--window", "--mute", m_script.string()});
+  const std::size_t one = view->m_fireworks.size();
+  ASSERT_EQ(one, 1u);
+  view->seek(3.0f);
+  view->keyboard(' ', 0, 0);  // paused at 3 s
+  ASSERT_TRUE(view->m_pause);
+
+  write(m_script, script_with(s_two_cues));
+  let_the_watch_look();
+  EXPECT_EQ(view->m_fireworks.size(), 2u) << "the new cue is in the show";
+  EXPECT_TRUE(view->m_pause) << "still paused";
+  EXPECT_NEAR(view->current_show_time(), 3.0f, 0.01f) << "at the same show time";
+  EXPECT_TRUE(view->m_script_error.empty());
+
+  write(m_script, script_with(s_two_cues + "\n[[cue]]\nat = 10.0\neffect = \"peonyy\"\nposition = \"B1\"\n"));
+  let_the_watch_look();
+  EXPECT_EQ(view->m_fireworks.size(), 2u) << "the last good show plays on";
+  EXPECT_NE(view->m_script_error.find("reload.show.toml:"), std::string::npos) << view->m_script_error;
+  EXPECT_NE(view->m_script_error.find("did you mean 'peony'?"), std::string::npos) << view->m_script_error;
+
+  write(m_script, script_with(s_one_cue));
+  let_the_watch_look();
+  EXPECT_EQ(view->m_fireworks.size(), 1u);
+  EXPECT_TRUE(view->m_script_error.empty()) << "a good save clears the error";
+}
+
+TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {
+  write(m_script, script_with(s_two_cues));
+  open({"--window", "--mute", m_script.string()});
+  ASSERT_EQ(view->m_fireworks.size(), 2u);
+  // Launch points at the site's ground, raised as every show is for playing.
+  for (const hokuva::firework_t& f : view->m_fireworks) EXPECT_NEAR(f.position.z, 1000.0f, 1e-3f);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Live reload of a show script: a save is compiled at once and the new show
+// takes over at the same show time; a script that no longer compiles leaves
+// the last good show playing, its error on standard error and in the overlay.
+#include <vector>
+
+#include "hokuva/script.h"
+#include "hokuva/script_path.h"
+#include "hokuva/show_physics.h"
+#include "viewglobals.h"
+#include "viewwindow.h"
+
+namespace hokuva {
+
+void ViewWindow::watch_script() {
+  if (!m_options.showfile || !is_show_script(*m_options.showfile)) return;
+  std::vector<std::string> files{*m_options.showfile};
+  compiled_script_t script;
+  compile_options_t quiet;
+  quiet.report = false;
+  // Its music too: a new soundtrack may move the cues timed to its beats.
+  if (compile_script_file(*m_options.showfile, script, quiet) && !script.music.empty())
+    files.push_back(script.music);
+  m_script_watch.watch(std::move(files));
+}
+
+void ViewWindow::reload_script() {
+  std::vector<script_diagnostic_t> diagnostics;
+  compile_options_t options;
+  options.diagnostics = &diagnostics;
+  compiled_script_t script;
+  if (!compile_script_file(*m_options.showfile, script, options)) {
+    m_script_error = "not reloaded: ";
+    for (const script_diagnostic_t& d : diagnostics)
+      if (!d.warning) {
+        m_script_error += d.text();
+        break;
+      }
+    if (!m_overlay.visible()) toggle_overlay();
+    manager().PostRedisplay();
+    return;
+  }
+  m_script_error.clear();
+  const float t = current_show_time();
+  m_fireworks = std::move(script.show);
+  raise_for_playing(m_fireworks);
+  m_frame.reset(m_fireworks);
+  m_bounds = compute_show_bounds(m_fireworks);
+  set_overlay_timeline();
+  // The camera and the pause stay as they are; the sounds before t are not played.
+  seek(t);
+}
+
+}  // namespace hokuva
