@@ -1,0 +1,80 @@
+// hokuva-show firing and report: what the crew takes to the site, made from
+// the same show script the designer previews.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "hokuva/firing_script.h"
+#include "hokuva/script.h"
+#include "hokuva/script_plan.h"
+#include "hokuva/show_report.h"
+
+namespace hokuva_show {
+
+namespace {
+
+struct crew_arguments_t {
+  std::string script, out, format = "generic";
+  double fps = 30.0;
+};
+
+// SCRIPT [--format F] [--fps N] -o OUT, in any order after SCRIPT.
+bool read_arguments(const char* command, const arguments_t& args, bool takes_format, crew_arguments_t& out,
+                    int& status) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "-o" && has_value) {
+      out.out = args[++i];
+    } else if (takes_format && a == "--format" && has_value) {
+      out.format = args[++i];
+    } else if (takes_format && a == "--fps" && has_value) {
+      char* end = nullptr;
+      out.fps = std::strtod(args[++i].c_str(), &end);
+      if (*end || !(out.fps == 24 || out.fps == 25 || out.fps == 29.97 || out.fps == 30)) {
+        status = usage_error(command, args[i], "the frame rate is 24, 25, 29.97 or 30");
+        return false;
+      }
+    } else if (out.script.empty() && a.rfind("-", 0) != 0) {
+      out.script = a;
+    } else {
+      status = usage_error(command, a, "is not an argument of this command");
+      return false;
+    }
+  }
+  if (out.script.empty() || out.out.empty()) {
+    status = usage_error(command, command, takes_format ? "expects SCRIPT --format F -o OUT" : "expects SCRIPT -o OUT");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int firing_command(const arguments_t& args) {
+  crew_arguments_t a;
+  int status = 0;
+  if (!read_arguments("firing", args, true, a, status)) return status;
+  hokuva::firing_format_t format;
+  if (!hokuva::firing_format_of_name(a.format, format))
+    return usage_error("firing", a.format, "unknown format (generic, cobra)");
+  hokuva::compiled_script_t script;
+  if (!hokuva::compile_script_file(a.script, script)) return 1;
+  std::vector<hokuva::firing_error_t> errors;
+  // Each failed check has been written with its cue's line.
+  if (!hokuva::export_firing_script(hokuva::plan_from_script(script, a.fps), format, a.out, errors)) return 1;
+  return 0;
+}
+
+int report_command(const arguments_t& args) {
+  crew_arguments_t a;
+  int status = 0;
+  if (!read_arguments("report", args, false, a, status)) return status;
+  hokuva::compiled_script_t script;
+  if (!hokuva::compile_script_file(a.script, script)) return 1;
+  if (!hokuva::write_show_report(hokuva::plan_from_script(script), a.out)) return fail(a.out, "cannot be written");
+  return 0;
+}
+
+}  // namespace hokuva_show
