@@ -1,6 +1,6 @@
-// The show tool needs no GL: from a clean tree it builds in a few dozen
-// steps (the GL loader alone is hundreds), and no program links what it
-// does not use.
+// The show tool needs no GL: from a clean tree it builds without the GL
+// loader (hundreds of steps alone), the renderer or the window framework,
+// and no program links what it does not use.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -29,7 +29,7 @@ int build_steps(const std::string& output) {
   return steps;
 }
 
-TEST(ShowToolBuild, BuildsFromACleanTreeInUnderSixtyStepsWithoutGl) {
+TEST(ShowToolBuild, BuildsFromACleanTreeWithoutTheGlSide) {
   const install_test::fs::path tree = install_test::fs::path(HOKUVA_BUILD_DIR) / "tests/install/show-tool-only";
   const install_test::fs::path logs = tree.string() + "-logs";
   install_test::fs::remove_all(tree);
@@ -43,7 +43,10 @@ TEST(ShowToolBuild, BuildsFromACleanTreeInUnderSixtyStepsWithoutGl) {
   ASSERT_EQ(build.status, 0) << build.out << build.err;
   const int steps = build_steps(build.out);
   EXPECT_GT(steps, 0) << build.out;
-  EXPECT_LT(steps, 60) << build.out;
+  // The show, script, music, crew and media libraries and the tool: a few dozen.
+  EXPECT_LT(steps, 100) << build.out;
+  for (const char* gl_side : {"glloader", "hokuva_render", "libgr_gl", "gems", "hokuva_app"})
+    EXPECT_EQ(build.out.find(gl_side), std::string::npos) << gl_side << " was built:\n" << build.out;
 
   static const std::regex graphics(R"(lib(GL|GLU|GLX|EGL|OpenGL|glfw|openal)\.so)");
   const std::string libraries = loaded_libraries(tree / "bin" / "hokuva-show", logs);
