@@ -420,6 +420,10 @@ bool save(const char* path, const std::vector<firework_t>& show) {
     if (!same_file) return save_in_place(path, show);
   }
 
+  // A file with other names keeps being the file all of them name: a rename
+  // would leave the others on the old content.
+  if (exists && st.st_nlink > 1) return save_in_place(target.c_str(), show);
+
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -430,6 +434,10 @@ bool save(const char* path, const std::vector<firework_t>& show) {
   if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) return save_in_place(target.c_str(), show);
   if (fd < 0) return false;
   // The new file keeps the old one's permissions, or gets a new file's.
+  // Owner and group go first: changing them may clear the set-id bits, which
+  // fchmod then puts back. Whoever may not give the file away still keeps
+  // the group where they belong to it.
+  if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
   ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask()));
   bool ok = save_fd(fd, show);
   int error = errno;
