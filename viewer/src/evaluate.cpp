@@ -167,6 +167,7 @@ void evaluator_t::reset(const std::vector<firework_t>& show) {
     s.burst = {f.velocity.x * S + f.position.x, f.velocity.y * S + f.position.y,
                ((T * 0.5f) * gravity + f.velocity.z) * S + f.position.z};
     s.group_begin = static_cast<std::uint32_t>(m_groups.size());
+    s.only_class = UINT32_MAX;
     for (const fire_t& g : f.fires) {
       std::uint32_t id;
       if (have_last && same_layers(m_classes[last_class], g.powders)) {
@@ -186,6 +187,11 @@ void evaluator_t::reset(const std::vector<firework_t>& show) {
       m_groups.push_back({{g.speed * g.direction.x, g.speed * g.direction.y, g.speed * g.direction.z}, id});
     }
     s.group_end = static_cast<std::uint32_t>(m_groups.size());
+    if (s.group_begin != s.group_end) {
+      s.only_class = m_groups[s.group_begin].class_id;
+      for (std::uint32_t gi = s.group_begin; gi != s.group_end; ++gi)
+        if (m_groups[gi].class_id != s.only_class) s.only_class = UINT32_MAX;
+    }
     m_shells.push_back(s);
   }
 }
@@ -297,9 +303,15 @@ void evaluator_t::shell_points(const shell_rec_t& f, float t, Ops&& ops_for, Put
   }
   const float tb = dt - f.bursttime;
   const libgr::position3_t B = f.burst;
+  // Neighbouring groups mostly share their class: its ops are looked up once.
+  std::uint32_t last_class = UINT32_MAX;
+  op_span_t ops{nullptr, nullptr};
   for (std::uint32_t gi = f.group_begin; gi != f.group_end; ++gi) {
     const group_rec_t& g = m_groups[gi];
-    const op_span_t ops = ops_for(g.class_id, tb);
+    if (g.class_id != last_class) {
+      ops = ops_for(g.class_id, tb);
+      last_class = g.class_id;
+    }
     const libgr::direction3_t v = g.v;
     for (const op_t* op = ops.begin; op != ops.end; ++op) {
       switch (op->kind) {
@@ -329,6 +341,10 @@ std::size_t evaluator_t::shell_point_count(const shell_rec_t& f, float t, Ops&& 
   const float dt = t - f.launchtime;
   if (f.bursttime >= dt) return 1;
   const float tb = dt - f.bursttime;
+  if (f.only_class != UINT32_MAX) {
+    const op_span_t ops = ops_for(f.only_class, tb);
+    return static_cast<std::size_t>(ops.end - ops.begin) * (f.group_end - f.group_begin);
+  }
   std::size_t n = 0;
   for (std::uint32_t gi = f.group_begin; gi != f.group_end; ++gi) {
     const op_span_t ops = ops_for(m_groups[gi].class_id, tb);

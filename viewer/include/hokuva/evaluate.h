@@ -86,6 +86,8 @@ class evaluator_t {
     libgr::direction3_t velocity;
     libgr::color3a_t color;
     std::uint32_t group_begin, group_end;
+    // The class every group of the shell has, or UINT32_MAX.
+    std::uint32_t only_class;
   };
 
   // A thread's own copy of the classes' ops, so threads never share one
