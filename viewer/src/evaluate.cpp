@@ -9,6 +9,10 @@
 #include <unordered_map>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "evaluate_fp.h"
 #include "evaluate_pool.h"
 #include "hokuva/evaluate.h"
@@ -431,8 +435,25 @@ void evaluator_t::write_chunk(void* context, unsigned chunk_index, unsigned thre
   thread_cache_t& cache = self.m_caches[thread];
   const auto ops_for = [&](std::uint32_t class_id, float tb) { return self.thread_ops(cache, class_id, tb); };
   primitive_t* at = job.out + chunk.points;
+#if defined(__SSE2__)
+  // A frame this big never fits a cache: the points go straight to memory
+  // instead of each line being read in first. The list's storage is 16-byte
+  // aligned, and a point is two 16-byte halves.
+  if (reinterpret_cast<std::uintptr_t>(at) % 16 == 0) {
+    const auto put = [&at](const primitive_t& p) {
+      float* to = reinterpret_cast<float*>(at++);
+      _mm_stream_ps(to, _mm_setr_ps(p.position.x, p.position.y, p.position.z, p.size));
+      _mm_stream_ps(to + 4, _mm_setr_ps(p.color.r, p.color.g, p.color.b, p.color.a));
+    };
+    for (std::uint32_t i = chunk.shell_begin; i != chunk.shell_end; ++i)
+      self.shell_points(self.m_shells[i], job.t, ops_for, put);
+    _mm_sfence();
+    return;
+  }
+#endif
   const auto put = [&at](const primitive_t& p) { *at++ = p; };
-  for (std::uint32_t i = chunk.shell_begin; i != chunk.shell_end; ++i) self.shell_points(self.m_shells[i], job.t, ops_for, put);
+  for (std::uint32_t i = chunk.shell_begin; i != chunk.shell_end; ++i)
+    self.shell_points(self.m_shells[i], job.t, ops_for, put);
 }
 
 // Shells split into runs of about equal work, several per thread so that a
