@@ -138,7 +138,10 @@ inline char* general6(float v, char* at) {
     *at++ = '0';
     return at;
   }
-  int x = static_cast<int>(std::floor(std::log10(std::fabs(static_cast<double>(v)))));
+  // The decimal exponent from the binary one, 1233/4096 standing in for
+  // log10(2): off by at most one, which the loop below puts right.
+  const int binary = 63 - std::countl_zero(p.m) + p.e;
+  int x = (binary * 1233) >> 12;
   std::uint64_t q = 0;
   for (int tries = 0;; ++tries) {
     // %g writes without an exponent from 1e-4 up to 1e6 (after rounding).

@@ -439,7 +439,9 @@ bool save(const char* path, const std::vector<firework_t>& show) {
   // the group where they belong to it.
   if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
   ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask()));
-  bool ok = save_fd(fd, show);
+  show_writer_t writer(fd, true);
+  writer.show(show);
+  bool ok = writer.finish();
   int error = errno;
   // The bytes reach the disk before the name points at them.
   if (ok && ::fsync(fd) != 0) {
