@@ -194,7 +194,13 @@ class reader {
         n = n * 10 + static_cast<std::uint64_t>(*q - '0');
       }
       if (q == digits) return false;
-      if (q != end && *q == '.') {
+      std::uint32_t six;
+      if (q != end && *q == '.' && significant <= 12 && decimal::six_digits_at(q + 1, end, six)) {
+        // The digits the loop below would add, in one step.
+        n = n * 1000000 + six;
+        exponent = -6;
+        q += 7;
+      } else if (q != end && *q == '.') {
         const char* fraction = ++q;
         for (; q != end && digit(*q); ++q) {
           --exponent;
