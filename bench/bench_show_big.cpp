@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +108,64 @@ void BM_BigShowStrtofOverItsNumbers(benchmark::State& state) {
   state.counters["numbers"] = static_cast<double>(numbers.size());
 }
 BENCHMARK(BM_BigShowStrtofOverItsNumbers)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+// from_chars over the same numbers: the anchor the loader is measured
+// against, reading as little as a parser can.
+void BM_BigShowFromCharsOverItsNumbers(benchmark::State& state) {
+  big_show_t& big = big_show();
+  std::string text(big.bytes, '\0');
+  {
+    std::FILE* f = std::fopen(big.path.c_str(), "rb");
+    if (std::fread(text.data(), 1, text.size(), f) != text.size()) state.SkipWithError("short read");
+    std::fclose(f);
+  }
+  struct number_t {
+    const char* begin;
+    const char* end;
+  };
+  std::vector<number_t> numbers;
+  const char* const base = text.data();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::size_t open = text.find('(', at);
+    if (open < end) {
+      for (std::size_t from = open + 1;;) {
+        const std::size_t stop = std::min(text.find(',', from), text.find(')', from));
+        numbers.push_back({base + from, base + stop});
+        if (text[stop] == ')') break;
+        from = stop + 2;
+      }
+    } else {
+      numbers.push_back({base + at, base + end - 1});
+    }
+    at = end + 1;
+  }
+  for (auto _ : state) {
+    float sum = 0;
+    for (const number_t& n : numbers) {
+      float value = 0;
+      std::from_chars(n.begin, n.end, value);
+      sum += value;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  set_bytes(state, big.bytes);
+  state.counters["numbers"] = static_cast<double>(numbers.size());
+}
+BENCHMARK(BM_BigShowFromCharsOverItsNumbers)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+// dd copying the file's bytes to a new file and syncing it: the anchor the
+// saver is measured against, writing as little as a program can.
+void BM_BigShowDdFsync(benchmark::State& state) {
+  big_show_t& big = big_show();
+  const std::string path = scratchfile("dd.txt");
+  const std::string command = "dd if='" + big.path + "' of='" + path + "' bs=1M conv=fsync status=none";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("dd failed");
+  set_bytes(state, big.bytes);
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_BigShowDdFsync)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 void BM_BigShowLoad(benchmark::State& state) {
   big_show_t& big = big_show();

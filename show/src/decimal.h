@@ -82,6 +82,28 @@ inline bool to_float(const char* begin, const char* end, float& out) {
   return to_double(begin, end, d) && float_from_double(d, out);
 }
 
+// The six decimal digits at p as one number, when p holds six digits and
+// then a byte that is no digit, with end - p of at least 8; false otherwise.
+// Eight bytes at once: the writer's fixed-point fields end this way.
+inline bool six_digits_at(const char* p, const char* end, std::uint32_t& value) {
+  if (end - p < 8) return false;
+  std::uint64_t raw;
+  std::memcpy(&raw, p, 8);
+  if constexpr (std::endian::native != std::endian::little) return false;
+  constexpr std::uint64_t six = 0x0000ffffffffffffull;
+  // A byte is a digit when its high half is 3 and adding 6 keeps it so.
+  const bool digits = (((raw & 0xf0f0f0f0f0f0f0f0ull) | (((raw + 0x0606060606060606ull) & 0xf0f0f0f0f0f0f0f0ull) >> 4)) &
+                       six) == (0x3333333333333333ull & six);
+  const unsigned char next = static_cast<unsigned char>(p[6]);
+  if (!digits || (next >= '0' && next <= '9')) return false;
+  // "00" and the six digits, folded pairwise into one number.
+  std::uint64_t v = ((raw & six) << 16) | 0x3030;
+  v = ((v & 0x0f0f0f0f0f0f0f0full) * 2561) >> 8;
+  v = ((v & 0x00ff00ff00ff00ffull) * 6553601) >> 16;
+  value = static_cast<std::uint32_t>(((v & 0x0000ffff0000ffffull) * 42949672960001ull) >> 32);
+  return true;
+}
+
 // m * 2^e rounded to an integer, ties to even; m < 2^60.
 inline std::uint64_t round_scaled(std::uint64_t m, int e) {
   if (e >= 0) return m << e;
@@ -138,7 +160,10 @@ inline char* general6(float v, char* at) {
     *at++ = '0';
     return at;
   }
-  int x = static_cast<int>(std::floor(std::log10(std::fabs(static_cast<double>(v)))));
+  // The decimal exponent from the binary one, 1233/4096 standing in for
+  // log10(2): off by at most one, which the loop below puts right.
+  const int binary = 63 - std::countl_zero(p.m) + p.e;
+  int x = (binary * 1233) >> 12;
   std::uint64_t q = 0;
   for (int tries = 0;; ++tries) {
     // %g writes without an exponent from 1e-4 up to 1e6 (after rounding).

@@ -194,7 +194,13 @@ class reader {
         n = n * 10 + static_cast<std::uint64_t>(*q - '0');
       }
       if (q == digits) return false;
-      if (q != end && *q == '.') {
+      std::uint32_t six;
+      if (q != end && *q == '.' && significant <= 12 && decimal::six_digits_at(q + 1, end, six)) {
+        // The digits the loop below would add, in one step.
+        n = n * 1000000 + six;
+        exponent = -6;
+        q += 7;
+      } else if (q != end && *q == '.') {
         const char* fraction = ++q;
         for (; q != end && digit(*q); ++q) {
           --exponent;
@@ -419,6 +425,10 @@ bool save(const char* path, const std::vector<firework_t>& show) {
     if (!same_file) return save_in_place(path, show);
   }
 
+  // A file with other names keeps being the file all of them name: a rename
+  // would leave the others on the old content.
+  if (exists && st.st_nlink > 1) return save_in_place(target.c_str(), show);
+
   const std::size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -429,8 +439,14 @@ bool save(const char* path, const std::vector<firework_t>& show) {
   if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) return save_in_place(target.c_str(), show);
   if (fd < 0) return false;
   // The new file keeps the old one's permissions, or gets a new file's.
+  // Owner and group go first: changing them may clear the set-id bits, which
+  // fchmod then puts back. Whoever may not give the file away still keeps
+  // the group where they belong to it.
+  if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
   ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask()));
-  bool ok = save_fd(fd, show);
+  show_writer_t writer(fd, true);
+  writer.show(show);
+  bool ok = writer.finish();
   int error = errno;
   // The bytes reach the disk before the name points at them.
   if (ok && ::fsync(fd) != 0) {

@@ -1,5 +1,6 @@
 #include "show_writer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <thread>
+#include <algorithm>
 
 #include "decimal.h"
 
@@ -18,12 +23,22 @@ constexpr std::size_t buffer_size = std::size_t(1) << 20;
 constexpr std::size_t longest_line = 256;
 }  // namespace
 
-show_writer_t::show_writer_t(int fd) : m_fd(fd), m_buffer(buffer_size) {}
+show_writer_t::show_writer_t(int fd, bool write_back)
+    : m_fd(fd), m_write_back(write_back), m_own(buffer_size), m_buffer(m_own) {}
+
+show_writer_t::show_writer_t(std::vector<char>& memory) : m_fd(-1), m_buffer(memory), m_memory(true) {
+  m_buffer.resize(buffer_size);
+}
 
 void show_writer_t::flush() {
+  write_out(m_buffer.data(), m_used);
+  m_used = 0;
+}
+
+void show_writer_t::write_out(const char* data, std::size_t size) {
   std::size_t done = 0;
-  while (done < m_used && !m_failed) {
-    const ssize_t wrote = ::write(m_fd, m_buffer.data() + done, m_used - done);
+  while (done < size && !m_failed) {
+    const ssize_t wrote = ::write(m_fd, data + done, size - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       m_failed = true;
@@ -32,11 +47,18 @@ void show_writer_t::flush() {
     }
     done += static_cast<std::size_t>(wrote);
   }
-  m_used = 0;
+  // Only starts the writing out; a descriptor that cannot do it loses nothing.
+  if (m_write_back && done)
+    ::sync_file_range(m_fd, static_cast<off64_t>(m_written), static_cast<off64_t>(done), SYNC_FILE_RANGE_WRITE);
+  m_written += done;
 }
 
 void show_writer_t::reserve(std::size_t n) {
-  if (m_buffer.size() - m_used < n) flush();
+  if (m_buffer.size() - m_used >= n) return;
+  if (m_memory)
+    m_buffer.resize(m_buffer.size() * 2 + n);
+  else
+    flush();
 }
 
 void show_writer_t::end_line() {
@@ -94,40 +116,96 @@ void show_writer_t::typed(const char* tag, const float* fields, int n) {
   end_line();
 }
 
-void show_writer_t::show(const std::vector<firework_t>& show) {
-  count(show.size());
-  for (const firework_t& shell : show) {
-    number(shell.launchtime);
-    const float position[] = {shell.position.x, shell.position.y, shell.position.z};
-    typed("pos3", position, 3);
-    const float velocity[] = {shell.velocity.x, shell.velocity.y, shell.velocity.z};
-    typed("dir3", velocity, 3);
-    number(shell.bursttime);
-    number(shell.size);
-    number(shell.drag);
-    const float color[] = {shell.color.r, shell.color.g, shell.color.b, shell.color.a};
-    typed("col3a", color, 4);
-    count(shell.fires.size());
-    for (const fire_t& group : shell.fires) {
-      const float direction[] = {group.direction.x, group.direction.y, group.direction.z};
-      typed("dir3", direction, 3);
-      number(group.speed);
-      count(group.powders.size());
-      for (const powder_t& layer : group.powders) {
-        number(layer.delay);
-        number(layer.size);
-        number(layer.drag);
-        count(layer.films.size());
-        for (const film_t& ramp : layer.films) {
-          number(ramp.duration);
-          const float from[] = {ramp.from.r, ramp.from.g, ramp.from.b, ramp.from.a};
-          typed("col3a", from, 4);
-          const float to[] = {ramp.to.r, ramp.to.g, ramp.to.b, ramp.to.a};
-          typed("col3a", to, 4);
-        }
+void show_writer_t::shell(const firework_t& shell) {
+  number(shell.launchtime);
+  const float position[] = {shell.position.x, shell.position.y, shell.position.z};
+  typed("pos3", position, 3);
+  const float velocity[] = {shell.velocity.x, shell.velocity.y, shell.velocity.z};
+  typed("dir3", velocity, 3);
+  number(shell.bursttime);
+  number(shell.size);
+  number(shell.drag);
+  const float color[] = {shell.color.r, shell.color.g, shell.color.b, shell.color.a};
+  typed("col3a", color, 4);
+  count(shell.fires.size());
+  for (const fire_t& group : shell.fires) {
+    const float direction[] = {group.direction.x, group.direction.y, group.direction.z};
+    typed("dir3", direction, 3);
+    number(group.speed);
+    count(group.powders.size());
+    for (const powder_t& layer : group.powders) {
+      number(layer.delay);
+      number(layer.size);
+      number(layer.drag);
+      count(layer.films.size());
+      for (const film_t& ramp : layer.films) {
+        number(ramp.duration);
+        const float from[] = {ramp.from.r, ramp.from.g, ramp.from.b, ramp.from.a};
+        typed("col3a", from, 4);
+        const float to[] = {ramp.to.r, ramp.to.g, ramp.to.b, ramp.to.a};
+        typed("col3a", to, 4);
       }
     }
   }
+}
+
+void show_writer_t::shells(const firework_t* begin, const firework_t* end) {
+  for (const firework_t* f = begin; f != end; ++f) shell(*f);
+}
+
+namespace {
+
+// Lines a shell takes: what a run of shells is measured in.
+std::size_t shell_lines(const firework_t& shell) {
+  std::size_t lines = 8;
+  for (const fire_t& group : shell.fires) {
+    lines += 3;
+    for (const powder_t& layer : group.powders) lines += 4 + 3 * layer.films.size();
+  }
+  return lines;
+}
+
+// Runs of about this many lines (a few megabytes) go to one thread each.
+constexpr std::size_t run_lines = std::size_t(1) << 17;
+
+unsigned format_threads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+
+}  // namespace
+
+void show_writer_t::show(const std::vector<firework_t>& show) {
+  count(show.size());
+  const unsigned threads = m_memory ? 1 : format_threads();
+  std::size_t total = 0;
+  if (threads > 1)
+    for (const firework_t& f : show) total += shell_lines(f);
+  if (threads == 1 || total < 2 * run_lines) {
+    shells(show.data(), show.data() + show.size());
+    return;
+  }
+  flush();
+  // In show order: the oldest run is written while the newer ones format.
+  std::deque<std::future<std::vector<char>>> runs;
+  const auto write_oldest = [&] {
+    std::vector<char> bytes = runs.front().get();
+    runs.pop_front();
+    write_out(bytes.data(), bytes.size());
+  };
+  const firework_t* begin = show.data();
+  const firework_t* const end = begin + show.size();
+  while (begin != end && !m_failed) {
+    const firework_t* stop = begin;
+    for (std::size_t lines = 0; stop != end && lines < run_lines; ++stop) lines += shell_lines(*stop);
+    runs.push_back(std::async(std::launch::async, [begin, stop] {
+      std::vector<char> bytes;
+      show_writer_t run(bytes);
+      run.shells(begin, stop);
+      bytes.resize(run.m_used);
+      return bytes;
+    }));
+    begin = stop;
+    if (runs.size() > threads) write_oldest();
+  }
+  while (!runs.empty()) write_oldest();
 }
 
 bool show_writer_t::finish() {

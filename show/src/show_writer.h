@@ -1,7 +1,10 @@
 #pragma once
 // The show-file writer: the bytes of the line-by-line stream writer,
 // formatted into a large buffer that goes to the descriptor in big writes.
+// A big show is formatted a run of shells per thread, each run into memory
+// of its own, written in order while the next runs are formatted.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "hokuva/firework.h"
@@ -10,7 +13,11 @@ namespace hokuva {
 
 class show_writer_t {
  public:
-  explicit show_writer_t(int fd);
+  // write_back: the file is synced once written, so each big write is
+  // handed to the disk at once, and the sync at the end waits for little.
+  explicit show_writer_t(int fd, bool write_back = false);
+  // Formats into memory, growing it as needed, for one run of shells.
+  explicit show_writer_t(std::vector<char>& memory);
   show_writer_t(const show_writer_t&) = delete;
   show_writer_t& operator=(const show_writer_t&) = delete;
 
@@ -19,15 +26,22 @@ class show_writer_t {
   bool finish();
 
  private:
+  void shells(const firework_t* begin, const firework_t* end);
+  void shell(const firework_t& shell);
   void count(std::size_t n);
   void number(float value);
   void typed(const char* tag, const float* fields, int n);
   void end_line();
   void reserve(std::size_t n);
   void flush();
+  void write_out(const char* data, std::size_t size);
 
   int m_fd;
-  std::vector<char> m_buffer;
+  bool m_write_back = false;
+  std::uint64_t m_written = 0;
+  std::vector<char> m_own;
+  std::vector<char>& m_buffer;
+  bool m_memory = false;
   std::size_t m_used = 0;
   bool m_failed = false;
   int m_error = 0;

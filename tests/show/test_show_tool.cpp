@@ -97,6 +97,27 @@ TEST(ShowTool, SimpleTakesSpeedAndColour) {
   ASSERT_TRUE(hokuva::load(file.c_str(), show));
   EXPECT_EQ(show[0].fires[0].speed, 3.0f);
   EXPECT_EQ(show[0].fires[0].powders[0].films[0].from, libgr::white);
+
+  // Hexadecimal floats, as the show-file reader takes them.
+  struct case_t {
+    const char* speed;
+    const char* colour;
+    float expected_speed;
+    libgr::color3a_t expected_colour;
+  };
+  const case_t cases[] = {
+      {"0x1p3", "0x1p-1,0X.8,0,0x1", 8.0f, {0.5f, 0.5f, 0, 1}},
+      {"-0x1.8p1", "1,1,0x0p0,1", -3.0f, {1, 1, 0, 1}},
+      {"0xAp0", "-0x1p0,1,1,1", 10.0f, {-1, 1, 1, 1}},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.speed);
+    const run_t w = run(dir, {"write", "simple", file, c.speed, c.colour});
+    ASSERT_EQ(w.status, 0) << w.err;
+    ASSERT_TRUE(hokuva::load(file.c_str(), show));
+    EXPECT_EQ(show[0].fires[0].speed, c.expected_speed);
+    EXPECT_EQ(show[0].fires[0].powders[0].films[0].from, c.expected_colour);
+  }
 }
 
 TEST(ShowTool, ConvertRewritesWithCarriageReturns) {
@@ -189,6 +210,13 @@ TEST(ShowTool, WrongArgumentsGiveStatusTwoAndTheUsage) {
       {{"check"}, "check: expects FILE", "check FILE"},
       {{"convert", x}, "convert: expects IN OUT", "convert IN OUT"},
       {{"frame", "susuki", "soon"}, "soon: T is not a number", "frame SHOW T"},
+      {{"frame", "susuki", "nan"}, "nan: T is not a number", "frame SHOW T"},
+      {{"frame", "susuki", "-inf"}, "-inf: T is not a number", "frame SHOW T"},
+      {{"frame", "susuki", "infinity"}, "infinity: T is not a number", "frame SHOW T"},
+      {{"write", "simple", x, "0x"}, "0x: SPEED is not a finite number", write},
+      {{"write", "simple", x, "0x-1p0"}, "0x-1p0: SPEED is not a finite number", write},
+      {{"write", "simple", x, "0x1p200"}, "0x1p200: SPEED is not a finite number", write},
+      {{"write", "simple", x, "+0x1p0"}, "+0x1p0: SPEED is not a finite number", write},
   };
   for (const case_t& c : cases) {
     std::string trace;
@@ -341,6 +369,26 @@ TEST(ShowTool, CheckReportsTheLinesTheReaderTakesSilently) {
   writefile(file, worked_example("\r\n", 0, "2"));
   r = run(dir, {"check", file});
   EXPECT_EQ(r.out, file + ":20: the file ends before the last record its counts announce\n");
+
+  // A long line after the last record is ignored like any other line there:
+  // the reader never gets to it.
+  const std::string long_line(hokuva::max_line_length + 1, '7');
+  writefile(file, worked_example() + long_line + "\r\nstray\r\n");
+  r = run(dir, {"check", file});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find("reading stops"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, file + ":20: 1 line after the last record, ignored (line 20 is longer than 4096 bytes; the "
+                          "lines after it are not looked at)\n");
+  std::vector<hokuva::firework_t> show;
+  EXPECT_TRUE(hokuva::load(file.c_str(), show));
+  writefile(file, worked_example() + "stray\r\n\r\n" + long_line);
+  r = run(dir, {"check", file});
+  EXPECT_EQ(r.out, file + ":20: 2 lines after the last record, ignored (line 22 is longer than 4096 bytes; the "
+                          "lines after it are not looked at)\n");
+  // Inside the records it still ends the read.
+  writefile(file, worked_example("\r\n", 5, long_line.c_str()));
+  r = run(dir, {"check", file});
+  EXPECT_EQ(r.out, file + ":6: a line longer than 4096 bytes: reading stops here\n");
 }
 
 // A show "file" without line ends ends every command that reads it at its

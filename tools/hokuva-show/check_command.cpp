@@ -199,12 +199,18 @@ class checker {
           if (!first) first = m_lines.line();
           ++ignored;
         }
+        // The reader never looks past the last record, so a long line there
+        // is one more ignored line; the check reads no further than it.
+        const bool long_line = m_lines.state() == hokuva::show_lines_t::state_t::too_long;
+        if (long_line && !first) first = m_lines.stop_line();
+        if (long_line) ++ignored;
         if (ignored)
           report(first, std::to_string(ignored) + (ignored == 1 ? " line" : " lines") +
-                            " after the last record, ignored");
-        if (m_lines.state() == hokuva::show_lines_t::state_t::too_long)
-          report(m_lines.stop_line(), "a line longer than " + std::to_string(hokuva::max_line_length) +
-                                          " bytes: reading stops here");
+                            " after the last record, ignored" +
+                            (long_line ? " (line " + std::to_string(m_lines.stop_line()) + " is longer than " +
+                                             std::to_string(hokuva::max_line_length) +
+                                             " bytes; the lines after it are not looked at)"
+                                       : std::string()));
         break;
       }
       case hokuva::show_lines_t::state_t::past_end:

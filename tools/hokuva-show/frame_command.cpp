@@ -1,5 +1,6 @@
 // hokuva-show frame SHOW T
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 bool parsetime(const std::string& text, float& value) {
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && !text.empty();
+  return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value);
 }
 
 }  // namespace

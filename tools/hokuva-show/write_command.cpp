@@ -14,13 +14,29 @@ namespace hokuva_show {
 
 namespace {
 
-// The whole text must be one number; no locale, no leading space. A NaN or
-// an infinity (written out, or beyond the float range) is no speed or colour
-// a show can play.
+// The whole text must be one number; no locale, no leading space. Decimals
+// and, as the show-file reader takes them, hexadecimal floats (0x1p3). A NaN
+// or an infinity (written out, or beyond the float range) is no speed or
+// colour a show can play.
 bool parsefloat(const std::string& text, float& value) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(value);
+  const char* begin = text.data();
+  const char* const end = begin + text.size();
+  const bool negative = begin != end && *begin == '-';
+  const char* digits = begin + (negative ? 1 : 0);
+  std::chars_format format = std::chars_format::general;
+  if (end - digits > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    // from_chars takes hexadecimal digits without their prefix, and a sign
+    // only before it.
+    digits += 2;
+    if (*digits == '-' || *digits == '+') return false;
+    format = std::chars_format::hex;
+  } else {
+    digits = begin;
+  }
+  const auto [ptr, ec] = std::from_chars(digits, end, value, format);
+  if (ec != std::errc() || ptr != end || text.empty() || !std::isfinite(value)) return false;
+  if (format == std::chars_format::hex && negative) value = -value;
+  return true;
 }
 
 bool parsecolor(const std::string& text, libgr::color3a_t& color) {

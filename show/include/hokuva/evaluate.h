@@ -3,11 +3,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "hokuva/firework.h"
 
 namespace hokuva {
+
+class evaluate_pool_t;
 
 // What one evaluation step found.
 struct step_result_t {
@@ -20,12 +23,29 @@ struct step_result_t {
 // changes); evaluate() clears `out` (keeping its capacity), appends the
 // visible points in evaluation order and updates the launched/exploded
 // flags of every shell exactly as the literal algorithm does.
+//
+// A frame of more points than parallel_points (judged by the frame before
+// it) is shared across threads, shell by shell; the points, their order and
+// the flags are those one thread gives, byte for byte.
 class evaluator_t {
  public:
+  evaluator_t();
+  ~evaluator_t();
+  evaluator_t(const evaluator_t& other);
+  evaluator_t& operator=(const evaluator_t& other);
+  evaluator_t(evaluator_t&& other) noexcept;
+  evaluator_t& operator=(evaluator_t&& other) noexcept;
+
   void reset(const std::vector<firework_t>& show);
   step_result_t evaluate(std::vector<firework_t>& show, float t, std::vector<primitive_t>& out);
   // should_restart() for the show given to reset(), without walking it.
   bool should_restart(float t, std::size_t points) const;
+
+  // Up to `threads` threads (the caller's included; 1 evaluates on the
+  // caller alone) for frames of more than `points` points. The default is
+  // the machine's cores, at most 8, above parallel_points.
+  void set_threads(unsigned threads, std::size_t points = parallel_points);
+  static constexpr std::size_t parallel_points = 100000;
 
  private:
   // Groups whose layer lists are identical, bit for bit, share one class:
@@ -57,11 +77,46 @@ class evaluator_t {
     libgr::direction3_t velocity;
     libgr::color3a_t color;
     std::uint32_t group_begin, group_end;
+    // The class every group of the shell has, or UINT32_MAX.
+    std::uint32_t only_class;
   };
+
+  // A thread's own copy of the classes' ops, so threads never share one
+  // being rewritten; an op block is placed in ops when first needed.
+  struct thread_cache_t {
+    struct entry_t {
+      std::uint32_t op_begin, op_count, tb_bits;
+      bool cached;
+    };
+    std::vector<entry_t> entries;
+    std::vector<op_t> ops;
+  };
+  // A run of shells evaluated by one task, with what its first pass found.
+  struct chunk_t {
+    std::uint32_t shell_begin, shell_end;
+    std::size_t points;
+    unsigned sounds;
+  };
+  struct op_span_t {
+    const op_t* begin;
+    const op_t* end;
+  };
+  struct frame_job_t;
 
   bool same_layers(const class_rec_t& c, const std::vector<powder_t>& powders) const;
   std::uint32_t add_class(const std::vector<powder_t>& powders);
-  void make_ops(class_rec_t& c, float tb);
+  std::uint32_t make_ops(const class_rec_t& c, float tb, op_t* ops) const;
+  op_span_t cached_ops(std::uint32_t class_id, float tb);
+  op_span_t thread_ops(thread_cache_t& cache, std::uint32_t class_id, float tb) const;
+  template <class Ops, class Put>
+  void shell_points(const shell_rec_t& f, float t, Ops&& ops_for, Put&& put) const;
+  template <class Ops>
+  std::size_t shell_point_count(const shell_rec_t& f, float t, Ops&& ops_for) const;
+  void make_chunks(unsigned threads);
+  void evaluate_parallel(std::vector<firework_t>& show, float t, std::vector<primitive_t>& out,
+                         step_result_t& result);
+  static void count_chunk(void* job, unsigned chunk, unsigned thread);
+  static void write_chunk(void* job, unsigned chunk, unsigned thread);
 
   std::vector<shell_rec_t> m_shells;
   std::vector<group_rec_t> m_groups;
@@ -71,6 +126,14 @@ class evaluator_t {
   std::vector<op_t> m_ops;
   float m_last_launch = 0.0f;
   bool m_any_shell = false;
+
+  unsigned m_threads;
+  std::size_t m_parallel_points = parallel_points;
+  std::size_t m_last_points = 0;
+  std::vector<chunk_t> m_chunks;
+  std::vector<thread_cache_t> m_caches;
+  // Started with the first frame that needs it; never shared between copies.
+  std::unique_ptr<evaluate_pool_t> m_pool;
 };
 
 }  // namespace hokuva

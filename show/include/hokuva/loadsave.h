@@ -13,7 +13,10 @@ namespace hokuva {
 // Writes the show to path, replacing any file there; false when the file
 // cannot be opened for writing or a line cannot be written. A regular file
 // is written beside the target, synced and renamed over it, so a failed
-// save leaves the previous file whole.
+// save leaves the previous file whole; the new file keeps the old one's
+// permissions, and its owner and group where the process may set them. A
+// file with more than one name (a hard link) is written in place instead,
+// so every name sees the new show, without that protection.
 bool save(const char* path, const std::vector<firework_t>& show);
 // Writes the show to an open descriptor (a pipe, standard output); false
 // when a write fails. The descriptor stays open.
