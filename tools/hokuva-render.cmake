@@ -9,6 +9,8 @@ list(TRANSFORM HOKUVA_RENDER_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/hokuva-re
 add_library(hokuva_render_tool STATIC ${HOKUVA_RENDER_SOURCES})
 target_include_directories(hokuva_render_tool PUBLIC ${CMAKE_CURRENT_LIST_DIR}/hokuva-render)
 target_link_libraries(hokuva_render_tool PUBLIC hokuva_render hokuva_script hokuva_media libwave OpenGL::EGL Threads::Threads)
+# The installed data folder, the last place the sound is looked for, as the viewer does.
+target_compile_definitions(hokuva_render_tool PRIVATE HOKUVA_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}/hokuva")
 add_executable(hokuva-render ${CMAKE_CURRENT_LIST_DIR}/hokuva-render/main.cpp)
 target_link_libraries(hokuva-render PRIVATE hokuva_render_tool)
 target_compile_definitions(hokuva-render PRIVATE HOKUVA_VERSION="${PROJECT_VERSION}")

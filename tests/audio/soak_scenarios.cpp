@@ -32,6 +32,8 @@ int soak() {
   const int seconds = length ? std::atoi(length) : 5;
   std::unique_ptr<libwave::xaudio2_t> w(static_cast<libwave::xaudio2_t*>(libwave::wave_dispatch(0)));
   std::cout << "load " << w->load(file ? file : "") << "\n" << std::flush;
+  // The threads before any play: each playback adds at most its own worker.
+  std::cout << "base " << thread_count() << "\n" << std::flush;
   // A show restarting every frame at 60 frames a second plays about 360
   // sounds a second: six a frame.
   const auto frame = std::chrono::microseconds(1000000 / 60);

@@ -18,10 +18,6 @@
 #include "recording_sink.h"
 
 namespace audio_test {
-#ifndef HOKUVA_SANITIZED
-#define HOKUVA_SANITIZED 0
-#endif
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -175,6 +171,7 @@ TEST_F(Repeats, DistinctLinesAreEachWrittenTheFirstTime) {
 // threads, voices and resident memory once a second, and its error lines.
 struct soak_t {
   bool loaded = false;
+  long base_threads = 0;  // before the first play
   std::vector<std::array<long, 4>> samples;  // threads, voices, playbacks, resident KiB
   std::string err;
   int status = -1;
@@ -192,6 +189,8 @@ soak_t run_soak(const std::string& file, int seconds) {
   while (out >> word) {
     if (word == "load") {
       out >> s.loaded;
+    } else if (word == "base") {
+      out >> s.base_threads;
     } else if (word == "sample") {
       long second = 0;
       std::array<long, 4> v{};
@@ -205,7 +204,6 @@ soak_t run_soak(const std::string& file, int seconds) {
 void expect_flat(const soak_t& s, int seconds) {
   ASSERT_EQ(s.status, 0) << s.err;
   ASSERT_EQ(s.samples.size(), static_cast<std::size_t>(seconds)) << s.err;
-  const auto& settled = s.samples[1];
   // Resident memory breathes with the buffers of the voices in play (64 of
   // the viewer's sound are 18 MB) and with the allocator: the later half of
   // the run peaks within 32 MB of the first. Keeping every play's buffer
@@ -213,8 +211,11 @@ void expect_flat(const soak_t& s, int seconds) {
   long first_peak = 0, later_peak = 0;
   for (std::size_t i = 0; i < s.samples.size(); ++i) {
     const auto& v = s.samples[i];
-    // A sanitizer slows the workers' ends: a few more may still be closing.
-    EXPECT_LE(v[0], settled[0] + (HOKUVA_SANITIZED ? 12 : 3)) << "threads";
+    // Each playback keeps at most its own worker, and a retired one's worker
+    // is joined before the next play: however slowly the workers end, the
+    // threads are bounded by the playbacks (the engine's own thread may
+    // start with the first play, a sanitizer's with the first worker).
+    EXPECT_LE(v[0], s.base_threads + v[2] + 2) << "threads";
     EXPECT_LE(v[1], static_cast<long>(libwave::max_playbacks)) << "voices";
     EXPECT_LE(v[2], static_cast<long>(libwave::max_playbacks)) << "playbacks";
     long& peak = 2 * i < s.samples.size() ? first_peak : later_peak;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <thread>
@@ -45,37 +46,70 @@ void drain(libwave::xaudio2_t& w) {
   }
 }
 
-TEST(Playback, TwoOverlappingPlaysAreTwoVoicesAndAreHeard) {
-  close_output();  // the capture starts afresh with this test's sounds
+// Waits until the wave backend has written well past the present: the
+// mixer's periods after the sounds' ends are in the file.
+void wait_written_past_now() {
+  std::error_code ignored;
+  const auto at = std::filesystem::file_size(capture_path(), ignored);
+  for (int i = 0; i < 3000; ++i) {
+    if (std::filesystem::file_size(capture_path(), ignored) >= at + 64 * 1024) return;
+    std::this_thread::sleep_for(10ms);
+  }
+  ADD_FAILURE() << "the wave backend writes no more";
+}
+
+// The capture of `plays` plays of the reverb made one straight after the other.
+capture_t capture_of_plays(int plays) {
+  close_output();  // the capture starts afresh with these sounds
   auto w = sound();
-  ASSERT_TRUE(w->load(reverb.c_str()));
+  EXPECT_TRUE(w->load(reverb.c_str()));
   const unsigned voices_before = libwave::s_pxaudio->voices();
-  ASSERT_TRUE(w->play(false));
-  ASSERT_TRUE(w->play(false));
-  ASSERT_EQ(w->playbacks(), 2u);
-  EXPECT_NE(w->queue()[0].m_voice, nullptr);
-  EXPECT_NE(w->queue()[0].m_voice, w->queue()[1].m_voice);
-  EXPECT_EQ(libwave::s_pxaudio->voices(), voices_before + 2);
+  for (int i = 0; i < plays; ++i) EXPECT_TRUE(w->play(false));
+  EXPECT_EQ(w->playbacks(), static_cast<unsigned>(plays));
+  EXPECT_EQ(libwave::s_pxaudio->voices(), voices_before + plays);
+  if (plays == 2) {
+    EXPECT_NE(w->queue()[0].m_voice, nullptr);
+    EXPECT_NE(w->queue()[0].m_voice, w->queue()[1].m_voice);
+  }
   drain(*w);
-  std::this_thread::sleep_for(300ms);  // the mixer's last periods reach the file
+  wait_written_past_now();
   w.reset();
   close_output();
+  return read_capture(capture_path());
+}
 
-  const capture_t c = read_capture(capture_path());
-  ASSERT_GT(c.rate, 0u);
+double energy(const capture_t& c) {
+  double sum = 0;
+  for (float v : c.mono) sum += static_cast<double>(v) * v;
+  return sum;
+}
+
+// How far apart the two plays start in the mix depends on how fast the
+// machine runs: what is checked holds for any start between together and
+// one after the other.
+TEST(Playback, TwoOverlappingPlaysAreTwoVoicesAndAreHeard) {
+  const capture_t one = capture_of_plays(1);
+  const capture_t two = capture_of_plays(2);
+  ASSERT_GT(one.rate, 0u);
+  ASSERT_GT(two.rate, 0u);
+  ASSERT_GT(energy(one), 0.0);
+  // Two sounds hold twice the energy of one when apart, four times when together.
+  const double ratio = energy(two) / energy(one);
+  EXPECT_GT(ratio, 1.8) << "both sounds are heard";
+  EXPECT_LT(ratio, 4.2);
   // Find the burst: the loudest 10 ms of the capture.
   double loudest = 0, at = 0;
-  for (double t = 0; t + 0.01 < double(c.mono.size()) / c.rate; t += 0.01) {
-    const double r = rms(c, t, t + 0.01);
+  for (double t = 0; t + 0.01 < double(two.mono.size()) / two.rate; t += 0.01) {
+    const double r = rms(two, t, t + 0.01);
     if (r > loudest) loudest = r, at = t;
   }
-  EXPECT_GT(loudest, 0.2) << "two bursts at once";
-  EXPECT_LT(rms(c, 0, std::max(0.0, at - 0.05)), 0.01) << "silence before the sound";
+  EXPECT_GT(loudest, 0.1);
   // The tail decays: loud after the burst, quieter a second later.
-  const double tail = rms(c, at + 0.2, at + 0.4), late = rms(c, at + 1.2, at + 1.4);
+  const double tail = rms(two, at + 0.2, at + 0.4), late = rms(two, at + 1.2, at + 1.4);
   EXPECT_GT(tail, 0.01);
   EXPECT_LT(late, tail / 3);
-  EXPECT_LT(rms(c, at + 1.7, at + 1.9), 0.002) << "the sound has ended";
+  const double length = double(two.mono.size()) / two.rate;
+  EXPECT_LT(rms(two, length - 0.1, length), 0.002) << "the sounds have ended";
 }
 
 TEST(Playback, StopRetiresTheOldestFirst) {

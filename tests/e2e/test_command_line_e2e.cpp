@@ -30,7 +30,8 @@ TEST(ViewerCommandLine, HelpAndVersionPrintOnStandardOutputAndEndWithStatusZero)
 
 TEST(ViewerCommandLine, ABadOptionGivesTheUsageOnStandardErrorAndStatusTwo) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--frobnicate"}, {"--speed", "100"}, {"--camera"}, {"--look=day", "show.txt"}}) {
+       {std::vector<std::string>{"--frobnicate"}, {"--speed", "100"}, {"--camera"}, {"--look=day", "show.txt"},
+        {"first.show", "second.show"}}) {
     e2e::viewer_process viewer({args, true, ""});
     EXPECT_EQ(viewer.wait_exit(10s), 2) << args[0];
     EXPECT_EQ(viewer.out(), "") << args[0];

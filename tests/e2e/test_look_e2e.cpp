@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "viewer_process.h"
 #include "x_screen.h"
@@ -31,6 +33,18 @@ class LookProgram : public ::testing::Test {
   static std::string title(unsigned long window) {
     return e2e::shell("xdotool getwindowname " + std::to_string(window));
   }
+  // The title once it reads `expected`, or the last one read when it does not
+  // within the time: the viewer names its title after the window is mapped,
+  // and the X server may take that after the first pictures.
+  static std::string title_once(unsigned long window, const std::string& expected) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    std::string now = title(window);
+    while (now != expected && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(20ms);
+      now = title(window);
+    }
+    return now;
+  }
 };
 
 // The top corners of the covered work area: sky in either look.
@@ -54,14 +68,14 @@ TEST_F(LookProgram, LTogglesBetweenTheClassicAndTheNightLook) {
   const unsigned long w = window_of(viewer);
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(screen.wait_screenshot(classic_sky, 10s).has_value());
-  EXPECT_EQ(title(w), "hokuva - built-in show - classic look");
+  EXPECT_EQ(title_once(w, "hokuva - built-in show - classic look"), "hokuva - built-in show - classic look");
   for (int round = 0; round < 2; ++round) {
     e2e::send_keys(w, "l");
     EXPECT_TRUE(screen.wait_screenshot(night_sky, 5s).has_value()) << round;
-    EXPECT_EQ(title(w), "hokuva - built-in show - night look");
+    EXPECT_EQ(title_once(w, "hokuva - built-in show - night look"), "hokuva - built-in show - night look");
     e2e::send_keys(w, "l");
     EXPECT_TRUE(screen.wait_screenshot(classic_sky, 5s).has_value()) << round;
-    EXPECT_EQ(title(w), "hokuva - built-in show - classic look");
+    EXPECT_EQ(title_once(w, "hokuva - built-in show - classic look"), "hokuva - built-in show - classic look");
   }
   e2e::send_keys(w, "Escape");
   EXPECT_EQ(viewer.wait_exit(5s), 1);
@@ -74,7 +88,7 @@ TEST_F(LookProgram, LookOptionStartsInTheNightLookAndShowsTheBurst) {
   const unsigned long w = window_of(viewer);
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(screen.wait_screenshot(night_sky, 10s).has_value());
-  EXPECT_EQ(title(w), "hokuva - built-in show - night look");
+  EXPECT_EQ(title_once(w, "hokuva - built-in show - night look"), "hokuva - built-in show - night look");
   const auto burst = screen.wait_screenshot([](const e2e::rgb_image& i) { return i.count_bright() > 2000; }, 10s);
   EXPECT_TRUE(burst.has_value());
   e2e::send_keys(w, "q");

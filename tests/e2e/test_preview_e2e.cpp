@@ -110,6 +110,12 @@ TEST_F(PreviewProgram, DragsMoveTheBurstScrollEnlargesItAndHomeGivesBackTheSpeci
   const lit_t before = lit_pixels(specified);
   ASSERT_GT(before.count, 400u);
 
+  // The drags are laid out on a 1280 x 1024 screen and scaled to the one the
+  // test runs on (a caller's display may be smaller), so that the pointer and
+  // the burst stay inside the window.
+  const int width = specified.width, height = specified.height;
+  auto at_x = [&](int x) { return x * width / screen_w; };
+  auto at_y = [&](int y) { return y * height / screen_h; };
   struct drag {
     const char* what;
     int button, dx, dy;
@@ -120,21 +126,22 @@ TEST_F(PreviewProgram, DragsMoveTheBurstScrollEnlargesItAndHomeGivesBackTheSpeci
                         drag{"right-drag up and left", 3, -120, -90}}) {
     e2e::send_keys(w, "Home");
     ASSERT_EQ(settled().rgb, specified.rgb) << d.what << ": Home first";
-    e2e::mouse_drag(w, d.button, 600, 500, 600 + d.dx, 500 + d.dy);
+    const int dx = at_x(d.dx), dy = at_y(d.dy);
+    e2e::mouse_drag(w, d.button, at_x(600), at_y(500), at_x(600) + dx, at_y(500) + dy);
     const lit_t after = lit_pixels(settled());
-    EXPECT_NEAR(after.cx - before.cx, d.dx, 0.25 * std::abs(d.dx) + 15) << d.what;
-    EXPECT_NEAR(after.cy - before.cy, d.dy, 0.25 * std::abs(d.dy) + 15) << d.what;
+    EXPECT_NEAR(after.cx - before.cx, dx, 0.25 * std::abs(dx) + 15) << d.what;
+    EXPECT_NEAR(after.cy - before.cy, dy, 0.25 * std::abs(dy) + 15) << d.what;
   }
 
   // Left-drag orbits: the picture turns, the centre stays near the middle.
   e2e::send_keys(w, "Home");
-  e2e::mouse_drag(w, 1, 600, 500, 800, 500);
+  e2e::mouse_drag(w, 1, at_x(600), at_y(500), at_x(800), at_y(500));
   const e2e::rgb_image orbited = settled();
   EXPECT_NE(orbited.rgb, specified.rgb);
 
   e2e::send_keys(w, "Home");
   ASSERT_EQ(settled().rgb, specified.rgb);
-  e2e::mouse_click(w, 4, 640, 512, 3);  // the wheel, away from the user
+  e2e::mouse_click(w, 4, width / 2, height / 2, 3);  // the wheel, away from the user
   const lit_t closer = lit_pixels(settled());
   EXPECT_GT(closer.spread, 1.2 * before.spread) << "three steps of a tenth each: about 1.37 times as large";
 

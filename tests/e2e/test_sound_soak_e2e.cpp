@@ -14,7 +14,14 @@
 
 using namespace std::chrono_literals;
 
+#ifndef HOKUVA_SANITIZED
+#define HOKUVA_SANITIZED 0
+#endif
+
 namespace {
+
+// The viewer's cap on sounds in play at once.
+constexpr long max_playbacks = 64;
 
 long status_field(pid_t pid, const std::string& name) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -53,9 +60,13 @@ TEST(SoundSoak, AShowRestartingEveryFrameKeepsThreadsMemoryAndErrorsFlat) {
   }
   screen.request_close(*w);
   ASSERT_EQ(viewer.wait_exit(10s), 0) << viewer.err();
-  EXPECT_LE(most_threads, threads + 8);
-  // Keeping each play's buffer would add 100 MB a second.
-  EXPECT_LE(most_rss, rss + 32 * 1024) << "kB";
+  // Each of the at most 64 playbacks keeps at most its own worker, however
+  // slowly the workers end; a thread kept for each play would add 360 a second.
+  EXPECT_LE(most_threads, threads + max_playbacks);
+  // Keeping each play's buffer would add 100 MB a second. A sanitizer keeps
+  // freed memory aside in a quarantine that fills as fast as the machine
+  // plays, so resident memory says nothing there.
+  if (!HOKUVA_SANITIZED) EXPECT_LE(most_rss, rss + 32 * 1024) << "kB";
   const std::string err = viewer.err();
   EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 6) << err.substr(0, 400);
   std::filesystem::remove_all(folder);

@@ -111,6 +111,7 @@ TEST_F(InstalledTree, ViewerManPageGivesTheSoundSearchOrderEndingInTheInstalledF
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> order = {"reverb.wav in the working folder",
                                           "in the folder of the hokuva program itself",
+                                          "../share/hokuva/reverb.wav from the folder of the program",
                                           "$XDG_DATA_HOME/hokuva/reverb.wav",
                                           "DIR/hokuva/reverb.wav for each DIR of XDG_DATA_DIRS",
                                           std::string(HOKUVA_DATA_DIR) + "/reverb.wav, where it was installed"};
@@ -191,6 +192,26 @@ TEST_F(InstalledTree, ShowToolWritesABuiltInShowFromAnUnrelatedFolder) {
                                  tree.work());
   EXPECT_EQ(stats.status, 0) << stats.err;
   EXPECT_NE(stats.out, "");
+}
+
+// Run from an unrelated folder with data folders that hold nothing, the
+// installed render tool finds the sound installed beside it in its tree.
+TEST_F(InstalledTree, RenderToolFindsItsInstalledSoundFromAnUnrelatedFolder) {
+  if (!install_test::render_tool_built()) GTEST_SKIP() << "the render tool is not built";
+  const path empty = tree.work() / "no-data", stage = tree.work() / "stage";
+  install_test::fs::create_directories(empty);
+  install_test::fs::create_directories(stage);
+  const auto run = run_program(
+      "env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "XAUTHORITY", "XDG_DATA_HOME=" + empty.string(),
+              "XDG_DATA_DIRS=" + empty.string(), "sh", "-c", "cd \"$1\" && exec \"$2\" single --to 0.5 --size 64x64 -o single.mkv",
+              "sh", stage.string(), tree.bin("hokuva-render").string()},
+      tree.work());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(install_test::fs::is_regular_file(stage / "single.mkv"));
+  const auto streams = run_program("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0",
+                                               (stage / "single.mkv").string()},
+                                   tree.work());
+  EXPECT_NE(streams.out.find("audio"), std::string::npos) << "the video has its sound: " << streams.out;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "installed_tree.h"
+#include "test_support/openal_env.h"
 #include "wave_capture.h"
 #include "x_screen.h"
 
@@ -73,6 +74,8 @@ class installed_viewer {
       if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
       dup2(out, STDOUT_FILENO);
       dup2(err, STDERR_FILENO);
+      // The caller's OpenAL settings stay out: the test chooses the backend.
+      test_support::forget_openal_environment();
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv;
       for (std::string& a : argv_text) argv.push_back(a.data());
@@ -104,6 +107,14 @@ std::string expand(std::string text, const fs::path& prefix, const fs::path& non
   return text;
 }
 
+// A caller's OpenAL settings, as a desktop session sets them, for the length
+// of a test: the programs the test starts must not see them.
+class callers_openal_settings {
+ public:
+  callers_openal_settings() { setenv("ALSOFT_DRIVERS", "null", 1); }
+  ~callers_openal_settings() { unsetenv("ALSOFT_DRIVERS"); }
+};
+
 class InstalledViewer : public testing::TestWithParam<lookup_case> {
  protected:
   void SetUp() override {
@@ -124,6 +135,7 @@ class InstalledViewer : public testing::TestWithParam<lookup_case> {
             {"XDG_DATA_DIRS", expand(c.data_dirs, tree.prefix(), none)}};
   }
 
+  callers_openal_settings callers;
   install_test::installed_tree tree;
   fs::path shows, stage, none;
 };
@@ -155,11 +167,14 @@ TEST_P(InstalledViewer, PlaysTheWrittenShowWithItsInstalledSound) {
 INSTANTIATE_TEST_SUITE_P(
     DataFolders, InstalledViewer,
     testing::Values(lookup_case{"found_in_a_system_data_folder", "NONE", "NONE:PREFIX/share"},
-                    lookup_case{"found_in_the_user_data_folder", "PREFIX/share", "NONE"}),
+                    lookup_case{"found_in_the_user_data_folder", "PREFIX/share", "NONE"},
+                    lookup_case{"found_in_the_tree_the_program_sits_in", "NONE", "NONE"}),
     [](const testing::TestParamInfo<lookup_case>& info) { return std::string(info.param.label); });
 
 TEST(InstalledViewerWithoutItsSound, SaysWaveLoadFailedAndEndsWithStatusOne) {
   if (fs::exists(fs::path(HOKUVA_DATA_DIR) / "reverb.wav")) GTEST_SKIP() << "hokuva is installed on this machine";
+  // With the caller's null backend the viewer would get further: the test's must win.
+  callers_openal_settings callers;
   install_test::installed_tree tree;
   ASSERT_TRUE(tree.ok()) << tree.log();
   fs::remove(tree.prefix() / "share/hokuva/reverb.wav");

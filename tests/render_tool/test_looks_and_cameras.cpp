@@ -69,15 +69,37 @@ TEST(Cameras, TheAudienceCameraSeesTheWholeShowInsideThePicture) {
   }
 }
 
+// Points are written as a show file writes them: the viewer's fixed camera,
+// eye (0, -100, 10) looking at (0, 0, 10) above the ground, is the default picture.
+TEST(Cameras, AnEyeAndATargetAreGroundCoordinates) {
+  const fs::path dir = testdir();
+  still(dir, "default.png", {});
+  still(dir, "ground.png", {"--camera", "0,-100,10", "--target", "0,0,10", "--fov", "45"});
+  image_t a, b;
+  ASSERT_TRUE(read_png(dir / "default.png", a));
+  ASSERT_TRUE(read_png(dir / "ground.png", b));
+  EXPECT_GT(psnr(a, b), 40.0);
+  // An eye 60 above the ground 300 in front sees the stars, not only the ground.
+  still(dir, "low.png", {"--camera", "0,-300,60", "--target", "0,0,10"});
+  const extent_t e = lit_extent(dir / "low.png");
+  EXPECT_GE(e.x1, e.x0) << "something is lit";
+  image_t low;
+  ASSERT_TRUE(read_png(dir / "low.png", low));
+  std::size_t bright = 0;
+  for (std::size_t i = 0; i + 2 < low.rgb.size(); i += 3)
+    if (low.rgb[i] + low.rgb[i + 1] + low.rgb[i + 2] > 3 * 150) ++bright;
+  EXPECT_GT(bright, 20u) << "bright stars";
+}
+
 TEST(Cameras, AnEyeATargetAndAFieldOfViewMoveThePicture) {
   const fs::path dir = testdir();
-  still(dir, "eye.png", {"--camera", "0,-400,1050", "--target", "0,0,1050"});
+  still(dir, "eye.png", {"--camera", "0,-400,50", "--target", "0,0,50"});
   const extent_t centred = lit_extent(dir / "eye.png");
-  still(dir, "left.png", {"--camera", "0,-400,1050", "--target", "60,0,1050"});
+  still(dir, "left.png", {"--camera", "0,-400,50", "--target", "60,0,50"});
   const extent_t turned = lit_extent(dir / "left.png");
   // looking to the right of the show moves it to the left of the picture
   EXPECT_LT(turned.x0, centred.x0);
-  still(dir, "wide.png", {"--camera", "0,-400,1050", "--target", "0,0,1050", "--fov", "90"});
+  still(dir, "wide.png", {"--camera", "0,-400,50", "--target", "0,0,50", "--fov", "90"});
   const extent_t wide = lit_extent(dir / "wide.png");
   // a wider view makes the show smaller
   EXPECT_LT(wide.x1 - wide.x0, centred.x1 - centred.x0);

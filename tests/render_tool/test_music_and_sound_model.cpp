@@ -156,9 +156,8 @@ std::vector<double> onsets(const std::vector<float>& samples) {
   return found;
 }
 
-// The camera 343 units in front of the launch point, at its height (the
-// loaded show stands 1000 units up), looking at it.
-const std::vector<std::string> s_camera{"--camera", "0,-343,1000", "--target", "0,0,1000"};
+// The camera 343 units in front of the launch point, on the ground, looking at it.
+const std::vector<std::string> s_camera{"--camera", "0,-343,0", "--target", "0,0,0"};
 
 TEST(SoundModel, SpatialHearsAShell343UnitsAwayOneSecondLatePlainAtItsInstant) {
   const fs::path dir = testdir();

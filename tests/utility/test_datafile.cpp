@@ -35,13 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
         order_case{"everything_set",
                    "reverb.wav",
                    {"/opt/h/bin", "/home/u/data", "/home/u", "/a:/b/", "/usr/share/hokuva"},
-                   {"reverb.wav", "/opt/h/bin/reverb.wav", "/home/u/data/hokuva/reverb.wav",
-                    "/a/hokuva/reverb.wav", "/b/hokuva/reverb.wav", "/usr/share/hokuva/reverb.wav"}},
+                   {"reverb.wav", "/opt/h/bin/reverb.wav", "/opt/h/share/hokuva/reverb.wav",
+                    "/home/u/data/hokuva/reverb.wav", "/a/hokuva/reverb.wav", "/b/hokuva/reverb.wav", "/usr/share/hokuva/reverb.wav"}},
         order_case{"unset_variables_take_the_defaults",
                    "reverb.wav",
                    {"/opt/h/bin", "", "/home/u", "", "/usr/local/share/hokuva"},
-                   {"reverb.wav", "/opt/h/bin/reverb.wav", "/home/u/.local/share/hokuva/reverb.wav",
-                    "/usr/local/share/hokuva/reverb.wav", "/usr/share/hokuva/reverb.wav",
+                   {"reverb.wav", "/opt/h/bin/reverb.wav", "/opt/h/share/hokuva/reverb.wav",
+                    "/home/u/.local/share/hokuva/reverb.wav", "/usr/local/share/hokuva/reverb.wav",
+                    "/usr/share/hokuva/reverb.wav",
                     "/usr/local/share/hokuva/reverb.wav"}},
         order_case{"relative_and_empty_entries_are_ignored",
                    "reverb.wav",
@@ -54,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         order_case{"program_in_the_root_folder",
                    "reverb.wav",
                    {"/", "/d", "", "/", ""},
-                   {"reverb.wav", "/reverb.wav", "/d/hokuva/reverb.wav", "/hokuva/reverb.wav"}},
+                   {"reverb.wav", "/reverb.wav", "/share/hokuva/reverb.wav", "/d/hokuva/reverb.wav",
+                    "/hokuva/reverb.wav"}},
+        order_case{"program_folder_with_a_trailing_slash_one_below_the_root",
+                   "reverb.wav",
+                   {"/bin/", "", "", "/x", ""},
+                   {"reverb.wav", "/bin/reverb.wav", "/share/hokuva/reverb.wav", "/x/hokuva/reverb.wav"}},
         order_case{"absolute_name_is_its_own_only_candidate",
                    "/tmp/mine.wav",
                    {"/opt/h/bin", "/d", "/home/u", "/x", "/usr/share/hokuva"},
@@ -89,7 +95,14 @@ class DataFileSearch : public testing::Test {
   fs::path m_root, m_saved_cwd;
 };
 
-TEST_F(DataFileSearch, GivesTheNameItselfWhenNothingExists) { EXPECT_EQ(found(), "sound.wav"); }
+TEST_F(DataFileSearch, GivesTheNameItselfWhenNothingExists) {
+  EXPECT_EQ(found(), "sound.wav");
+  EXPECT_EQ(libutils::find_existing_data_file("sound.wav", "hokuva", (m_root / "prefix").string()), "")
+      << "or nothing, for a caller with its own message";
+  put("first/hokuva/sound.wav");
+  EXPECT_EQ(libutils::find_existing_data_file("sound.wav", "hokuva", (m_root / "prefix").string()),
+            (m_root / "first/hokuva/sound.wav").string());
+}
 
 TEST_F(DataFileSearch, TakesTheFirstExistingPlaceInOrder) {
   put("prefix/sound.wav");

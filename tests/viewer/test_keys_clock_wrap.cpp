@@ -1,4 +1,4 @@
-// The keys' clock bookkeeping across the wrap of the 32-bit clock, and the
+// The keys' clock bookkeeping across the wrap of the 64-bit clock, and the
 // F key without a remembered geometry.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ using viewer_test::Viewer;
 namespace {
 
 // Ten seconds before the microsecond clock wraps, in milliseconds.
-constexpr std::uint64_t before_wrap = 4294967296ull / 1000 - 10000;
+constexpr std::uint64_t before_wrap = 18446744073709551615ull / 1000 + 1 - 10000;
 
 TEST_F(Viewer, PausedKeysKeepTheShowTimeAcrossTheClockWrap) {
   open();

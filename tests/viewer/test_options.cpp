@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "hokuva/built_in_shows.h"
 #include "options.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(Options, EveryOptionIsReadInBothSpellings) {
     add("--music", "track.ogg");
     add("--music-offset", "-1.5");
     add("--sound-model", "spatial");
-    args.insert(args.end(), {"--window", "--mute", "show.txt", "ignored.txt"});
+    args.insert(args.end(), {"--window", "--mute", "show.txt"});
     const parsed p = parse(args);
     ASSERT_EQ(p.outcome, hokuva::options_outcome_t::run) << p.error;
     EXPECT_EQ(p.options.showfile, "show.txt");
@@ -81,6 +82,8 @@ TEST(Options, HelpAndVersionStopTheRun) {
   EXPECT_EQ(parse({"show.txt", "-h"}).outcome, hokuva::options_outcome_t::help);
   EXPECT_EQ(parse({"--version"}).outcome, hokuva::options_outcome_t::version);
   EXPECT_NE(hokuva::usage_text().find("usage: hokuva [options] [SHOWFILE]"), std::string::npos);
+  EXPECT_NE(hokuva::usage_text().find(hokuva::built_in_show_names()), std::string::npos)
+      << "the built-in shows are named";
   EXPECT_EQ(hokuva::version_text().rfind("hokuva ", 0), 0u);
 }
 
@@ -109,6 +112,9 @@ TEST(Options, BadUsageSaysWhatIsWrong) {
       {{"--camera", "top"}, "option --camera: 'top' is not audience or specified"},
       {{"--sound-model", "loud"}, "option --sound-model: 'loud' is not plain or spatial"},
       {{"--music-offset", "nan"}, "option --music-offset: 'nan' is not a number of seconds"},
+      {{"a.show", "b.show"}, "one show at a time: 'a.show' and 'b.show'"},
+      {{"a.show", "--", "b.show"}, "one show at a time: 'a.show' and 'b.show'"},
+      {{"miniexhibition", "--mute", "susuki"}, "one show at a time: 'miniexhibition' and 'susuki'"},
   };
   for (const row& r : rows) {
     const parsed p = parse(r.args);

@@ -16,7 +16,8 @@ using viewer_test::Viewer;
 
 namespace {
 
-constexpr std::uint64_t wrap_ms = 4294967296ull / 1000;
+// The last tick before the microsecond clock wraps at 2^64, plus one.
+constexpr std::uint64_t wrap_ms = 18446744073709551615ull / 1000 + 1;
 
 class WrapViewer : public Viewer, public ::testing::WithParamInterface<std::uint64_t> {};
 
@@ -26,7 +27,7 @@ TEST_P(WrapViewer, PlaysTheBuiltInShowThroughTheClockWrapSeenAndHeardOnce) {
   open();
   s_tick = wrap_ms - before;
   view->keyboard(13, 0, 0);
-  const std::uint32_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_starttime;
   const unsigned plays = sound.plays;
   bool burst_seen = false;
   for (int ms = 16; ms < 12240; ms += 16) {
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(BeforeTheWrap, WrapViewer, ::testing::Values(10000u, 10
 
 TEST_F(Viewer, ShowTimeFarFromZeroOfTheClockMovesByWholeMilliseconds) {
   open();
-  s_tick = wrap_ms - 3;  // the clock near 2^32, where a float steps by 512
+  s_tick = wrap_ms - 3;  // the clock near 2^64, far beyond a float's whole microseconds
   view->keyboard(13, 0, 0);
   for (int ms = 1; ms <= 6; ++ms) {
     advance(1);
@@ -175,6 +176,33 @@ TEST_F(Viewer, HomeAndEnterBringBackTheFixedCameraAndVFramesTheShow) {
   view->keyboard(13, 0, 0);
   EXPECT_EQ(hokuva::modelmtx, model) << "Enter, as before";
   EXPECT_EQ(hokuva::projmtx, proj);
+}
+
+TEST_F(Viewer, HomeAndEnterBringBackTheAudienceCameraItStartedWith) {
+  open({"--camera", "audience"});
+  int ax, ay, aw, ah;
+  glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
+  ASSERT_TRUE(wait_framebuffer(aw, ah));
+  const libgr::matrix3w_t model = hokuva::modelmtx, proj = hokuva::projmtx;
+  EXPECT_TRUE(view->m_camera_framed);
+  struct row {
+    const char* what;
+    bool home;  // Home, else Enter
+  };
+  for (const row& r : {row{"Home", true}, row{"Enter", false}}) {
+    view->mouse(0, 0, 100, 100);
+    view->motion(160, 130);
+    view->mouse(0, 1, 160, 130);
+    view->mousewheel(0, 1, 0, 0);
+    ASSERT_NE(hokuva::modelmtx, model) << r.what << ": moved";
+    if (r.home)
+      view->specialkey(GLFW_KEY_HOME, 0, 0);
+    else
+      view->keyboard(13, 0, 0);
+    EXPECT_EQ(hokuva::modelmtx, model) << r.what;
+    EXPECT_EQ(hokuva::projmtx, proj) << r.what;
+    EXPECT_TRUE(view->m_camera_framed) << r.what << ": and follows resizes again";
+  }
 }
 
 TEST_F(Viewer, TheShowsOwnRestartKeepsAMovedCamera) {

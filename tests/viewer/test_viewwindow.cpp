@@ -122,7 +122,7 @@ TEST_F(Viewer, DefaultShowSoundsOncePerLaunchAndBurstAndRestartsAtItsEnd) {
     EXPECT_TRUE(mgr.m_redisplay) << r.t;
     mgr.m_redisplay = false;
   }
-  const std::uint32_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_starttime;
   step_at(12.5);  // the last spark is out
   EXPECT_TRUE(view->m_frame.points().empty());
   EXPECT_NE(view->m_starttime, start);
@@ -135,9 +135,9 @@ TEST_F(Viewer, DefaultShowSoundsOncePerLaunchAndBurstAndRestartsAtItsEnd) {
 
 TEST_F(Viewer, AWrappingClockKeepsTheShowPlaying) {
   open();
-  s_tick = 4294967296ull / 1000 - 500;  // half a second before the clock wraps
+  s_tick = 18446744073709551615ull / 1000 + 1 - 500;  // half a second before the clock wraps
   view->keyboard(13, 0, 0);
-  const std::uint32_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_starttime;
   step_at(0.3);
   ASSERT_FALSE(view->m_frame.points().empty());
   advance(1000);  // the clock has wrapped
@@ -170,10 +170,10 @@ TEST_F(Viewer, AShowFileWhoseFirstLaunchIsLatePlays) {
   hokuva::makesimple(show, 25.0f, libgr::white);
   show[0].launchtime = 3.0f;
   show[1].launchtime = 30.0f;  // after a gap of more than 20 s
-  open({write_show("late.show", show), "extra"});
+  open({write_show("late.show", show)});
   ASSERT_EQ(view->m_fireworks.size(), 2u);
   EXPECT_EQ(view->m_fireworks[0].position.z, show[0].position.z + 1000.0f);
-  const std::uint32_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_starttime;
   struct row {
     double t;
     bool drawn;
@@ -324,7 +324,7 @@ TEST_F(Viewer, OtherCharactersDoNothing) {
   step_at(3.0);
   for (int key : {int{'Q'}, int{'F'}, int{'x'}, int{'0'}, 9}) {
     mgr.m_redisplay = false;
-    const std::uint32_t start = view->m_starttime;
+    const hokuva::clock_value_t start = view->m_starttime;
     ::testing::internal::CaptureStdout();
     view->keyboard(static_cast<unsigned char>(key), 0, 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << int(key);

@@ -1,19 +1,18 @@
 #include "sound_file.h"
 
-#include <filesystem>
-
 #include "hokuva_media/resample.h"
+#include "libutils/datafile.h"
 #include "libwave/decode_all.h"
+
+#ifndef HOKUVA_DATA_DIR
+#define HOKUVA_DATA_DIR ""
+#endif
 
 namespace hokuva_render {
 
 std::string find_sound(const std::string& given) {
   if (!given.empty()) return given;
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file("reverb.wav", ignored)) return "reverb.wav";
-  const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "reverb.wav";
-  if (!ignored && std::filesystem::is_regular_file(beside, ignored)) return beside.string();
-  return {};
+  return libutils::find_existing_data_file("reverb.wav", "hokuva", HOKUVA_DATA_DIR);
 }
 
 bool load_sound(const std::string& path, int rate, std::vector<float>& stereo, std::string& reason) {

@@ -5,8 +5,8 @@
 
 namespace hokuva_render {
 
-// --sound FILE when given; otherwise "reverb.wav" in the working folder,
-// then beside the program. Empty when none exists.
+// --sound FILE when given; otherwise "reverb.wav" where the viewer looks for
+// it (libutils::find_existing_data_file). Empty when none exists.
 std::string find_sound(const std::string& given);
 
 // The sound as interleaved stereo float at `rate`.

@@ -1,12 +1,24 @@
 #include "view.h"
 
+#include <optional>
+
 #include "hokuva/camera.h"
 #include "hokuva/show_bounds.h"
+#include "hokuva/show_physics.h"
 #include "libgr/projection.h"
 
 namespace hokuva_render {
 
 namespace {
+
+// The command line gives points as a show file writes them, the ground at
+// z = 0; the show is drawn raised.
+std::optional<libgr::position3_t> raised(const std::optional<libgr::position3_t>& ground) {
+  if (!ground) return std::nullopt;
+  libgr::position3_t p = *ground;
+  p.z += hokuva::launch_raise;
+  return p;
+}
 
 hokuva::camera_t choose_camera(const options_t& o, const std::vector<hokuva::firework_t>& show, double aspect) {
   const float fov = o.fov.value_or(45.0f);
@@ -14,14 +26,15 @@ hokuva::camera_t choose_camera(const options_t& o, const std::vector<hokuva::fir
   // Without any choice the matrices are exactly the viewer's.
   if (!o.eye && o.camera == hokuva::camera_preset_t::specified && !o.target && !o.fov) return specified;
   const hokuva::show_bounds_t bounds = hokuva::compute_show_bounds(show);
-  if (o.eye) {
+  const std::optional<libgr::position3_t> eye = raised(o.eye), chosen_target = raised(o.target);
+  if (eye) {
     const libgr::position3_t target =
-        o.target ? *o.target : bounds.any ? hokuva::box_centre(bounds.box) : specified.target();
-    return hokuva::camera_t::looking(*o.eye, target, fov);
+        chosen_target ? *chosen_target : bounds.any ? hokuva::box_centre(bounds.box) : specified.target();
+    return hokuva::camera_t::looking(*eye, target, fov);
   }
   const hokuva::camera_t start =
       o.camera == hokuva::camera_preset_t::audience ? hokuva::camera_t::audience(bounds, aspect, fov) : specified;
-  return hokuva::camera_t::looking(start.eye(), o.target ? *o.target : start.target(), fov);
+  return hokuva::camera_t::looking(start.eye(), chosen_target ? *chosen_target : start.target(), fov);
 }
 
 }  // namespace

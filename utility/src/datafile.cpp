@@ -17,6 +17,13 @@ std::string join(std::string dir, const std::string& name) {
   return dir == "/" ? dir + name : dir + '/' + name;
 }
 
+// "/opt/h" for "/opt/h/bin/", "/" for "/bin" and for "/".
+std::string parent_of(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string::size_type slash = dir.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
+}
+
 std::vector<std::string> split_colons(const std::string& text) {
   std::vector<std::string> parts;
   std::string::size_type start = 0;
@@ -44,9 +51,14 @@ std::vector<std::string> data_file_candidates(const std::string& name, const std
                                               const data_places_t& places) {
   if (is_absolute(name)) return {name};
   std::vector<std::string> candidates{name};
-  if (is_absolute(places.program_dir)) candidates.push_back(join(places.program_dir, name));
-
   const std::string app_name = join(app, name);
+  if (is_absolute(places.program_dir)) {
+    candidates.push_back(join(places.program_dir, name));
+    // A program in PREFIX/bin finds the data installed with it in PREFIX/share,
+    // wherever the installed tree was put.
+    candidates.push_back(join(join(parent_of(places.program_dir), "share"), app_name));
+  }
+
   if (is_absolute(places.xdg_data_home))
     candidates.push_back(join(places.xdg_data_home, app_name));
   else if (is_absolute(places.home))
@@ -76,10 +88,16 @@ data_places_t current_data_places(const std::string& installed_dir) {
   return places;
 }
 
-std::string find_data_file(const std::string& name, const std::string& app, const std::string& installed_dir) {
+std::string find_existing_data_file(const std::string& name, const std::string& app,
+                                    const std::string& installed_dir) {
   for (const std::string& candidate : data_file_candidates(name, app, current_data_places(installed_dir)))
     if (is_regular_file(candidate)) return candidate;
-  return name;
+  return {};
+}
+
+std::string find_data_file(const std::string& name, const std::string& app, const std::string& installed_dir) {
+  const std::string found = find_existing_data_file(name, app, installed_dir);
+  return found.empty() ? name : found;
 }
 
 }  // namespace libutils

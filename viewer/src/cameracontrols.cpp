@@ -1,5 +1,5 @@
 // The mouse camera: left-drag orbits, right- or middle-drag pans, the wheel
-// dollies; Home brings back the fixed camera and V frames the whole show.
+// dollies; Home brings back the start camera and V frames the whole show.
 #include <optional>
 
 #include "libgr/projection.h"
@@ -45,10 +45,22 @@ void ViewWindow::frame_show() {
   manager().PostRedisplay();
 }
 
-void ViewWindow::home_camera() {
-  m_camera = camera_t::specified();
-  m_camera_framed = false;
+// The camera the viewer started with: framing the show under --camera
+// audience, else the fixed one.
+void ViewWindow::start_camera() {
+  if (m_options.camera == camera_preset_t::audience) {
+    const double aspect = width > 0 && height > 0 ? static_cast<double>(width) / height : 1.0;
+    m_camera = camera_t::audience(m_bounds, aspect);
+    m_camera_framed = true;
+  } else {
+    m_camera = camera_t::specified();
+    m_camera_framed = false;
+  }
   apply_camera();
+}
+
+void ViewWindow::home_camera() {
+  start_camera();
   manager().PostRedisplay();
 }
 

@@ -20,8 +20,8 @@ tick_source_t& tick_source() {
 
 }  // namespace
 
-std::uint32_t clock_now() {
-  return static_cast<std::uint32_t>(tick_source()() * 1000u);
+clock_value_t clock_now() {
+  return tick_source()() * 1000u;
 }
 
 void set_tick_source(tick_source_t source) {

@@ -11,7 +11,7 @@ namespace hokuva {
 
 namespace {
 
-constexpr std::uint32_t one_second = 1000000u;
+constexpr clock_value_t one_second = 1000000u;
 
 void change_offset(int& value, int by, const char* label) {
   value += by;
@@ -93,7 +93,7 @@ void ViewWindow::specialkeyup(int key, int, int) {
 }
 
 // Show time 0 from now, every shell re-armed; pause state untouched. The
-// Enter key also brings back the fixed camera; the show's own restart at
+// Enter key also brings back the start camera; the show's own restart at
 // its end keeps a camera the user has moved.
 void ViewWindow::restart() {
   setup_modelview();
@@ -106,9 +106,7 @@ void ViewWindow::restart() {
     if (!m_camera.is_specified()) apply_camera();
     return;
   }
-  m_camera = camera_t::specified();
-  m_camera_framed = false;
-  apply_camera();
+  start_camera();
   // A paused show shows its new time at once, and stays at it.
   if (m_pause) {
     m_pausetime = m_starttime;
@@ -130,11 +128,11 @@ void ViewWindow::toggle_pause() {
   if (m_overlay.visible()) manager().PostRedisplay();
 }
 
-// All arithmetic on clock values wraps modulo 2^32.
+// All arithmetic on clock values wraps modulo 2^64.
 void ViewWindow::step_time(int sign) {
   // One second of show time, in clock units at the playback speed.
-  const auto scaled = static_cast<std::uint32_t>(static_cast<float>(one_second) / m_speed);
-  const std::uint32_t step = sign > 0 ? scaled : 0u - scaled;
+  const auto scaled = static_cast<clock_value_t>(static_cast<float>(one_second) / m_speed);
+  const clock_value_t step = sign > 0 ? scaled : 0u - scaled;
   if (!m_pause) {
     m_starttime -= step;
   } else {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "hokuva/built_in_shows.h"
 #include "hokuva/loadsave.h"
 #include "hokuva/script.h"
 #include "hokuva/script_path.h"
@@ -29,6 +30,11 @@ std::string not_a_show_message(const std::string& path, const load_report_t& rep
 
 bool load_show_file(const std::string& path, std::vector<firework_t>& show, std::string* music,
                     float* music_start) {
+  // A built-in show's name means that show, as it does for the tools.
+  if (const built_in_show_t* built_in = find_built_in_show(path)) {
+    built_in->build(show);
+    return true;
+  }
   std::error_code ignored;
   if (is_show_script(path)) {
     compiled_script_t script;

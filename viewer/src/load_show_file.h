@@ -9,7 +9,7 @@
 
 namespace hokuva {
 
-// Reads path into show. False, after one line on standard error, when the
+// Reads path into show, or builds the built-in show of that name. False, after one line on standard error, when the
 // file cannot be opened (with the system's reason), is not a show file (with
 // where reading stopped), or holds no shell.
 // A show script (*.toml) is compiled instead; its errors are written at their

@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include "gems/glfwymgr4.h"
+#include "hokuva/built_in_shows.h"
 #include "libutils/error.h"
 #include "glfw_gl.h"
 #include "load_show_file.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
   // The show is read first, so that a fault in it is told before any window
   // opens; a big one is read on a worker once the window shows its progress.
   std::vector<hokuva::firework_t> show;
-  const bool read_first = options.showfile && !hokuva::show_loading_t::is_big(*options.showfile);
+  const bool read_first = options.showfile && (hokuva::find_built_in_show(*options.showfile) ||
+                                               !hokuva::show_loading_t::is_big(*options.showfile));
   std::string script_music;
   float script_music_start = 0.0f;
   if (read_first && !hokuva::load_show_file(*options.showfile, show, &script_music, &script_music_start)) return 1;

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "hokuva/built_in_shows.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -67,7 +69,11 @@ options_outcome_t parse_options(int argc, char** argv, viewer_options_t& options
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (files_only || arg.size() < 2 || arg[0] != '-') {
-      if (!options.showfile) options.showfile = arg;
+      if (options.showfile) {
+        error = "one show at a time: '" + *options.showfile + "' and '" + arg + "'";
+        return options_outcome_t::bad_usage;
+      }
+      options.showfile = arg;
       continue;
     }
     if (arg == "--") {
@@ -111,7 +117,8 @@ options_outcome_t parse_options(int argc, char** argv, viewer_options_t& options
 
 std::string usage_text() {
   return "usage: hokuva [options] [SHOWFILE]\n"
-         "Plays SHOWFILE, or the built-in show when none is named.\n"
+         "Plays SHOWFILE, or the built-in show when none is named. SHOWFILE is a\n"
+         "show file or the name of a built-in show: " + built_in_show_names() + ".\n"
          "\n"
          "options:\n"
          "  --help                  this text\n"

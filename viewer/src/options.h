@@ -8,7 +8,7 @@
 namespace hokuva {
 
 struct viewer_options_t {
-  // None: the built-in show. Arguments after the first file are ignored.
+  // None: the default built-in show. A file, or a built-in show's name.
   std::optional<std::string> showfile;
   std::string look = "classic";  // classic | night
   camera_preset_t camera = camera_preset_t::specified;

@@ -121,19 +121,36 @@ std::optional<float> overlay_t::motion(int x, int) {
   return time_at(x);
 }
 
-void overlay_t::measure_frame() {
-  const double now = glfwGetTime();
-  ++m_fps_frames;
-  if (m_fps_since == 0.0) m_fps_since = now;
-  if (now - m_fps_since >= 0.5) {
-    m_fps = static_cast<float>(m_fps_frames / (now - m_fps_since));
-    m_fps_frames = 0;
-    m_fps_since = now;
+std::string format_status(bool paused, float fps) {
+  if (paused) return "paused";
+  char text[48];
+  std::snprintf(text, sizeof text, "playing, %.0f fps", static_cast<double>(fps));
+  return text;
+}
+
+// The first frame of a window only starts it: the rate is of the frames after it.
+void frame_rate_t::frame(double now_seconds) {
+  if (!m_started) {
+    m_started = true;
+    m_since = now_seconds;
+    m_frames = 0;
+    return;
+  }
+  ++m_frames;
+  if (now_seconds - m_since >= 0.5) {
+    m_fps = static_cast<float>(m_frames / (now_seconds - m_since));
+    m_frames = 0;
+    m_since = now_seconds;
   }
 }
 
+void frame_rate_t::pause() { m_started = false; }
+
 void overlay_t::draw(const overlay_state_t& state) {
-  measure_frame();
+  if (state.paused)
+    m_rate.pause();
+  else
+    m_rate.frame(glfwGetTime());
   if (!m_visible) return;
   // A paused show draws only when asked: the sizing frame is built here and
   // not shown.
@@ -159,10 +176,9 @@ void overlay_t::build(const overlay_state_t& state) {
   ImGui::SetNextWindowBgAlpha(0.6f);
   ImGui::Begin("status", nullptr, fixed_window | ImGuiWindowFlags_AlwaysAutoResize);
   ImGui::Text("%s", format_show_time(state.showtime).c_str());
-  ImGui::Text("%s", state.paused ? "paused" : "playing");
+  ImGui::Text("%s", format_status(state.paused, m_rate.fps()).c_str());
   ImGui::Text("speed %s", format_speed(state.speed).c_str());
   ImGui::Text("look %s", state.look.c_str());
-  ImGui::Text("%.0f fps", static_cast<double>(m_fps));
   ImGui::Text("%zu points", state.points);
   if (!state.message.empty()) ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", state.message.c_str());
   const ImVec2 panel_pos = ImGui::GetWindowPos(), panel_size = ImGui::GetWindowSize();

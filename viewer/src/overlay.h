@@ -34,6 +34,26 @@ std::string format_show_time(float seconds);
 // "1", "2", "1/2", "1/8": a playback speed as a multiple or a fraction.
 std::string format_speed(float speed);
 
+// The overlay's state line: "playing, 60 fps", or "paused" (a paused show
+// draws only when asked, so a rate would say nothing).
+std::string format_status(bool paused, float fps);
+
+// Frames per second of the frames shown while playing, counted over
+// half-second windows; a pause ends the window, so the frames drawn on
+// request while paused never count.
+class frame_rate_t {
+ public:
+  void frame(double now_seconds);
+  void pause();
+  float fps() const { return m_fps; }
+
+ private:
+  double m_since = 0.0;
+  bool m_started = false;
+  int m_frames = 0;
+  float m_fps = 0.0f;
+};
+
 class overlay_t {
  public:
   overlay_t() = default;
@@ -65,7 +85,6 @@ class overlay_t {
  private:
   bool over_overlay(int x, int y) const;
   float time_at(int x) const;
-  void measure_frame();
   void build(const overlay_state_t& state);
 
   GLFWwindow* m_window = nullptr;
@@ -78,10 +97,7 @@ class overlay_t {
   int m_frames = 0;
   strip_t m_strip;
   strip_t m_panel;
-  // Frames per second, counted over half-second windows.
-  double m_fps_since = 0.0;
-  int m_fps_frames = 0;
-  float m_fps = 0.0f;
+  frame_rate_t m_rate;
 };
 
 }  // namespace hokuva

@@ -94,7 +94,7 @@ void follow_music(ViewWindow& w) {
   if (music.ended()) return;  // cut short: the show goes on by its own clock
   // The master clock: show time = the position heard + the offset.
   const double shown_us = (heard + st->offset) * 1000000.0;
-  w.m_starttime = clock_now() - static_cast<std::uint32_t>(static_cast<std::int64_t>(std::llround(shown_us / w.m_speed)));
+  w.m_starttime = clock_now() - static_cast<clock_value_t>(std::llround(shown_us / w.m_speed));
 }
 
 bool music_settling() { return s_state && s_state->settling; }

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "hokuva/built_in_shows.h"
 #include "hokuva/classic_look.h"
 #include "hokuva/clock.h"
 #include "hokuva/loadsave.h"
@@ -70,7 +71,8 @@ void ViewWindow::init() {
   polyoffsetfactor = 0;
 
   // A big show file loads on a worker; idle completes the start-up.
-  const bool loading = !m_show_given && m_options.showfile && m_loading.start(m_options.showfile->c_str());
+  const bool loading = !m_show_given && m_options.showfile && !find_built_in_show(*m_options.showfile) &&
+                       m_loading.start(m_options.showfile->c_str());
   if (!loading) {
     load_show();
     size_sprite_list();
@@ -102,6 +104,8 @@ void ViewWindow::load_show() {
     m_fireworks = std::move(m_given_show);
   } else if (!m_options.showfile) {
     makesusuki(m_fireworks);
+  } else if (const built_in_show_t* built_in = find_built_in_show(*m_options.showfile)) {
+    built_in->build(m_fireworks);
   } else if (is_show_script(*m_options.showfile)) {
     if (!load_show_file(*m_options.showfile, m_fireworks)) std::exit(1);
   } else if (!load(m_options.showfile->c_str(), m_fireworks)) {

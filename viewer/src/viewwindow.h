@@ -10,6 +10,7 @@
 
 #include "gems/glfwymgr4.h"
 #include "hokuva/camera.h"
+#include "hokuva/clock.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/firework.h"
 #include "hokuva/look.h"
@@ -49,9 +50,9 @@ class ViewWindow : public gems::glutyAPI4 {
   bool m_exposure = false;
   GLuint m_fbo = 0;
   GLuint m_fbotex = 0;
-  std::uint32_t m_starttime = 0;
-  std::uint32_t m_pausetime = 0;
-  std::uint32_t m_nowtime = 0;
+  clock_value_t m_starttime = 0;
+  clock_value_t m_pausetime = 0;
+  clock_value_t m_nowtime = 0;
   float m_showtime = 0.0f;
   // The frame step over m_fireworks: evaluation, motion, upload, drawing;
   // prepared once the show is built.
@@ -76,9 +77,9 @@ class ViewWindow : public gems::glutyAPI4 {
   // Show time runs at this multiple of real time.
   float m_speed = 1.0f;
 
-  // The show time at a clock value: the clock difference taken in 32 bits
-  // (so it survives the clock's wrap), then converted, then scaled.
-  float show_time_at(std::uint32_t clock) const;
+  // The show time at a clock value, in microseconds: the clock difference
+  // taken in 64 bits (so it survives the clock's wrap), then scaled.
+  float show_time_at(clock_value_t clock) const;
   // The show time now, frozen while paused, in seconds.
   float current_show_time() const;
   // Jumps to show time t seconds; the sounds of the stretch jumped over are
@@ -119,6 +120,9 @@ class ViewWindow : public gems::glutyAPI4 {
   void apply_camera();
   void follow_framebuffer(int w, int h);
   void frame_show();
+  // Back to the start camera: the framed show under --camera audience, else
+  // the fixed one; home_camera also redraws.
+  void start_camera();
   void home_camera();
   void show_title();
   void toggle_overlay();

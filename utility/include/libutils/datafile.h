@@ -1,6 +1,7 @@
 #pragma once
 // Where a program's data file is looked for, first to last: the working
-// folder, the folder of the running program, the user's data folder, each
+// folder, the folder of the running program, the data folder of the tree the
+// program sits in (PREFIX/share/APP for PREFIX/bin), the user's data folder, each
 // system data folder (the XDG base-directory rules), then the data folder
 // of the prefix the program was built to be installed in.
 #include <string>
@@ -27,6 +28,10 @@ std::vector<std::string> data_file_candidates(const std::string& name, const std
 
 // The places of this process: its /proc/self/exe and its environment.
 data_places_t current_data_places(const std::string& installed_dir);
+
+// The first candidate that is a regular file; empty when none is.
+std::string find_existing_data_file(const std::string& name, const std::string& app,
+                                    const std::string& installed_dir);
 
 // The first candidate that is a regular file; name itself when none is, so
 // that opening it fails as it always did.

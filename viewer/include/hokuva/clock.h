@@ -1,5 +1,6 @@
 // The microsecond clock of the viewer: a millisecond tick times 1000, kept
-// as an unsigned 32-bit value that wraps about every 71.6 minutes.
+// as an unsigned 64-bit value. Clock values are only ever subtracted, and
+// their difference is read as signed, so a wrap of the value changes nothing.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -9,8 +10,11 @@ namespace hokuva {
 // Milliseconds from any fixed origin; only differences matter.
 using tick_source_t = std::function<std::uint64_t()>;
 
-// The current clock value: the tick times 1000, modulo 2^32.
-std::uint32_t clock_now();
+// Microseconds, modulo 2^64.
+using clock_value_t = std::uint64_t;
+
+// The current clock value: the tick times 1000, modulo 2^64.
+clock_value_t clock_now();
 
 // Replaces the tick source (tests drive time with it); an empty function
 // restores the steady clock.

@@ -1,0 +1,50 @@
+// Reading the show named on the viewer's command line: a built-in show's
+// name builds that show, as the tools take it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "hokuva/built_in_shows.h"
+#include "load_show_file.h"
+#include "viewer_fixture.h"
+
+using viewer_test::Viewer;
+
+namespace {
+
+TEST(LoadShowFile, EveryBuiltInShowIsTakenByName) {
+  ASSERT_FALSE(hokuva::built_in_shows().empty());
+  for (const hokuva::built_in_show_t& b : hokuva::built_in_shows()) {
+    std::vector<hokuva::firework_t> expected, show;
+    b.build(expected);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(hokuva::load_show_file(b.name, show)) << b.name;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << b.name;
+    ASSERT_EQ(show.size(), expected.size()) << b.name;
+    ASSERT_FALSE(show.empty()) << b.name;
+    EXPECT_EQ(show.front().launchtime, expected.front().launchtime) << b.name;
+    EXPECT_EQ(show.back().fires.size(), expected.back().fires.size()) << b.name;
+  }
+}
+
+TEST(LoadShowFile, AMissingFileThatIsNoBuiltInNameIsStillRefused) {
+  std::vector<hokuva::firework_t> show;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(hokuva::load_show_file("miniexhibition.show-missing", show));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "hokuva: cannot open show file 'miniexhibition.show-missing': No such file or directory\n");
+}
+
+TEST_F(Viewer, PlaysABuiltInShowNamedOnTheCommandLine) {
+  std::vector<hokuva::firework_t> expected;
+  hokuva::find_built_in_show("miniexhibition")->build(expected);
+  open({"miniexhibition"});
+  ASSERT_EQ(view->m_fireworks.size(), expected.size());
+  EXPECT_EQ(view->m_fireworks.front().position.z, expected.front().position.z + 1000.0f) << "raised to play";
+  EXPECT_FALSE(view->m_loading.active());
+}
+
+}  // namespace
