@@ -169,7 +169,7 @@ int run_render(const options_t& o) {
         failed = true;
         queue.close();
       }
-      queue.recycle(std::move(frame->rgba));
+      queue.recycle(std::move(frame->pixels));
       ++written;
     }
   });
