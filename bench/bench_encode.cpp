@@ -107,6 +107,8 @@ BENCHMARK(BM_EncodedAgainstAnchors)
     ->ArgNames({"night", "jobs"})
     ->Args({0, 0})
     ->Args({1, 0})
+    // How many drawing processes suit an encoded render.
+    ->ArgsProduct({{0, 1}, {2, 3, 4, 6}})
     ->Iterations(5)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

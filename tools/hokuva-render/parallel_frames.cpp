@@ -53,14 +53,27 @@ class frame_form_t {
 // Mesa's software rasteriser starts a thread per processor in every
 // context. While a video is encoded, the drawing processes share the
 // processors with the encoder's own threads: each process gets its share
-// instead of every one of them fighting for all of them. Called before the
-// context is made; a user's own LP_NUM_THREADS is left alone.
-void bound_rasteriser_threads(const plan_t& plan, int jobs) {
-  if (plan.kind != output_kind_t::video || std::getenv("LP_NUM_THREADS")) return;
-  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  const int share = std::max(1, cores / std::max(1, jobs));
-  ::setenv("LP_NUM_THREADS", std::to_string(share).c_str(), 1);
-}
+// instead of every one of them fighting for all of them. Held while the
+// context is made, which is when Mesa reads LP_NUM_THREADS, and taken back
+// after so that later renders of the same process start afresh; a user's
+// own LP_NUM_THREADS is left alone.
+class rasteriser_share_t {
+ public:
+  rasteriser_share_t(const plan_t& plan, int jobs) {
+    if (plan.kind != output_kind_t::video || std::getenv("LP_NUM_THREADS")) return;
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int share = std::max(1, cores / std::max(1, jobs));
+    m_set = ::setenv("LP_NUM_THREADS", std::to_string(share).c_str(), 1) == 0;
+  }
+  ~rasteriser_share_t() {
+    if (m_set) ::unsetenv("LP_NUM_THREADS");
+  }
+  rasteriser_share_t(const rasteriser_share_t&) = delete;
+  rasteriser_share_t& operator=(const rasteriser_share_t&) = delete;
+
+ private:
+  bool m_set = false;
+};
 
 // Draws here, reading each frame back while the next is drawn.
 class local_producer_t final : public frame_producer_t {
@@ -69,7 +82,7 @@ class local_producer_t final : public frame_producer_t {
       : m_options(options), m_plan(plan), m_loop(plan, show), m_form(plan) {}
 
   bool start(std::string& reason) override {
-    bound_rasteriser_threads(m_plan, 1);
+    const rasteriser_share_t share(m_plan, 1);
     return m_form.open(reason) && m_loop.prepare(m_options, reason);
   }
 
@@ -232,11 +245,15 @@ class process_producer_t final : public frame_producer_t {
   // The worker's whole life, in the child process; returns its exit status.
   int work(int k, int ready, int free) {
     char* said = message(static_cast<std::size_t>(k));
-    bound_rasteriser_threads(m_plan, m_jobs);
     frame_loop_t loop(m_plan, m_show);
     frame_form_t form(m_plan);
     std::string reason;
-    if (!form.open(reason) || !loop.prepare(m_options, reason)) {
+    bool prepared = false;
+    {
+      const rasteriser_share_t share(m_plan, m_jobs);
+      prepared = form.open(reason) && loop.prepare(m_options, reason);
+    }
+    if (!prepared) {
       std::snprintf(said, s_message_bytes, "%s", reason.c_str());
       return 1;
     }
