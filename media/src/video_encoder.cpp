@@ -1,5 +1,7 @@
 #include "hokuva_media/video_encoder.h"
 
+#include "hokuva_media/yuv_picture.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -154,8 +156,7 @@ bool video_encoder_t::impl_t::open_video(std::string& reason) {
     reason = "out of memory";
     return false;
   }
-  scaler = sws_getContext(c->width, c->height, AV_PIX_FMT_RGBA, c->width, c->height, AV_PIX_FMT_YUV420P,
-                          SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+  scaler = make_rgba_to_yuv420(c->width, c->height);
   if (!scaler) {
     reason = "cannot convert RGBA to yuv420p";
     return false;
@@ -304,6 +305,22 @@ bool video_encoder_t::add_frame(const unsigned char* rgba, std::size_t stride, s
   const std::uint8_t* rows[1] = {rgba + stride * static_cast<std::size_t>(height - 1)};
   const int strides[1] = {-static_cast<int>(stride)};
   sws_scale(m->scaler, rows, strides, 0, height, f->data, f->linesize);
+  f->pts = m->video.next_pts++;
+  return m->send(m->video, f, reason);
+}
+
+bool video_encoder_t::add_yuv420_frame(const unsigned char* planes, std::string& reason) {
+  AVFrame* f = m->video.frame;
+  if (av_frame_make_writable(f) < 0) {
+    reason = "out of memory";
+    return false;
+  }
+  const int widths[3] = {m->settings.width, m->settings.width / 2, m->settings.width / 2};
+  const int heights[3] = {m->settings.height, m->settings.height / 2, m->settings.height / 2};
+  for (int p = 0; p < 3; ++p) {
+    av_image_copy_plane(f->data[p], f->linesize[p], planes, widths[p], widths[p], heights[p]);
+    planes += static_cast<std::size_t>(widths[p]) * static_cast<std::size_t>(heights[p]);
+  }
   f->pts = m->video.next_pts++;
   return m->send(m->video, f, reason);
 }

@@ -180,4 +180,26 @@ TEST(VideoSize, OddSizesAreRoundedUpForYuv420pAndSaidSo) {
   EXPECT_EQ(video["height"], "92");
 }
 
+// The drawing processes convert their pictures for the encoder and share
+// the processors with it: however many draw, the file is the same, byte
+// for byte.
+TEST(VideoJobs, OneOrSeveralDrawingProcessesMakeTheSameFile) {
+  const fs::path dir = testdir();
+  for (const char* look : {"classic", "night"}) {
+    std::string first;
+    for (const char* jobs : {"1", "3"}) {
+      const std::string out = std::string(look) + jobs + ".mp4";
+      const run_t r = render(dir, {"miniexhibition", "--from", "1", "--to", "3", "--size", "320x180", "--look", look,
+                                   "--jobs", jobs, "-o", out, "--quiet"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::string bytes = test_support::read_file(dir / out);
+      ASSERT_GT(bytes.size(), 1000u) << out;
+      if (first.empty())
+        first = bytes;
+      else
+        EXPECT_TRUE(bytes == first) << look << ": --jobs " << jobs << " differs from --jobs 1";
+    }
+  }
+}
+
 }  // namespace

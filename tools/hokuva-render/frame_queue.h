@@ -14,7 +14,8 @@ namespace hokuva_render {
 
 struct frame_t {
   long index = 0;
-  std::vector<unsigned char> rgba;  // bottom row first, as OpenGL reads it
+  // RGBA bottom row first, as OpenGL reads it, or yuv420p planes for a video.
+  std::vector<unsigned char> pixels;
 };
 
 class frame_queue_t {

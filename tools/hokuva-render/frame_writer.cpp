@@ -34,7 +34,7 @@ class png_files_t final : public frame_writer_t {
     const std::size_t row = static_cast<std::size_t>(m_width) * 3;
     m_rgb.resize(row * m_height);
     for (int y = 0; y < m_height; ++y) {
-      const unsigned char* src = frame.rgba.data() + static_cast<std::size_t>(m_height - 1 - y) * m_width * 4;
+      const unsigned char* src = frame.pixels.data() + static_cast<std::size_t>(m_height - 1 - y) * m_width * 4;
       unsigned char* dst = m_rgb.data() + static_cast<std::size_t>(y) * row;
       for (int x = 0; x < m_width; ++x, src += 4, dst += 3) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
     }
@@ -97,7 +97,7 @@ class video_file_t final : public frame_writer_t {
   }
 
   bool write(const frame_t& frame, std::string& reason) override {
-    if (!m_encoder.add_frame(frame.rgba.data(), static_cast<std::size_t>(m_settings.width) * 4, reason)) return false;
+    if (!m_encoder.add_yuv420_frame(frame.pixels.data(), reason)) return false;
     // The sound of this frame's span of show time, to the sample.
     const std::size_t end = sound_frame(frame.index + 1);
     if (m_settings.sound && end > m_sound_done) {

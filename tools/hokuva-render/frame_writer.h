@@ -15,7 +15,8 @@ class frame_writer_t {
  public:
   virtual ~frame_writer_t() = default;
   virtual bool open(std::string& reason) = 0;
-  // Frames arrive in order, each width x height RGBA, bottom row first.
+  // Frames arrive in order: width x height RGBA, bottom row first, or for a
+  // video the yuv420p planes the drawing made (hokuva_media/yuv_picture.h).
   virtual bool write(const frame_t& frame, std::string& reason) = 0;
   // Completes the output: the files get their names.
   virtual bool finish(std::string& reason) = 0;

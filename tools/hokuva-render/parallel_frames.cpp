@@ -9,38 +9,106 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "frame_loop.h"
+#include "hokuva_media/yuv_picture.h"
 #include "temp_file.h"
 
 namespace hokuva_render {
 
 namespace {
 
+// What a producer hands on: the picture as read back, or converted to the
+// video encoder's yuv420p where it was drawn.
+class frame_form_t {
+ public:
+  explicit frame_form_t(const plan_t& plan)
+      : m_width(plan.width), m_height(plan.height), m_yuv(plan.kind == output_kind_t::video) {}
+
+  std::size_t bytes() const {
+    return m_yuv ? hokuva_media::yuv420_bytes(m_width, m_height) : static_cast<std::size_t>(m_width) * m_height * 4;
+  }
+  bool open(std::string& reason) {
+    if (!m_yuv || m_converter.open(m_width, m_height)) return true;
+    reason = "cannot convert RGBA to yuv420p";
+    return false;
+  }
+  // `rgba` as read back into `out`, which holds bytes().
+  void put(const std::vector<unsigned char>& rgba, unsigned char* out) {
+    if (m_yuv)
+      m_converter.convert(rgba.data(), static_cast<std::size_t>(m_width) * 4, out);
+    else
+      std::memcpy(out, rgba.data(), bytes());
+  }
+
+ private:
+  int m_width;
+  int m_height;
+  bool m_yuv;
+  hokuva_media::rgba_to_yuv_t m_converter;
+};
+
+// Mesa's software rasteriser starts a thread per processor in every
+// context. While a video is encoded, the drawing processes share the
+// processors with the encoder's own threads: each process gets its share
+// instead of every one of them fighting for all of them. Held while the
+// context is made, which is when Mesa reads LP_NUM_THREADS, and taken back
+// after so that later renders of the same process start afresh; a user's
+// own LP_NUM_THREADS is left alone.
+class rasteriser_share_t {
+ public:
+  rasteriser_share_t(const plan_t& plan, int jobs) {
+    if (plan.kind != output_kind_t::video || std::getenv("LP_NUM_THREADS")) return;
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int share = std::max(1, cores / std::max(1, jobs));
+    m_set = ::setenv("LP_NUM_THREADS", std::to_string(share).c_str(), 1) == 0;
+  }
+  ~rasteriser_share_t() {
+    if (m_set) ::unsetenv("LP_NUM_THREADS");
+  }
+  rasteriser_share_t(const rasteriser_share_t&) = delete;
+  rasteriser_share_t& operator=(const rasteriser_share_t&) = delete;
+
+ private:
+  bool m_set = false;
+};
+
 // Draws here, reading each frame back while the next is drawn.
 class local_producer_t final : public frame_producer_t {
  public:
   local_producer_t(const options_t& options, const plan_t& plan, std::vector<hokuva::firework_t>& show)
-      : m_options(options), m_plan(plan), m_loop(plan, show) {}
+      : m_options(options), m_plan(plan), m_loop(plan, show), m_form(plan) {}
 
-  bool start(std::string& reason) override { return m_loop.prepare(m_options, reason); }
+  bool start(std::string& reason) override {
+    const rasteriser_share_t share(m_plan, 1);
+    return m_form.open(reason) && m_loop.prepare(m_options, reason);
+  }
 
   bool next(std::vector<unsigned char>& out, std::string&) override {
     while (m_next < drawn_frames(m_plan)) {
       if (interrupted()) return false;
       const long i = m_next++;
       m_loop.draw(i);
-      if (m_loop.kept(i) && m_loop.read_async(out)) return true;
+      if (m_loop.kept(i) && m_loop.read_async(m_read)) return hand_on(out);
     }
-    return m_loop.drain(out);
+    return m_loop.drain(m_read) && hand_on(out);
   }
 
  private:
+  bool hand_on(std::vector<unsigned char>& out) {
+    out.resize(m_form.bytes());
+    m_form.put(m_read, out.data());
+    return true;
+  }
+
   const options_t& m_options;
   const plan_t& m_plan;
   frame_loop_t m_loop;
+  frame_form_t m_form;
+  std::vector<unsigned char> m_read;
   long m_next = 0;
 };
 
@@ -108,7 +176,7 @@ class process_producer_t final : public frame_producer_t {
     // A worker that has drawn its last frame has closed its end: giving it a
     // slot back then fails quietly instead of ending this process.
     ::signal(SIGPIPE, SIG_IGN);
-    m_frame_bytes = static_cast<std::size_t>(m_plan.width) * m_plan.height * 4;
+    m_frame_bytes = frame_form_t(m_plan).bytes();
     m_shared_bytes = static_cast<std::size_t>(m_jobs) * (s_slots * m_frame_bytes + s_message_bytes);
     m_shared = ::mmap(nullptr, m_shared_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (m_shared == MAP_FAILED) {
@@ -195,8 +263,14 @@ class process_producer_t final : public frame_producer_t {
   int work(int k, int ready, int free) {
     char* said = message(static_cast<std::size_t>(k));
     frame_loop_t loop(m_plan, m_show);
+    frame_form_t form(m_plan);
     std::string reason;
-    if (!loop.prepare(m_options, reason)) {
+    bool prepared = false;
+    {
+      const rasteriser_share_t share(m_plan, m_jobs);
+      prepared = form.open(reason) && loop.prepare(m_options, reason);
+    }
+    if (!prepared) {
       std::snprintf(said, s_message_bytes, "%s", reason.c_str());
       return 1;
     }
@@ -206,8 +280,7 @@ class process_producer_t final : public frame_producer_t {
       char token = 0;
       if (!read_all(free, &token, 1)) return false;
       const std::int64_t index = k + delivered * m_jobs;
-      std::memcpy(slot_memory(static_cast<std::size_t>(k), static_cast<std::size_t>(delivered) % s_slots), pixels.data(),
-                  m_frame_bytes);
+      form.put(pixels, slot_memory(static_cast<std::size_t>(k), static_cast<std::size_t>(delivered) % s_slots));
       ++delivered;
       return write_all(ready, &index, sizeof index);
     };

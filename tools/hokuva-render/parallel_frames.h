@@ -19,7 +19,8 @@ class frame_producer_t {
   virtual ~frame_producer_t() = default;
   // Sets up the drawing; false with a reason.
   virtual bool start(std::string& reason) = 0;
-  // The next kept frame into `out` (width x height RGBA, bottom row first).
+  // The next kept frame into `out`: width x height RGBA, bottom row first,
+  // or for a video its yuv420p planes, converted where it was drawn.
   // False after the last one, on an interrupt, or on a failure (the reason
   // is set then).
   virtual bool next(std::vector<unsigned char>& out, std::string& reason) = 0;

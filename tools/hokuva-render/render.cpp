@@ -199,7 +199,7 @@ int run_render(const options_t& given) {
         failed = true;
         queue.close();
       }
-      queue.recycle(std::move(frame->rgba));
+      queue.recycle(std::move(frame->pixels));
       ++written;
     }
   });

@@ -42,6 +42,9 @@ class video_encoder_t {
   // One picture of width x height pixels, four bytes each (RGBA), rows
   // `stride` bytes apart, bottom row first as OpenGL reads them.
   bool add_frame(const unsigned char* rgba, std::size_t stride, std::string& reason);
+  // One picture already in yuv420p (see yuv_picture.h), converted by the
+  // caller: the encoder's thread then only copies it.
+  bool add_yuv420_frame(const unsigned char* planes, std::string& reason);
   // Sound frames (left, right) following the previous ones.
   bool add_sound(const float* stereo, std::size_t frames, std::string& reason);
   // Flushes the encoders and writes the trailer; the file is complete.
