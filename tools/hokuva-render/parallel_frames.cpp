@@ -30,6 +30,7 @@ class frame_form_t {
   std::size_t bytes() const {
     return m_yuv ? hokuva_media::yuv420_bytes(m_width, m_height) : static_cast<std::size_t>(m_width) * m_height * 4;
   }
+  bool converts() const { return m_yuv; }
   bool open(std::string& reason) {
     if (!m_yuv || m_converter.open(m_width, m_height)) return true;
     reason = "cannot convert RGBA to yuv420p";
@@ -98,6 +99,10 @@ class local_producer_t final : public frame_producer_t {
 
  private:
   bool hand_on(std::vector<unsigned char>& out) {
+    if (!m_form.converts()) {
+      out.swap(m_read);
+      return true;
+    }
     out.resize(m_form.bytes());
     m_form.put(m_read, out.data());
     return true;
