@@ -68,7 +68,8 @@ void print_usage(std::ostream& os) {
         "                           instant (default), or heard from the camera: quieter with\n"
         "                           distance, panned, and late by distance at 343 m/s\n"
         "  --jobs N                 processes drawing frames side by side (default: one for\n"
-        "                           every four processors, at most four; one with --trails)\n"
+        "                           every four processors, at most four, for a video one for\n"
+        "                           every two, at most six; one with --trails)\n"
         "  --quiet                  no progress and no summary\n"
         "  --help, --version\n";
 }
