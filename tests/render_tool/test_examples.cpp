@@ -35,3 +35,25 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Example,
                          });
 
 }  // namespace
+
+namespace {
+
+// A still of a script is drawn in the night look from the audience unless the
+// command line says otherwise; a show file keeps the classic look and the fixed camera.
+TEST(ScriptDefaults, AScriptIsDrawnAtNightFromTheAudienceUnlessTheCommandLineSaysOtherwise) {
+  const fs::path dir = testdir();
+  const std::string script = std::string(HOKUVA_SOURCE_DIR) + "/examples/single-position-demo.show.toml";
+  auto still = [&](const std::string& name, std::vector<std::string> extra) {
+    std::vector<std::string> args = {script, "-o", (dir / name).string(), "--size", "160x90", "--at", "6"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const run_t run = render(dir, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return test_support::read_file(dir / name);
+  };
+  const std::string by_default = still("default.png", {});
+  EXPECT_EQ(by_default, still("night.png", {"--look", "night", "--camera", "audience"}));
+  EXPECT_NE(by_default, still("classic.png", {"--look", "classic"}));
+  EXPECT_NE(still("specified.png", {"--look", "night", "--camera", "specified"}), by_default);
+}
+
+}  // namespace

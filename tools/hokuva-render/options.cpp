@@ -166,9 +166,11 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
         message = "--look expects classic or night, not '" + v + "'";
         return parse_status_t::usage_error;
       }
+      o.look_given = true;
     } else if (a == "--camera") {
       if (!value(v)) return parse_status_t::usage_error;
       libgr::position3_t eye{};
+      o.camera_given = true;
       if (hokuva::parse_camera_preset(v, o.camera)) {
         o.eye.reset();
       } else if (hokuva::parse_point(v, eye)) {
@@ -185,6 +187,7 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
         return parse_status_t::usage_error;
       }
       o.target = target;
+      o.camera_given = true;
     } else if (a == "--fov") {
       float fov = 0.0f;
       if (!value(v)) return parse_status_t::usage_error;

@@ -18,9 +18,19 @@ void ViewWindow::watch_script() {
   compile_options_t quiet;
   quiet.report = false;
   // Its music too: a new soundtrack may move the cues timed to its beats.
-  if (compile_script_file(*m_options.showfile, script, quiet) && !script.music.empty())
-    files.push_back(script.music);
+  const bool compiled = compile_script_file(*m_options.showfile, script, quiet);
+  if (compiled && !script.music.empty()) files.push_back(script.music);
   m_script_watch.watch(std::move(files));
+  // A script is seen at night from the audience, unless it or the command line says otherwise.
+  if (!m_options.look_given) m_options.look = "night";
+  if (!m_options.camera_given) {
+    const site_camera_t& c = script.site.camera;
+    if (compiled && c.given)
+      m_script_camera = camera_t::looking({c.eye.x, c.eye.y, c.eye.z + launch_raise},
+                                          {c.target.x, c.target.y, c.target.z + launch_raise});
+    else
+      m_options.camera = camera_preset_t::audience;
+  }
 }
 
 void ViewWindow::reload_script() {

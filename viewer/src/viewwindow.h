@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gl_extloader.h"
@@ -92,6 +93,8 @@ class ViewWindow : public gems::glutyAPI4 {
   file_watch_t m_script_watch;
   // The first error of the last compile that failed, "" once one succeeds.
   std::string m_script_error;
+  // The view a script gives its audience, when it gives one.
+  std::optional<camera_t> m_script_camera;
 
  private:
   GLFWwindow* window() const;
