@@ -21,6 +21,7 @@ place_t place_of(const toml::node& node) { return place_of(node.source()); }
 // The numbers a cue may set: the shared ones and every effect's own.
 std::vector<std::string> cue_numbers() {
   std::vector<std::string> names{"caliber", "azimuth", "count"};
+  for (const effect_param_t& p : shared_params()) names.push_back(p.name);
   for (const effect_def_t& e : effect_library())
     for (const effect_param_t& p : e.extra)
       if (std::find(names.begin(), names.end(), p.name) == names.end()) names.push_back(p.name);
@@ -30,6 +31,13 @@ std::vector<std::string> cue_numbers() {
 bool is_cue_number(const std::string& key) {
   const std::vector<std::string> names = cue_numbers();
   return std::find(names.begin(), names.end(), key) != names.end();
+}
+
+bool is_cue_word(const std::string& key) {
+  if (key == "shot_effect") return true;
+  for (const auto& [name, what] : shared_words())
+    if (name == key) return true;
+  return false;
 }
 
 class reader_t {
@@ -45,8 +53,10 @@ class reader_t {
         read_site(*node.as_table());
       else if (k == "cue")
         read_cues(key, node);
-      else if (k != "show" && k != "site")
-        unknown(key, "the script", {"show", "site", "cue"});
+      else if (k == "library" && table(key, node, "[library]"))
+        read_library(*node.as_table());
+      else if (k != "show" && k != "site" && k != "library")
+        unknown(key, "the script", {"show", "site", "cue", "library"});
     }
   }
 
@@ -258,6 +268,17 @@ class reader_t {
       m_d.error(where, "the camera needs both 'eye' and 'target'");
   }
 
+  void read_library(const toml::table& library) {
+    for (auto&& [key, node] : library) {
+      std::vector<std::string> files;
+      if (key.str() != "include") {
+        unknown(key, "[library]", {"include"});
+      } else if (names(node, "include", files)) {
+        for (std::string& f : files) m_doc.includes.push_back({std::move(f), place_of(node)});
+      }
+    }
+  }
+
   void read_cues(const toml::key& key, const toml::node& node) {
     const toml::array* a = node.as_array();
     if (!a || !a->is_array_of_tables()) {
@@ -297,6 +318,9 @@ class reader_t {
         }
       } else if (k == "note") {
         string(node, k, cue.note);
+      } else if (is_cue_word(k)) {
+        placed_t<std::string> v{{}, at};
+        if (string(node, k, v.value)) cue.words.emplace_back(k, v);
       } else if (is_cue_number(k)) {
         placed_t<double> v{{}, at};
         if (number(node, k, v.value)) cue.numbers.emplace_back(k, v);
@@ -304,6 +328,8 @@ class reader_t {
         std::vector<std::string> known{"at",    "effect", "position", "colour", "angle",
                                        "step",  "note"};
         for (const std::string& n : cue_numbers()) known.push_back(n);
+        for (const auto& [n, what] : shared_words()) known.push_back(n);
+        known.push_back("shot_effect");
         unknown(key, "[[cue]]", known);
       }
     }
