@@ -98,6 +98,7 @@ class ViewWindow : public gems::glutyAPI4 {
   // Cues and markers recorded while the script plays (cue_recording.cpp).
   recording_t m_recording;
   std::vector<waveform_bucket_t> m_waveform;
+  const overlay_t& overlay() const { return m_overlay; }
 
  private:
   GLFWwindow* window() const;
