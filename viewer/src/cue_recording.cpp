@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 
 #include "hokuva/beat_cache.h"
@@ -89,7 +90,10 @@ void ViewWindow::take_script(const compiled_script_t& script) {
   r.script = script.source;
   r.music_start = script.music_start;
   r.beats = script.beats;
-  if (!r.beats && (!script.music.empty() || script.music_settings.tempo)) {
+  // Music that is not there is the sound's to report, once.
+  std::error_code ignored;
+  const bool music_there = !script.music.empty() && std::filesystem::exists(script.music, ignored);
+  if (!r.beats && (music_there || (script.music.empty() && script.music_settings.tempo))) {
     auto map = std::make_shared<beat_map_t>();
     if (script_beat_map(script, *map)) r.beats = std::move(map);
   }
@@ -98,7 +102,7 @@ void ViewWindow::take_script(const compiled_script_t& script) {
   if (script.music != r.music) {
     r.music = script.music;
     m_waveform.clear();
-    if (!r.music.empty()) summarise_waveform(r.music, waveform_buckets, m_waveform);
+    if (music_there) summarise_waveform(r.music, waveform_buckets, m_waveform);
   }
   strip.wave = m_waveform;
   strip.start = static_cast<float>(script.music_start);
