@@ -3,6 +3,7 @@
 // to its .beats file, the script keeps its comments, and Ctrl+Z takes them
 // out again. The clock is driven by the test.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,11 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   ASSERT_FALSE(view->m_pause);
   const std::size_t shells = view->m_fireworks.size();
   ASSERT_GT(shells, 0u);
+  // The beat map was made at the start and is read, not made again, by every compile after it.
+  const fs::path beats = hokuva::beats_path_for(m_script.string());
+  struct stat made {};
+  ASSERT_EQ(stat(beats.c_str(), &made), 0);
+  const std::string beats_made = read(beats);
 
   // E picks the next effect, K a calibre, P the next position.
   view->keyboard('e', 0, 0);
@@ -102,6 +108,10 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   EXPECT_EQ(view->m_fireworks.size(), s.show.size()) << "played at once";
   EXPECT_GT(view->m_fireworks.size(), shells);
   EXPECT_FALSE(view->m_pause);
+  struct stat after {};
+  ASSERT_EQ(stat(beats.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, made.st_ino) << "the .beats file is not written again";
+  EXPECT_EQ(read(beats), beats_made);
 
   // B snaps to the nearest beat: 7.4 s is nearest the beat at 7.5 s, bar 4.3.
   view->keyboard('b', 0, 0);
@@ -112,8 +122,6 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   EXPECT_EQ(view->m_fireworks.size(), s.show.size());
 
   // M drops a marker into the .beats file, snapped as well.
-  const fs::path beats = hokuva::beats_path_for(m_script.string());
-  ASSERT_TRUE(fs::exists(beats));
   const std::string beats_before = read(beats);
   key_at(3.1, 'm');
   hokuva::beat_map_t map;
