@@ -161,10 +161,23 @@ TEST_F(CueRecording, TheOverlayTellsBarAndBeatAndDrawsTheMusic) {
   EXPECT_FALSE(strip.beats[2].downbeat);
   ASSERT_EQ(strip.cues.size(), 1u);
   EXPECT_NEAR(strip.cues[0], 16.5f, 1e-4f) << "the cue at bar 9.1";
-  // Drawn with the overlay shown, paused on a moment.
+  // Drawn with the overlay shown, paused on a moment: the waveform's colour
+  // and the cue's green tick in the bottom rows, above the timeline's own.
   view->keyboard('h', 0, 0);
   key_at(4.6, ' ');
-  (void)frame();
+  const std::vector<unsigned char> pixels = frame();
+  auto count = [&](unsigned char r, unsigned char g, unsigned char b) {
+    std::size_t n = 0;
+    for (int y = 0; y < 90 && y < hokuva::height; ++y)
+      for (int x = 0; x < hokuva::width; ++x) {
+        const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * hokuva::width + x) * 4];
+        // Within a blend of antialiased edges.
+        n += std::abs(p[0] - r) < 24 && std::abs(p[1] - g) < 24 && std::abs(p[2] - b) < 24;
+      }
+    return n;
+  };
+  EXPECT_GT(count(90, 150, 200), 20u) << "the waveform";
+  EXPECT_GT(count(120, 255, 120), 2u) << "the cue's tick";
   ASSERT_TRUE(view->m_recording.beats);
   const hokuva::beat_t* b = hokuva::beat_at_or_before(*view->m_recording.beats, 4.6);
   ASSERT_NE(b, nullptr);

@@ -240,8 +240,10 @@ void overlay_t::draw_music(ImDrawList* list, float x0, float y0, float width,
         low = std::min(low, m_music.wave[i].low);
         high = std::max(high, m_music.wave[i].high);
       }
-      list->AddLine(ImVec2(x + 0.5f, mid - high * wave_height * 0.5f), ImVec2(x + 0.5f, mid - low * wave_height * 0.5f + 1.0f),
-                    IM_COL32(90, 150, 200, 255));
+      // A filled column, not a line: crisp at any loudness, without antialiased fringes.
+      list->AddRectFilled(ImVec2(x, std::floor(mid - high * wave_height * 0.5f)),
+                          ImVec2(x + 1.0f, std::floor(mid - low * wave_height * 0.5f) + 1.0f),
+                          IM_COL32(90, 150, 200, 255));
     }
   }
   // Beats only where they stand apart; bars always.
