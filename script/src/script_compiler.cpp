@@ -13,6 +13,7 @@
 #include "effect_file.h"
 #include "hokuva/effect_library.h"
 #include "hokuva/script.h"
+#include "hokuva/script_beats.h"
 #include "hokuva/script_physics.h"
 #include "libutils/error.h"
 #include "nearest_name.h"
@@ -319,8 +320,13 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   effect_set_t effects;
   for (const placed_t<std::string>& file : doc.includes)
     if (!d.failed()) read_effect_file(file.value, path, file.place, effects, d);
+  const std::string music = doc.music ? resolve_music(path, doc.music->value) : std::string();
+  compile_options_t timed = options;
+  if (!timed.resolve_time && (!music.empty() || doc.music_settings.tempo))
+    timed.resolve_time = beat_map_resolver(path, music, doc.music_start, doc.music_settings,
+                                           options.analyse, result.beats);
   if (!d.failed()) {
-    compiler_t compiler(doc, d, options, effects);
+    compiler_t compiler(doc, d, timed, effects);
     compiler.site(result.site);
     for (unsigned i = 0; i < doc.cues.size(); ++i) compiler.cue(i, doc.cues[i], shots);
     std::stable_sort(shots.begin(), shots.end(), [](const shot_t& a, const shot_t& b) {
@@ -333,8 +339,9 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
 
   result.source = path;
   result.title = doc.title;
-  if (doc.music) result.music = resolve_music(path, doc.music->value);
+  result.music = music;
   result.music_start = doc.music_start;
+  result.music_settings = doc.music_settings;
   result.seed = doc.seed;
   double heights = 0.0;
   unsigned aerial = 0;

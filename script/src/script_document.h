@@ -48,6 +48,7 @@ struct script_document_t {
   std::string title;
   std::optional<placed_t<std::string>> music;
   double music_start = 0.0;
+  music_settings_t music_settings;
   std::uint64_t seed = 0;
   std::vector<position_document_t> positions;
   std::vector<libgr::position2_t> audience;

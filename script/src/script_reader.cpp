@@ -51,12 +51,14 @@ class reader_t {
         read_show(*node.as_table());
       else if (k == "site" && table(key, node, "[site]"))
         read_site(*node.as_table());
+      else if (k == "music" && table(key, node, "[music]"))
+        read_music(*node.as_table());
       else if (k == "cue")
         read_cues(key, node);
       else if (k == "library" && table(key, node, "[library]"))
         read_library(*node.as_table());
-      else if (k != "show" && k != "site" && k != "library")
-        unknown(key, "the script", {"show", "site", "cue", "library"});
+      else if (k != "show" && k != "site" && k != "library" && k != "music")
+        unknown(key, "the script", {"show", "site", "music", "cue", "library"});
     }
   }
 
@@ -151,6 +153,34 @@ class reader_t {
     }
     m_d.error(place_of(node), "'" + name + "' must be a string or a list of strings");
     return false;
+  }
+
+  // The beat by hand; manual_beat_map checks the values against the music.
+  void read_music(const toml::table& music) {
+    for (auto&& [key, node] : music) {
+      const std::string k(key.str());
+      if (k == "tempo") {
+        double bpm = 0.0;
+        if (number(node, k, bpm)) m_doc.music_settings.tempo = bpm;
+      } else if (k == "downbeat") {
+        time_expression_t t;
+        double s = 0.0;
+        std::string why;
+        if (!time(node, k, t)) continue;
+        if (resolve_cue_time(t, time_kind_t::instant, 0.0, {}, s, why))
+          m_doc.music_settings.downbeat = s;
+        else
+          m_d.error(place_of(node), why);
+      } else if (k == "beats_per_bar") {
+        const auto v = node.value<std::int64_t>();
+        if (node.is_integer() && v && *v >= 1 && *v <= 64)
+          m_doc.music_settings.beats_per_bar = static_cast<int>(*v);
+        else
+          m_d.error(place_of(node), "'beats_per_bar' must be a whole number from 1 to 64");
+      } else {
+        unknown(key, "[music]", {"tempo", "downbeat", "beats_per_bar"});
+      }
+    }
   }
 
   void read_show(const toml::table& show) {

@@ -19,7 +19,10 @@ void ViewWindow::watch_script() {
   quiet.report = false;
   // Its music too: a new soundtrack may move the cues timed to its beats.
   const bool compiled = compile_script_file(*m_options.showfile, script, quiet);
-  if (compiled && !script.music.empty()) files.push_back(script.music);
+  if (compiled) {
+    take_script(script);
+    if (!script.music.empty()) files.push_back(script.music);
+  }
   m_script_watch.watch(std::move(files));
   // A script is seen at night from the audience, unless it or the command line says otherwise.
   if (!m_options.look_given) m_options.look = "night";
@@ -50,6 +53,7 @@ void ViewWindow::reload_script() {
     return;
   }
   m_script_error.clear();
+  take_script(script);
   const float t = current_show_time();
   m_fireworks = std::move(script.show);
   raise_for_playing(m_fireworks);
