@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hokuva_media/library_log.h"
+#include "catalogue.h"
 #include "libutils/error.h"
 #include "options.h"
 #include "render.h"
@@ -33,5 +34,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   hokuva_media::report_library_errors("hokuva-render");
+  if (!options.catalogue.empty()) return run_catalogue(options);
   return run_render(options);
 }

@@ -37,14 +37,43 @@ bool lower_ends_with(const std::string& text, const char* end) {
   return true;
 }
 
+// The catalogue draws the library, not a show: nothing about a show or its
+// times goes with it.
+parse_status_t check_catalogue(const std::vector<std::string>& positional, options_t& o, std::string& message) {
+  std::string extra;
+  if (!positional.empty()) extra = "a SHOW ('" + positional.front() + "')";
+  else if (!o.out.empty()) extra = "-o";
+  else if (o.at || o.from || o.to) extra = "--at, --from or --to";
+  else if (o.trails) extra = "--trails";
+  else if (o.camera_given || o.fov) extra = "--camera, --target or --fov";
+  else if (!o.music.empty() || !o.sound.empty()) extra = "--music or --sound";
+  if (!extra.empty()) {
+    message = "--catalogue draws the effect library; it does not go with " + extra;
+    return parse_status_t::usage_error;
+  }
+  if (!lower_ends_with(o.catalogue, ".png")) {
+    message = "--catalogue writes a picture: give OUT ending in .png, not '" + o.catalogue + "'";
+    return parse_status_t::usage_error;
+  }
+  if (!o.size_given) {
+    o.width = s_catalogue_width;
+    o.height = s_catalogue_height;
+  }
+  return parse_status_t::ok;
+}
+
 }  // namespace
 
 void print_usage(std::ostream& os) {
   os << "usage: hokuva-render SHOW -o OUT [options]\n"
+        "       hokuva-render --catalogue OUT.png [--size WxH] [--look classic|night] [--quiet]\n"
         "  SHOW is a show file or a built-in show (susuki, simple, blink, single, random, miniexhibition)\n"
         "  -o frame.png --at T      one picture at show time T (seconds)\n"
         "  -o 'dir/f-%05d.png'      pictures at T = from + i / fps\n"
         "  -o show.mp4|.mkv|.webm   a video with sound: H.264 and AAC, or VP9 and Opus for .webm\n"
+        "  --catalogue OUT.png      every effect of the library at its fullest moment, in the\n"
+        "                           night look from the audience, labelled on one contact\n"
+        "                           sheet; --size is then each picture's (default 320x240)\n"
         "options:\n"
         "  --at T                   the show time of a single picture\n"
         "  --from A --to B          the show times rendered (default: 0 to the last star)\n"
@@ -95,6 +124,8 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
       o.quiet = true;
     } else if (a == "--trails") {
       o.trails = true;
+    } else if (a == "--catalogue") {
+      if (!value(o.catalogue)) return parse_status_t::usage_error;
     } else if (a == "-o" || a == "--output") {
       if (!value(o.out)) return parse_status_t::usage_error;
     } else if (a == "--sound") {
@@ -160,6 +191,7 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
       }
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
+      o.size_given = true;
     } else if (a == "--look") {
       if (!value(v)) return parse_status_t::usage_error;
       if (!hokuva::parse_look(v, o.look)) {
@@ -204,6 +236,7 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
     }
   }
   if (o.help || o.version) return parse_status_t::ok;
+  if (!o.catalogue.empty()) return check_catalogue(positional, o, message);
   if (positional.size() != 1) {
     message = positional.empty() ? "no SHOW given" : "one SHOW only, not '" + positional[1] + "' too";
     return parse_status_t::usage_error;

@@ -14,15 +14,22 @@ namespace hokuva_render {
 // measure of drawing alone. No command line chooses it.
 enum class output_kind_t { still, sequence, video, discard };
 
+// The size of each picture of the catalogue unless --size gives it.
+constexpr int s_catalogue_width = 320;
+constexpr int s_catalogue_height = 240;
+
 struct options_t {
   std::string show;
   std::string out;
+  // --catalogue OUT.png: the effect library on a contact sheet instead of a show.
+  std::string catalogue;
   std::optional<double> at;
   std::optional<double> from;
   std::optional<double> to;
   int fps = 30;
   int width = 1280;
   int height = 720;
+  bool size_given = false;
   int crf = -1;
   int jobs = 0;  // processes drawing side by side; 0 chooses
   hokuva::look_kind_t look = hokuva::look_kind_t::classic;
