@@ -34,12 +34,15 @@ struct cue_document_t {
   // caliber, azimuth, count and the effect's own numbers, in script order.
   std::vector<std::pair<std::string, placed_t<double>>> numbers;
   std::string note;
+  std::optional<placed_t<int>> module, pin;
 };
 
 struct position_document_t {
   placed_t<std::string> name;
   libgr::position3_t at{};
   place_t place;
+  std::vector<unsigned> modules;
+  unsigned pins = 18;
 };
 
 struct script_document_t {
@@ -47,6 +50,7 @@ struct script_document_t {
   std::optional<placed_t<std::string>> music;
   double music_start = 0.0;
   std::uint64_t seed = 0;
+  script_firing_t firing;
   std::vector<position_document_t> positions;
   std::vector<libgr::position2_t> audience;
   bool audience_is_area = false;

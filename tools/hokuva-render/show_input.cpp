@@ -46,7 +46,7 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
     hokuva::compiled_script_t script;
     if (!hokuva::compile_script_file(name, script)) return false;
     show = std::move(script.show);
-    if (source) *source = {script.music, script.music_start};
+    if (source) *source = {script.music, script.music_start, script.firing.fps, script.firing.lead_in};
   } else {
     std::error_code ignored;
     if (std::filesystem::is_directory(name, ignored)) {

@@ -12,6 +12,9 @@ namespace hokuva_render {
 struct show_source_t {
   std::string music;  // resolved against the script's folder; empty for none
   double music_start = 0.0;
+  // The timecode a script's controller locks to.
+  double timecode_fps = 30.0;
+  double lead_in = 10.0;
 };
 
 // A built-in show name (as `hokuva-show frame` takes it) or a show file;

@@ -21,6 +21,8 @@ struct overlay_state_t {
   std::size_t points = 0;
   // A problem to show until it is mended (a script that no longer compiles).
   std::string message;
+  // "HH:MM:SS:FF" of the timecode a script's controller reads; empty without a script.
+  std::string timecode;
 };
 
 // A mark on the timeline.

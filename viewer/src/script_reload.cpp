@@ -18,8 +18,10 @@ void ViewWindow::watch_script() {
   compile_options_t quiet;
   quiet.report = false;
   // Its music too: a new soundtrack may move the cues timed to its beats.
-  if (compile_script_file(*m_options.showfile, script, quiet) && !script.music.empty())
-    files.push_back(script.music);
+  if (!compile_script_file(*m_options.showfile, script, quiet)) return m_script_watch.watch(std::move(files));
+  if (!script.music.empty()) files.push_back(script.music);
+  m_timecode_fps = script.firing.fps;
+  m_lead_in = script.firing.lead_in;
   m_script_watch.watch(std::move(files));
 }
 
@@ -40,6 +42,8 @@ void ViewWindow::reload_script() {
     return;
   }
   m_script_error.clear();
+  m_timecode_fps = script.firing.fps;
+  m_lead_in = script.firing.lead_in;
   const float t = current_show_time();
   m_fireworks = std::move(script.show);
   raise_for_playing(m_fireworks);

@@ -1,4 +1,5 @@
 // The overlay of the viewer window: what it shows and what its timeline does.
+#include "hokuva/timecode.h"
 #include "viewglobals.h"
 #include "viewwindow.h"
 
@@ -27,6 +28,7 @@ void ViewWindow::draw_overlay() {
   state.look = look_name(m_look->kind());
   state.points = m_frame.points().size();
   state.message = m_script_error;
+  if (m_timecode_fps > 0.0) state.timecode = format_timecode(state.showtime + m_lead_in, m_timecode_fps);
   m_overlay.draw(state);
 }
 

@@ -92,6 +92,8 @@ class ViewWindow : public gems::glutyAPI4 {
   file_watch_t m_script_watch;
   // The first error of the last compile that failed, "" once one succeeds.
   std::string m_script_error;
+  // The timecode of a loaded script, for the overlay; a rate of 0 without one.
+  double m_timecode_fps = 0.0, m_lead_in = 0.0;
 
  private:
   GLFWwindow* window() const;
