@@ -96,6 +96,13 @@ class compiler_t {
         return;
       }
       positions.push_back(p);
+      if (c.module && std::find(p->modules.begin(), p->modules.end(),
+                                static_cast<unsigned>(c.module->value)) == p->modules.end()) {
+        m_d.error(c.module->place, "module " + std::to_string(c.module->value) +
+                                       " is not wired to position '" + name +
+                                       "' (its [[site.position]] lists them: modules = [...])");
+        return;
+      }
     }
 
     shot_spec_t spec;
