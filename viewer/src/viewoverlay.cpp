@@ -20,6 +20,11 @@ void ViewWindow::toggle_overlay() {
   manager().PostRedisplay();
 }
 
+std::string ViewWindow::overlay_timecode(double show_seconds) const {
+  if (m_timecode_fps <= 0.0) return {};
+  return format_timecode(show_seconds + m_lead_in, m_timecode_fps);
+}
+
 void ViewWindow::draw_overlay() {
   overlay_state_t state;
   state.showtime = m_showtime / 1000000.0f;
@@ -28,7 +33,7 @@ void ViewWindow::draw_overlay() {
   state.look = look_name(m_look->kind());
   state.points = m_frame.points().size();
   state.message = m_script_error;
-  if (m_timecode_fps > 0.0) state.timecode = format_timecode(state.showtime + m_lead_in, m_timecode_fps);
+  state.timecode = overlay_timecode(state.showtime);
   m_overlay.draw(state);
 }
 

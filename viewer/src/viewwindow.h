@@ -94,6 +94,8 @@ class ViewWindow : public gems::glutyAPI4 {
   std::string m_script_error;
   // The timecode of a loaded script, for the overlay; a rate of 0 without one.
   double m_timecode_fps = 0.0, m_lead_in = 0.0;
+  // "HH:MM:SS:FF" of lead-in + show time; empty without a script.
+  std::string overlay_timecode(double show_seconds) const;
 
  private:
   GLFWwindow* window() const;
