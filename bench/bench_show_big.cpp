@@ -178,6 +178,19 @@ void BM_BigShowLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_BigShowLoad)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
+#ifdef HOKUVA_SHOW_PROGRAM
+// hokuva-show stats over the file: loading it and the stats, in a process of
+// its own, as a user runs it.
+void BM_BigShowStatsCommand(benchmark::State& state) {
+  big_show_t& big = big_show();
+  const std::string command = std::string("'") + HOKUVA_SHOW_PROGRAM + "' stats '" + big.path + "' >/dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("stats failed");
+  set_bytes(state, big.bytes);
+}
+BENCHMARK(BM_BigShowStatsCommand)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+#endif
+
 // The line-by-line reader, once: it is the slow one being replaced.
 void BM_BigShowLoadLineByLine(benchmark::State& state) {
   big_show_t& big = big_show();

@@ -14,7 +14,7 @@ install(FILES ${CMAKE_BINARY_DIR}/bin/reverb.wav DESTINATION ${CMAKE_INSTALL_DAT
 
 # Man pages: the sources name the version and the installed data folder.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(HOKUVA_MAN_PAGES hokuva.6 hokuva-show.1)
+set(HOKUVA_MAN_PAGES hokuva.6 hokuva-show.1 hokuva-script.5)
 if(TARGET hokuva-render)
   list(APPEND HOKUVA_MAN_PAGES hokuva-render.1)
 endif()

@@ -2,6 +2,9 @@
 
 #include "gems/keymap.h"
 
+#include <map>
+#include <utility>
+
 namespace gems {
 
 glfwyMGR4 glfwy4;
@@ -17,9 +20,21 @@ glutyAPI4* target(GLFWwindow* window) {
   return it == mgr->m_apimap.end() ? nullptr : it->second;
 }
 
+// Where each window's pointer was at the last motion event delivered. A
+// button or key event is given that place, in the order the events came: the
+// pointer's place now (what glfwGetCursorPos asks the server) is already
+// further on when events wait in the queue, and a drag would lose its start.
+std::map<GLFWwindow*, std::pair<double, double>> s_event_cursor;
+
 void cursor_of(GLFWwindow* window, int& x, int& y) {
   double cx = 0, cy = 0;
-  glfwGetCursorPos(window, &cx, &cy);
+  const auto it = s_event_cursor.find(window);
+  if (it != s_event_cursor.end()) {
+    cx = it->second.first;
+    cy = it->second.second;
+  } else {
+    glfwGetCursorPos(window, &cx, &cy);
+  }
   x = static_cast<int>(cx);
   y = static_cast<int>(cy);
 }
@@ -57,6 +72,7 @@ void glfwyMGR4::MainLoop() {
       GLFWwindow* window = it->first;
       glutyAPI4* api = it->second;
       if (glfwWindowShouldClose(window)) {
+        s_event_cursor.erase(window);
         glfwDestroyWindow(window);
         m_windowmap.erase(api);
         it = m_apimap.erase(it);
@@ -138,6 +154,7 @@ void glfwyMGR4::scroll_bridge(GLFWwindow* window, double, double yoffset) {
 }
 
 void glfwyMGR4::motion_bridge(GLFWwindow* window, double x, double y) {
+  s_event_cursor[window] = {x, y};
   if (glutyAPI4* api = target(window)) api->motion(static_cast<int>(x), static_cast<int>(y));
 }
 

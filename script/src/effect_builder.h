@@ -12,6 +12,8 @@ namespace hokuva {
 
 struct shot_spec_t {
   const effect_def_t* effect = nullptr;
+  // A cake's tubes: the effect each fires.
+  const effect_def_t* shot_effect = nullptr;
   double caliber = 0.0;                   // mm
   std::vector<libgr::color3a_t> colours;  // the cue's; empty for the effect's own
   double angle = 0.0, azimuth = 0.0;      // degrees

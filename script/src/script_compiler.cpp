@@ -10,8 +10,10 @@
 #include <tuple>
 
 #include "effect_builder.h"
+#include "effect_file.h"
 #include "hokuva/effect_library.h"
 #include "hokuva/script.h"
+#include "hokuva/script_beats.h"
 #include "hokuva/script_physics.h"
 #include "libutils/error.h"
 #include "nearest_name.h"
@@ -48,8 +50,9 @@ struct shot_t {
 
 class compiler_t {
  public:
-  compiler_t(const script_document_t& doc, diagnostics_t& d, const compile_options_t& options)
-      : m_doc(doc), m_d(d), m_options(options) {}
+  compiler_t(const script_document_t& doc, diagnostics_t& d, const compile_options_t& options,
+             const effect_set_t& effects)
+      : m_doc(doc), m_d(d), m_options(options), m_effects(effects) {}
 
   void site(site_t& site) {
     for (const position_document_t& p : m_doc.positions) {
@@ -78,10 +81,9 @@ class compiler_t {
       return;
     }
 
-    const effect_def_t* effect = find_effect(c.effect->value);
+    const effect_def_t* effect = m_effects.find(c.effect->value);
     if (!effect) {
-      std::vector<std::string> names;
-      for (const effect_def_t& e : effect_library()) names.push_back(e.name);
+      const std::vector<std::string> names = m_effects.names();
       m_d.error(c.effect->place,
                 "unknown effect '" + c.effect->value + "'" + suggestion(c.effect->value, names));
       return;
@@ -106,10 +108,11 @@ class compiler_t {
     }
 
     shot_spec_t spec;
-    spec.effect = effect;
     spec.caliber = effect->caliber.fallback;
     double count = static_cast<double>(positions.size());
     bool ok = true;
+    option_values_t values;
+    values.words = c.words;
     for (const auto& [name, value] : c.numbers) {
       if (name == "caliber") {
         ok &= in_range(value, effect->caliber, *effect);
@@ -124,14 +127,18 @@ class compiler_t {
           ok = false;
         }
         count = value.value;
-      } else if (const effect_param_t* p = find_param(*effect, name)) {
-        ok &= in_range(value, *p, *effect);
-        spec.extra.emplace_back(name, value.value);
       } else {
-        m_d.error(value.place, "'" + name + "' does not apply to effect '" + effect->name + "'");
-        ok = false;
+        values.numbers.emplace_back(name, value);
       }
     }
+    checked_options_t checked;
+    ok &= check_options(values, *effect, m_effects, m_d, checked);
+    spec.extra = checked.extra;
+    const effect_def_t shaped = with_options(*effect, checked.options);
+    spec.effect = &shaped;
+    spec.shot_effect = checked.shot_effect ? checked.shot_effect
+                                           : (effect->shot_effect.empty() ? nullptr
+                                                                          : m_effects.find(effect->shot_effect));
     std::vector<double> angles{0.0};
     if (c.angle) {
       for (double a : c.angle->value)
@@ -285,6 +292,7 @@ class compiler_t {
   const script_document_t& m_doc;
   diagnostics_t& m_d;
   const compile_options_t& m_options;
+  const effect_set_t& m_effects;
   const site_t* m_site = nullptr;
 };
 
@@ -325,8 +333,16 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   read_script_document(text, d, doc);
   compiled_script_t result;
   std::vector<shot_t> shots;
+  effect_set_t effects;
+  for (const placed_t<std::string>& file : doc.includes)
+    if (!d.failed()) read_effect_file(file.value, path, file.place, effects, d);
+  const std::string music = doc.music ? resolve_music(path, doc.music->value) : std::string();
+  compile_options_t timed = options;
+  if (!timed.resolve_time && (!music.empty() || doc.music_settings.tempo))
+    timed.resolve_time = beat_map_resolver(path, music, doc.music_start, doc.music_settings,
+                                           options.analyse, result.beats);
   if (!d.failed()) {
-    compiler_t compiler(doc, d, options);
+    compiler_t compiler(doc, d, timed, effects);
     compiler.site(result.site);
     for (unsigned i = 0; i < doc.cues.size(); ++i) compiler.cue(i, doc.cues[i], shots);
     std::stable_sort(shots.begin(), shots.end(), [](const shot_t& a, const shot_t& b) {
@@ -339,8 +355,9 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
 
   result.source = path;
   result.title = doc.title;
-  if (doc.music) result.music = resolve_music(path, doc.music->value);
+  result.music = music;
   result.music_start = doc.music_start;
+  result.music_settings = doc.music_settings;
   result.seed = doc.seed;
   result.firing = doc.firing;
   double heights = 0.0;

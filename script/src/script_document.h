@@ -31,8 +31,10 @@ struct cue_document_t {
   // One angle, or a [from, to] range for a fan.
   std::optional<placed_t<std::vector<double>>> angle;
   std::optional<placed_t<time_expression_t>> step;
-  // caliber, azimuth, count and the effect's own numbers, in script order.
+  // caliber, azimuth, count, the shared options and the effect's own
+  // numbers, in script order; the shared words (trail, pattern, ...).
   std::vector<std::pair<std::string, placed_t<double>>> numbers;
+  std::vector<std::pair<std::string, placed_t<std::string>>> words;
   std::string note;
   std::optional<placed_t<int>> module, pin;
 };
@@ -49,6 +51,7 @@ struct script_document_t {
   std::string title;
   std::optional<placed_t<std::string>> music;
   double music_start = 0.0;
+  music_settings_t music_settings;
   std::uint64_t seed = 0;
   script_firing_t firing;
   std::vector<position_document_t> positions;
@@ -56,6 +59,8 @@ struct script_document_t {
   bool audience_is_area = false;
   std::optional<site_camera_t> camera;
   std::vector<cue_document_t> cues;
+  // [library] include: effect files, as written.
+  std::vector<placed_t<std::string>> includes;
 };
 
 // Collects a script's errors and warnings with their places.
@@ -67,6 +72,11 @@ class diagnostics_t {
   bool failed() const { return m_errors != 0; }
   const std::vector<script_diagnostic_t>& list() const { return m_list; }
   const std::string& file() const { return m_file; }
+  // Another file's errors and warnings, each keeping its own file name.
+  void absorb(const diagnostics_t& other) {
+    m_list.insert(m_list.end(), other.m_list.begin(), other.m_list.end());
+    m_errors += other.m_errors;
+  }
 
  private:
   void add(const place_t& place, bool warning, std::string message) {

@@ -21,6 +21,7 @@ place_t place_of(const toml::node& node) { return place_of(node.source()); }
 // The numbers a cue may set: the shared ones and every effect's own.
 std::vector<std::string> cue_numbers() {
   std::vector<std::string> names{"caliber", "azimuth", "count"};
+  for (const effect_param_t& p : shared_params()) names.push_back(p.name);
   for (const effect_def_t& e : effect_library())
     for (const effect_param_t& p : e.extra)
       if (std::find(names.begin(), names.end(), p.name) == names.end()) names.push_back(p.name);
@@ -30,6 +31,13 @@ std::vector<std::string> cue_numbers() {
 bool is_cue_number(const std::string& key) {
   const std::vector<std::string> names = cue_numbers();
   return std::find(names.begin(), names.end(), key) != names.end();
+}
+
+bool is_cue_word(const std::string& key) {
+  if (key == "shot_effect") return true;
+  for (const auto& [name, what] : shared_words())
+    if (name == key) return true;
+  return false;
 }
 
 class reader_t {
@@ -43,10 +51,14 @@ class reader_t {
         read_show(*node.as_table());
       else if (k == "site" && table(key, node, "[site]"))
         read_site(*node.as_table());
+      else if (k == "music" && table(key, node, "[music]"))
+        read_music(*node.as_table());
       else if (k == "cue")
         read_cues(key, node);
-      else if (k != "show" && k != "site")
-        unknown(key, "the script", {"show", "site", "cue"});
+      else if (k == "library" && table(key, node, "[library]"))
+        read_library(*node.as_table());
+      else if (k != "show" && k != "site" && k != "library" && k != "music")
+        unknown(key, "the script", {"show", "site", "music", "cue", "library"});
     }
   }
 
@@ -141,6 +153,34 @@ class reader_t {
     }
     m_d.error(place_of(node), "'" + name + "' must be a string or a list of strings");
     return false;
+  }
+
+  // The beat by hand; manual_beat_map checks the values against the music.
+  void read_music(const toml::table& music) {
+    for (auto&& [key, node] : music) {
+      const std::string k(key.str());
+      if (k == "tempo") {
+        double bpm = 0.0;
+        if (number(node, k, bpm)) m_doc.music_settings.tempo = bpm;
+      } else if (k == "downbeat") {
+        time_expression_t t;
+        double s = 0.0;
+        std::string why;
+        if (!time(node, k, t)) continue;
+        if (resolve_cue_time(t, time_kind_t::instant, 0.0, {}, s, why))
+          m_doc.music_settings.downbeat = s;
+        else
+          m_d.error(place_of(node), why);
+      } else if (k == "beats_per_bar") {
+        const auto v = node.value<std::int64_t>();
+        if (node.is_integer() && v && *v >= 1 && *v <= 64)
+          m_doc.music_settings.beats_per_bar = static_cast<int>(*v);
+        else
+          m_d.error(place_of(node), "'beats_per_bar' must be a whole number from 1 to 64");
+      } else {
+        unknown(key, "[music]", {"tempo", "downbeat", "beats_per_bar"});
+      }
+    }
   }
 
   void read_show(const toml::table& show) {
@@ -265,6 +305,17 @@ class reader_t {
       m_d.error(where, "the camera needs both 'eye' and 'target'");
   }
 
+  void read_library(const toml::table& library) {
+    for (auto&& [key, node] : library) {
+      std::vector<std::string> files;
+      if (key.str() != "include") {
+        unknown(key, "[library]", {"include"});
+      } else if (names(node, "include", files)) {
+        for (std::string& f : files) m_doc.includes.push_back({std::move(f), place_of(node)});
+      }
+    }
+  }
+
   void read_cues(const toml::key& key, const toml::node& node) {
     const toml::array* a = node.as_array();
     if (!a || !a->is_array_of_tables()) {
@@ -307,6 +358,9 @@ class reader_t {
       } else if (k == "module" || k == "pin") {
         placed_t<int> v{{}, at};
         if (whole(node, k, k == "pin" ? 1 : 0, 1000, v.value)) (k == "pin" ? cue.pin : cue.module) = v;
+      } else if (is_cue_word(k)) {
+        placed_t<std::string> v{{}, at};
+        if (string(node, k, v.value)) cue.words.emplace_back(k, v);
       } else if (is_cue_number(k)) {
         placed_t<double> v{{}, at};
         if (number(node, k, v.value)) cue.numbers.emplace_back(k, v);
@@ -314,6 +368,8 @@ class reader_t {
         std::vector<std::string> known{"at",   "effect", "position", "colour", "angle",
                                        "step", "note",   "module",   "pin"};
         for (const std::string& n : cue_numbers()) known.push_back(n);
+        for (const auto& [n, what] : shared_words()) known.push_back(n);
+        known.push_back("shot_effect");
         unknown(key, "[[cue]]", known);
       }
     }

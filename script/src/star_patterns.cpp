@@ -64,10 +64,11 @@ std::vector<vec3_t> star_directions(const star_group_def_t& group, unsigned n,
       out = spiral(n, 1.0, 0.0, phase);
       break;
     case star_pattern_t::ring: {
-      // Tilt 0: the ring stands upright facing south; 90: it lies flat.
-      const double t = frame.tilt * degree;
-      const vec3_t normal{0.0, -std::cos(t), std::sin(t)};
-      vec3_t u{1, 0, 0};
+      // Tilt 0: the ring stands upright facing along its azimuth (0: the
+      // south side sees it face on); 90: it lies flat.
+      const double t = frame.tilt * degree, z = frame.azimuth * degree;
+      const vec3_t normal{-std::sin(z) * std::cos(t), -std::cos(z) * std::cos(t), std::sin(t)};
+      const vec3_t u{std::cos(z), -std::sin(z), 0.0};
       const vec3_t w = cross(normal, u);
       for (unsigned i = 0; i < n; ++i) {
         const double a = phase + 2.0 * pi * i / n;
@@ -99,6 +100,22 @@ std::vector<vec3_t> star_directions(const star_group_def_t& group, unsigned n,
   if (group.jitter > 0.0f)
     for (vec3_t& d : out)
       d = turned(d, group.jitter * degree * random.uniform(), 2.0 * pi * random.uniform());
+  return out;
+}
+
+std::vector<vec3_t> side_directions(const vec3_t& heading, unsigned n, script_random_t& random) {
+  // A level first side: across the heading and the vertical.
+  vec3_t u = cross(heading, {0, 0, 1});
+  if (std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) < 1e-6) u = {1, 0, 0};
+  u = normalised(u);
+  const vec3_t w = cross(heading, u);
+  const double phase = (n == 4) ? 0.0 : 2.0 * pi * random.uniform();
+  std::vector<vec3_t> out;
+  for (unsigned i = 0; i < n; ++i) {
+    const double a = phase + 2.0 * pi * i / n;
+    out.push_back({std::cos(a) * u[0] + std::sin(a) * w[0], std::cos(a) * u[1] + std::sin(a) * w[1],
+                   std::cos(a) * u[2] + std::sin(a) * w[2]});
+  }
   return out;
 }
 

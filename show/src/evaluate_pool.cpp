@@ -31,6 +31,8 @@ void evaluate_pool_t::take_tasks(unsigned thread) {
 void evaluate_pool_t::work(unsigned thread) {
   std::uint64_t seen = 0;
   for (;;) {
+    for (int spin = 0; spin < 4000 && m_published.load(std::memory_order_acquire) == seen; ++spin)
+      std::this_thread::yield();
     {
       std::unique_lock<std::mutex> lock(m_mutex);
       m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
@@ -52,6 +54,7 @@ void evaluate_pool_t::run(unsigned count, task_t task, void* context) {
     m_count = count;
     m_next = 0;
     ++m_generation;
+    m_published.store(m_generation, std::memory_order_release);
   }
   m_wake.notify_all();
   take_tasks(0);

@@ -1,6 +1,7 @@
 #pragma once
 // The threads a big frame's evaluation is shared across: the caller and a
 // few workers that sleep between frames, so a frame pays no thread start.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -38,6 +39,9 @@ class evaluate_pool_t {
   unsigned m_count = 0;
   unsigned m_next = 0;
   std::uint64_t m_generation = 0;
+  // m_generation, read without the mutex by workers that wait a moment
+  // before they sleep: a frame's second run follows its first at once.
+  std::atomic<std::uint64_t> m_published{0};
   // Workers inside the current run: run() returns only once none is, so no
   // worker is left holding a finished run's task.
   unsigned m_active = 0;

@@ -72,6 +72,7 @@ class reader {
   explicit reader(show_lines_t& lines) : m_lines(lines) {}
 
   bool failed() const { return m_lines.stopped(); }
+  std::uint64_t bytes_left() const { return m_lines.bytes_left(); }
 
   std::uint32_t count() {
     const std::string_view line = m_lines.next();
@@ -253,10 +254,15 @@ class reader {
 // Resizes list to the count read, overwriting the elements already there
 // and growing it one record at a time, so that a count the file cannot hold
 // stops at the first record that starts after the end of the file.
+//
+// Room for all the records is made at once when the rest of the file can
+// hold them, each of a record's `lines` lines taking at least one byte; a
+// count it cannot hold still grows the list record by record.
 template <class T, class ReadOne>
-void readlist(reader& r, std::vector<T>& list, ReadOne readone) {
+void readlist(reader& r, std::vector<T>& list, ReadOne readone, std::uint64_t lines) {
   const std::uint32_t n = r.count();
   if (n < list.size()) list.resize(n);
+  if (n > list.capacity() && n <= r.bytes_left() / lines) list.reserve(n);
   for (std::uint32_t i = 0; i < n; ++i) {
     if (i == list.size()) {
       if (r.failed()) return;
@@ -276,13 +282,13 @@ void readpowder(reader& r, powder_t& layer) {
   layer.delay = r.number();
   layer.size = r.number();
   layer.drag = r.number();
-  readlist(r, layer.films, readfilm);
+  readlist(r, layer.films, readfilm, 3);
 }
 
 void readfire(reader& r, fire_t& group) {
   group.direction = r.typed<libgr::direction3_t>();
   group.speed = r.number();
-  readlist(r, group.powders, readpowder);
+  readlist(r, group.powders, readpowder, 4);
 }
 
 void readshell(reader& r, firework_t& shell) {
@@ -295,7 +301,7 @@ void readshell(reader& r, firework_t& shell) {
   shell.size = r.number();
   shell.drag = r.number();
   shell.color = r.typed<libgr::color3a_t>();
-  readlist(r, shell.fires, readfire);
+  readlist(r, shell.fires, readfire, 3);
 }
 
 bool read_from(int fd, std::uint64_t total, std::vector<firework_t>& show, load_report_t& report,
@@ -308,7 +314,7 @@ bool read_from(int fd, std::uint64_t total, std::vector<firework_t>& show, load_
     return false;
   }
   reader r(lines);
-  readlist(r, show, readshell);
+  readlist(r, show, readshell, 9);
   switch (lines.state()) {
     case show_lines_t::state_t::reading:
       report = {};

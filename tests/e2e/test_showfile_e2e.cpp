@@ -30,7 +30,7 @@ TEST(ViewerShowFile, AShellLaunchedTwoSecondsInPlays) {
   show[0].launchtime = 2.0f;  // bursts at 4 s
   ASSERT_TRUE(hokuva::save(path.c_str(), show));
 
-  e2e::viewer_process viewer({{path, "ignored-extra-argument"}, true, ""});
+  e2e::viewer_process viewer({{path}, true, ""});
   const auto w = screen.find_window(viewer.pid(), 15s);
   ASSERT_TRUE(w.has_value()) << viewer.err();
   std::this_thread::sleep_for(1s);

@@ -33,6 +33,7 @@ std::vector<std::string> installed_files() {
       "share/hokuva/reverb.wav",
       "share/man/man6/hokuva.6.gz",
       "share/man/man1/hokuva-show.1.gz",
+      "share/man/man5/hokuva-script.5.gz",
       "share/applications/org.hokuva.hokuva.desktop",
       "share/metainfo/org.hokuva.hokuva.metainfo.xml",
       "share/bash-completion/completions/hokuva",

@@ -102,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "share/metainfo/org.hokuva.hokuva.metainfo.xml"},
         validator_case{"viewer_man_page", {"man", "--warnings", "-l"}, "share/man/man6/hokuva.6.gz"},
         validator_case{"show_tool_man_page", {"man", "--warnings", "-l"}, "share/man/man1/hokuva-show.1.gz"},
+        validator_case{"script_man_page", {"man", "--warnings", "-l"}, "share/man/man5/hokuva-script.5.gz"},
         validator_case{"render_tool_man_page", {"man", "--warnings", "-l"}, "share/man/man1/hokuva-render.1.gz"}),
     [](const testing::TestParamInfo<validator_case>& info) { return std::string(info.param.label); });
 

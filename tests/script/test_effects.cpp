@@ -273,7 +273,11 @@ TEST_P(LibraryEffect, CompilesAtItsDefaultsAndGoesOutAboveTheGround) {
     auto show = raised(c.script.show);
     const bool aerial = effect->kind == hokuva::effect_kind_t::aerial;
     EXPECT_EQ(c.script.cues[0].prefire > 0.0, aerial);
-    EXPECT_EQ(points_at(show, 29.999f).size(), aerial ? 1u : 0u);
+    // Before the burst only the rising shell shows (with a palm's trunk).
+    if (effect->trunk)
+      EXPECT_GT(points_at(show, 29.999f).size(), 1u);
+    else
+      EXPECT_EQ(points_at(show, 29.999f).size(), aerial ? 1u : 0u);
     EXPECT_GE(points_at(show, 30.001f).size(), show[0].fires.size());
     bool lit = true;
     for (float t = 30.05f; lit && t < 60.0f; t += 0.1f) {

@@ -23,7 +23,8 @@ std::vector<broken_t> broken_scripts() {
        "s.show.toml:8:10: unknown effect 'peonie' (did you mean 'peony'?)"},
       {"unknown_effect_far", cue("at = 10\neffect = \"sparkler\"\nposition = \"P\"\n"),
        "s.show.toml:8:10: unknown effect 'sparkler' (known: peony, chrysanthemum, willow, ring, "
-       "dahlia, palm, horsetail, diadem, comet, mine)"},
+       "dahlia, palm, horsetail, diadem, kamuro, brocade, crossette, spider, time_rain, strobe, "
+       "crackle, fish, pistil_peony, multi_break, salute, comet, mine, candle, cake)"},
       {"unknown_position", cue("at = 10\neffect = \"peony\"\nposition = \"Q\"\n"),
        "s.show.toml:9:12: unknown position 'Q' (did you mean 'P'?)"},
       {"unknown_position_in_chase", cue("at = 10\neffect = \"peony\"\nposition = [\"P\", \"B7\"]\n"),

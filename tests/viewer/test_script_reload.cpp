@@ -80,3 +80,27 @@ TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptReload, AScriptOpensInTheNightLookFromTheAudienceUnlessTheCommandLineSaysOtherwise) {
+  write(m_script, script_with(s_two_cues));
+  open({"--window", "--mute", m_script.string()});
+  EXPECT_EQ(view->m_look->kind(), hokuva::look_kind_t::night);
+  EXPECT_FALSE(view->m_camera.is_specified()) << "the audience's view, not the fixed camera";
+  TearDown();
+  SetUp();
+  open({"--window", "--mute", "--look", "classic", "--camera", "specified", m_script.string()});
+  EXPECT_EQ(view->m_look->kind(), hokuva::look_kind_t::classic);
+  EXPECT_TRUE(view->m_camera.is_specified());
+}
+
+TEST_F(ScriptReload, AScriptsOwnCameraIsTheStartCamera) {
+  write(m_script, script_with(s_one_cue) + "\n[site.camera]\neye = [0, -400, 2]\ntarget = [0, 0, 120]\n");
+  open({"--window", "--mute", m_script.string()});
+  EXPECT_NEAR(view->m_camera.eye().y, -400.0f, 1e-3f);
+  EXPECT_NEAR(view->m_camera.eye().z, 1002.0f, 1e-3f) << "site metres raised for playing";
+  EXPECT_NEAR(view->m_camera.target().z, 1120.0f, 1e-3f);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hokuva_media/png_writer.h"
+#include "hokuva_media/yuv_picture.h"
 #include "options.h"
 #include "temp_file.h"
 
@@ -97,6 +98,10 @@ class video_file_t final : public frame_writer_t {
   }
 
   bool write(const frame_t& frame, std::string& reason) override {
+    if (frame.pixels.size() != hokuva_media::yuv420_bytes(m_settings.width, m_settings.height)) {
+      reason = "frame " + std::to_string(frame.index) + " is not a yuv420p picture of the video's size";
+      return false;
+    }
     if (!m_encoder.add_yuv420_frame(frame.pixels.data(), reason)) return false;
     // The sound of this frame's span of show time, to the sample.
     const std::size_t end = sound_frame(frame.index + 1);

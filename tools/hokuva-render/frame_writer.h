@@ -32,8 +32,8 @@ std::unique_ptr<frame_writer_t> make_png_writer(const std::string& path, bool se
 // Takes every frame and keeps nothing.
 std::unique_ptr<frame_writer_t> make_discarding_writer();
 
-// A video at `path`; `track` gives the sound from the first video frame
-// on (null: no sound stream).
+// A video at `path` from yuv420p frames; `track` gives the sound from the
+// first video frame on (null: no sound stream).
 std::unique_ptr<frame_writer_t> make_video_writer(const std::string& path, const hokuva_media::video_settings_t& settings,
                                                   std::unique_ptr<soundtrack_t> track);
 

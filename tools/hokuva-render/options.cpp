@@ -75,7 +75,8 @@ void print_usage(std::ostream& os) {
         "                           the right channel of a video, the effects and music mixed\n"
         "                           on the left; it reads lead-in + show time\n"
         "  --jobs N                 processes drawing frames side by side (default: one for\n"
-        "                           every four processors, at most four; one with --trails)\n"
+        "                           every four processors, at most four, for a video one for\n"
+        "                           every two, at most six; one with --trails)\n"
         "  --quiet                  no progress and no summary\n"
         "  --help, --version\n";
 }
@@ -180,9 +181,11 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
         message = "--look expects classic or night, not '" + v + "'";
         return parse_status_t::usage_error;
       }
+      o.look_given = true;
     } else if (a == "--camera") {
       if (!value(v)) return parse_status_t::usage_error;
       libgr::position3_t eye{};
+      o.camera_given = true;
       if (hokuva::parse_camera_preset(v, o.camera)) {
         o.eye.reset();
       } else if (hokuva::parse_point(v, eye)) {
@@ -199,6 +202,7 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
         return parse_status_t::usage_error;
       }
       o.target = target;
+      o.camera_given = true;
     } else if (a == "--fov") {
       float fov = 0.0f;
       if (!value(v)) return parse_status_t::usage_error;

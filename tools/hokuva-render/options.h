@@ -27,6 +27,10 @@ struct options_t {
   int crf = -1;
   int jobs = 0;  // processes drawing side by side; 0 chooses
   hokuva::look_kind_t look = hokuva::look_kind_t::classic;
+  // Whether --look, or --camera or --target, were given: a script's own
+  // defaults (the night look, the audience's view) yield to them.
+  bool look_given = false;
+  bool camera_given = false;
   bool trails = false;
   // The viewpoint: a preset, or an eye position when `eye` is set.
   hokuva::camera_preset_t camera = hokuva::camera_preset_t::specified;

@@ -31,6 +31,7 @@ class frame_form_t {
   std::size_t bytes() const {
     return m_yuv ? hokuva_media::yuv420_bytes(m_width, m_height) : static_cast<std::size_t>(m_width) * m_height * 4;
   }
+  bool converts() const { return m_yuv; }
   bool open(std::string& reason) {
     if (!m_yuv || m_converter.open(m_width, m_height)) return true;
     reason = "cannot convert RGBA to yuv420p";
@@ -99,6 +100,10 @@ class local_producer_t final : public frame_producer_t {
 
  private:
   bool hand_on(std::vector<unsigned char>& out) {
+    if (!m_form.converts()) {
+      out.swap(m_read);
+      return true;
+    }
     out.resize(m_form.bytes());
     m_form.put(m_read, out.data());
     return true;
@@ -311,10 +316,16 @@ int drawing_jobs(const options_t& options, const plan_t& plan) {
   if (options.trails || plan.kind == output_kind_t::still || plan.frames < 2) return 1;
   const long limit = std::min<long>(plan.frames, 16);
   if (options.jobs > 0) return static_cast<int>(std::min<long>(options.jobs, limit));
-  const std::size_t frame_bytes = static_cast<std::size_t>(plan.width) * plan.height * 4;
+  const std::size_t frame_bytes = frame_form_t(plan).bytes();
   // Two frames of shared memory a process; keep them within 512 MB.
   const long by_memory = static_cast<long>(std::max<std::size_t>(1, (512u << 20) / (2 * frame_bytes)));
-  const long by_cores = std::clamp<long>(static_cast<long>(std::thread::hardware_concurrency()) / 4, 1, 4);
+  const long cores = static_cast<long>(std::thread::hardware_concurrency());
+  // A video's pictures are converted where they are drawn and the processes
+  // share the processors with the encoder's threads, bounded each to its
+  // share: more of them keep the encoder fed (six measured fastest on 15
+  // processors, against three or four).
+  const long by_cores =
+      plan.kind == output_kind_t::video ? std::clamp<long>(cores / 2, 1, 6) : std::clamp<long>(cores / 4, 1, 4);
   return static_cast<int>(std::min({limit, by_memory, by_cores}));
 }
 

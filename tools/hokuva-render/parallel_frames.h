@@ -27,8 +27,9 @@ class frame_producer_t {
 };
 
 // How many processes draw side by side: --jobs when given, otherwise one
-// for every four processors, at most four, and one when frames depend on
-// the ones before them (trails) or there is a single frame.
+// for every four processors, at most four (for a video one for every two,
+// at most six), and one when frames depend on the ones before them
+// (trails) or there is a single frame.
 int drawing_jobs(const options_t& options, const plan_t& plan);
 
 std::unique_ptr<frame_producer_t> make_frame_producer(const options_t& options, const plan_t& plan,

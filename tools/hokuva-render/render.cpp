@@ -155,6 +155,13 @@ int run_render(const options_t& given) {
     o.music = source.music;
     o.music_offset = source.music_start;
   }
+  // A script is seen at night from the audience, unless it or the command line says otherwise.
+  if (source.script && !o.look_given) o.look = hokuva::look_kind_t::night;
+  if (source.script && !o.camera_given) {
+    o.camera = hokuva::camera_preset_t::audience;
+    o.eye = source.eye;
+    o.target = source.target;
+  }
   if (show.empty()) return fail(o.show, "holds no shells: there is nothing to show");
   const std::optional<output_kind_t> kind = output_kind(o, reason);
   if (!kind) return fail("OUT", reason);

@@ -46,7 +46,15 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
     hokuva::compiled_script_t script;
     if (!hokuva::compile_script_file(name, script)) return false;
     show = std::move(script.show);
-    if (source) *source = {script.music, script.music_start, script.firing.fps, script.firing.lead_in};
+    if (source) {
+      *source = {true, script.music, script.music_start, {}, {}};
+      if (script.site.camera.given) {
+        source->eye = script.site.camera.eye;
+        source->target = script.site.camera.target;
+      }
+      source->timecode_fps = script.firing.fps;
+      source->lead_in = script.firing.lead_in;
+    }
   } else {
     std::error_code ignored;
     if (std::filesystem::is_directory(name, ignored)) {

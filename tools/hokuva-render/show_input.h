@@ -1,17 +1,22 @@
 // The show as the viewer loads it, and the times a render needs from it:
 // where its last star goes out and when each of its sounds starts.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hokuva/firework.h"
+#include "libgr/types.h"
 
 namespace hokuva_render {
 
 // What came with a show beyond its shells: a script's music.
 struct show_source_t {
+  bool script = false;
   std::string music;  // resolved against the script's folder; empty for none
   double music_start = 0.0;
+  // The camera the script gives, in ground coordinates.
+  std::optional<libgr::position3_t> eye, target;
   // The timecode a script's controller locks to.
   double timecode_fps = 30.0;
   double lead_in = 10.0;

@@ -45,10 +45,13 @@ void ViewWindow::frame_show() {
   manager().PostRedisplay();
 }
 
-// The camera the viewer started with: framing the show under --camera
-// audience, else the fixed one.
+// The camera the viewer started with: a script's own view, framing the show
+// under --camera audience, else the fixed one.
 void ViewWindow::start_camera() {
-  if (m_options.camera == camera_preset_t::audience) {
+  if (m_script_camera) {
+    m_camera = *m_script_camera;
+    m_camera_framed = false;
+  } else if (m_options.camera == camera_preset_t::audience) {
     const double aspect = width > 0 && height > 0 ? static_cast<double>(width) / height : 1.0;
     m_camera = camera_t::audience(m_bounds, aspect);
     m_camera_framed = true;

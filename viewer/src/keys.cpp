@@ -63,6 +63,21 @@ void ViewWindow::keyboard(unsigned char key, int, int) {
     case 'h':
       toggle_overlay();
       break;
+    case 'c':
+      record_cue();
+      break;
+    case 'm':
+      record_marker();
+      break;
+    case 26:  // Ctrl+Z
+      undo_recording();
+      break;
+    case 'b':
+    case 'e':
+    case 'k':
+    case 'p':
+      choose_next(static_cast<char>(key));
+      break;
     default:
       break;
   }

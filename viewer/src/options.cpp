@@ -34,8 +34,10 @@ bool take_value(std::string_view name, const std::string& value, viewer_options_
   if (name == "--look") {
     if (value != "classic" && value != "night") return wrong("is not classic or night");
     o.look = value;
+    o.look_given = true;
   } else if (name == "--camera") {
     if (!parse_camera_preset(value, o.camera)) return wrong("is not audience or specified");
+    o.camera_given = true;
   } else if (name == "--start") {
     if (!read_seconds(value, o.start) || o.start < 0.0f) return wrong("is not a show time in seconds, 0 or more");
   } else if (name == "--speed") {

@@ -12,6 +12,10 @@ struct viewer_options_t {
   std::optional<std::string> showfile;
   std::string look = "classic";  // classic | night
   camera_preset_t camera = camera_preset_t::specified;
+  // Whether --look and --camera were given: a script's own defaults (the
+  // night look, the audience's view) yield to them.
+  bool look_given = false;
+  bool camera_given = false;
   float start = 0.0f;  // show time to start at, seconds
   float speed = 1.0f;  // playback speed, 1/8 to 4
   bool fullscreen = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr float timeline_height = 48.0f;
 constexpr float strip_height = 24.0f;
+constexpr float wave_height = 28.0f;
 constexpr ImGuiWindowFlags fixed_window = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav |
                                           ImGuiWindowFlags_NoFocusOnAppearing;
@@ -175,12 +177,17 @@ void overlay_t::build(const overlay_state_t& state) {
   ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f));
   ImGui::SetNextWindowBgAlpha(0.6f);
   ImGui::Begin("status", nullptr, fixed_window | ImGuiWindowFlags_AlwaysAutoResize);
-  ImGui::Text("%s", format_show_time(state.showtime).c_str());
+  if (state.beat.empty())
+    ImGui::Text("%s", format_show_time(state.showtime).c_str());
+  else
+    ImGui::Text("%s  %s", format_show_time(state.showtime).c_str(), state.beat.c_str());
   ImGui::Text("%s", format_status(state.paused, m_rate.fps()).c_str());
   if (!state.timecode.empty()) ImGui::Text("TC %s", state.timecode.c_str());
   ImGui::Text("speed %s", format_speed(state.speed).c_str());
   ImGui::Text("look %s", state.look.c_str());
   ImGui::Text("%zu points", state.points);
+  for (const std::string& line : state.lines) ImGui::Text("%s", line.c_str());
+  // One more status line goes here.
   if (!state.message.empty()) ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", state.message.c_str());
   const ImVec2 panel_pos = ImGui::GetWindowPos(), panel_size = ImGui::GetWindowSize();
   m_panel = {panel_pos.x, panel_pos.y, panel_pos.x + panel_size.x, panel_pos.y + panel_size.y};
@@ -188,8 +195,10 @@ void overlay_t::build(const overlay_state_t& state) {
 
   // The timeline: the whole show across the bottom of the window.
   const ImVec2 display = io.DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(0.0f, display.y - timeline_height));
-  ImGui::SetNextWindowSize(ImVec2(display.x, timeline_height));
+  const bool music = !m_music.wave.empty() || !m_music.beats.empty() || !m_music.cues.empty();
+  const float height = timeline_height + (music ? wave_height : 0.0f);
+  ImGui::SetNextWindowPos(ImVec2(0.0f, display.y - height));
+  ImGui::SetNextWindowSize(ImVec2(display.x, height));
   ImGui::SetNextWindowBgAlpha(0.6f);
   ImGui::Begin("timeline", nullptr, fixed_window);
   const ImVec2 p0 = ImGui::GetCursorScreenPos();
@@ -207,9 +216,51 @@ void overlay_t::build(const overlay_state_t& state) {
     else
       list->AddLine(ImVec2(x, p0.y + strip_height * 0.5f), ImVec2(x, p0.y + strip_height), IM_COL32(120, 180, 255, 255));
   }
+  const float bottom = p0.y + strip_height + (music ? wave_height + 4.0f : 0.0f);
+  if (music) draw_music(list, p0.x, p0.y + strip_height + 4.0f, width, x_of);
   const float head = std::floor(x_of(state.showtime)) + 0.5f;
-  list->AddLine(ImVec2(head, p0.y - 2.0f), ImVec2(head, p0.y + strip_height + 2.0f), IM_COL32(255, 255, 255, 255), 2.0f);
+  list->AddLine(ImVec2(head, p0.y - 2.0f), ImVec2(head, bottom + 2.0f), IM_COL32(255, 255, 255, 255), 2.0f);
   ImGui::End();
+}
+
+// The waveform row under the timeline's marks: the music's envelope where it
+// plays in the show, its bars and beats, and a tick for every cue.
+void overlay_t::draw_music(ImDrawList* list, float x0, float y0, float width,
+                           const std::function<float(float)>& x_of) const {
+  const float mid = y0 + wave_height * 0.5f;
+  list->AddRectFilled(ImVec2(x0, y0), ImVec2(x0 + width, y0 + wave_height), IM_COL32(28, 30, 36, 255));
+  const std::size_t n = m_music.wave.size();
+  if (n && m_music.length > 0.0f) {
+    // One column of pixels takes the widest bucket under it.
+    const float left = x_of(m_music.start), right = x_of(m_music.start + m_music.length);
+    for (float x = std::floor(left); x < right; x += 1.0f) {
+      const auto first = static_cast<std::size_t>(std::clamp((x - left) / (right - left), 0.0f, 1.0f) * n);
+      const auto last = static_cast<std::size_t>(std::clamp((x + 1.0f - left) / (right - left), 0.0f, 1.0f) * n);
+      float low = 0.0f, high = 0.0f;
+      for (std::size_t i = first; i <= std::min(last, n - 1); ++i) {
+        low = std::min(low, m_music.wave[i].low);
+        high = std::max(high, m_music.wave[i].high);
+      }
+      // A filled column, not a line: crisp at any loudness, without antialiased fringes.
+      list->AddRectFilled(ImVec2(x, std::floor(mid - high * wave_height * 0.5f)),
+                          ImVec2(x + 1.0f, std::floor(mid - low * wave_height * 0.5f) + 1.0f),
+                          IM_COL32(90, 150, 200, 255));
+    }
+  }
+  // Beats only where they stand apart; bars always.
+  const float beat_gap = m_music.beats.size() > 1 && m_length > 0.0f
+                             ? width * (m_music.beats[1].time - m_music.beats[0].time) / m_length
+                             : 0.0f;
+  for (const music_strip_t::beat_mark_t& b : m_music.beats) {
+    if (!b.downbeat && beat_gap < 4.0f) continue;
+    const float x = std::floor(x_of(b.time)) + 0.5f;
+    list->AddLine(ImVec2(x, b.downbeat ? y0 : y0 + wave_height * 0.75f), ImVec2(x, y0 + wave_height),
+                  b.downbeat ? IM_COL32(230, 230, 230, 200) : IM_COL32(160, 160, 160, 140));
+  }
+  for (const float t : m_music.cues) {
+    const float x = std::floor(x_of(t)) + 0.5f;
+    list->AddLine(ImVec2(x, y0), ImVec2(x, y0 + wave_height * 0.3f), IM_COL32(120, 255, 120, 255), 2.0f);
+  }
 }
 
 }  // namespace hokuva

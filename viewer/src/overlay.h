@@ -3,12 +3,17 @@
 // Drawn with Dear ImGui after the show; hidden, it touches no OpenGL state.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+
+#include "hokuva/waveform.h"
+
+struct ImDrawList;
 
 namespace hokuva {
 
@@ -23,6 +28,22 @@ struct overlay_state_t {
   std::string message;
   // "HH:MM:SS:FF" of the timecode a script's controller reads; empty without a script.
   std::string timecode;
+  // "bar 9.2" beside the time, when the show has a beat map.
+  std::string beat;
+  // Lines under the status, one each: what the recording keys will do.
+  std::vector<std::string> lines;
+};
+
+// The music under the timeline, in show seconds.
+struct music_strip_t {
+  std::vector<waveform_bucket_t> wave;  // spread over [start, start + length]
+  float start = 0.0f, length = 0.0f;
+  struct beat_mark_t {
+    float time;
+    bool downbeat;
+  };
+  std::vector<beat_mark_t> beats;
+  std::vector<float> cues;  // every cue's effect time
 };
 
 // A mark on the timeline.
@@ -67,6 +88,8 @@ class overlay_t {
   // The first showing sets up Dear ImGui for the window's context.
   void toggle(GLFWwindow* window);
   void set_timeline(std::vector<timeline_mark_t> marks, float length);
+  void set_music(music_strip_t music) { m_music = std::move(music); }
+  const music_strip_t& music() const { return m_music; }
 
   // Events as the framework delivers them (GLUT button numbers, wheel
   // directions); true when the overlay takes the event for itself. A press
@@ -88,6 +111,8 @@ class overlay_t {
   bool over_overlay(int x, int y) const;
   float time_at(int x) const;
   void build(const overlay_state_t& state);
+  void draw_music(::ImDrawList* list, float x0, float y0, float width,
+                  const std::function<float(float)>& x_of) const;
 
   GLFWwindow* m_window = nullptr;
   bool m_ready = false;
@@ -95,6 +120,7 @@ class overlay_t {
   bool m_seeking = false;
   std::vector<timeline_mark_t> m_marks;
   float m_length = 0.0f;
+  music_strip_t m_music;
   // Frames drawn since shown: Dear ImGui sizes new windows in a first frame.
   int m_frames = 0;
   strip_t m_strip;

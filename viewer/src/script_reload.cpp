@@ -18,11 +18,24 @@ void ViewWindow::watch_script() {
   compile_options_t quiet;
   quiet.report = false;
   // Its music too: a new soundtrack may move the cues timed to its beats.
-  if (!compile_script_file(*m_options.showfile, script, quiet)) return m_script_watch.watch(std::move(files));
-  if (!script.music.empty()) files.push_back(script.music);
-  m_timecode_fps = script.firing.fps;
-  m_lead_in = script.firing.lead_in;
+  const bool compiled = compile_script_file(*m_options.showfile, script, quiet);
+  if (compiled) {
+    take_script(script);
+    m_timecode_fps = script.firing.fps;
+    m_lead_in = script.firing.lead_in;
+    if (!script.music.empty()) files.push_back(script.music);
+  }
   m_script_watch.watch(std::move(files));
+  // A script is seen at night from the audience, unless it or the command line says otherwise.
+  if (!m_options.look_given) m_options.look = "night";
+  if (!m_options.camera_given) {
+    const site_camera_t& c = script.site.camera;
+    if (compiled && c.given)
+      m_script_camera = camera_t::looking({c.eye.x, c.eye.y, c.eye.z + launch_raise},
+                                          {c.target.x, c.target.y, c.target.z + launch_raise});
+    else
+      m_options.camera = camera_preset_t::audience;
+  }
 }
 
 void ViewWindow::reload_script() {
@@ -42,6 +55,7 @@ void ViewWindow::reload_script() {
     return;
   }
   m_script_error.clear();
+  take_script(script);
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;
   const float t = current_show_time();

@@ -34,6 +34,12 @@ void ViewWindow::draw_overlay() {
   state.points = m_frame.points().size();
   state.message = m_script_error;
   state.timecode = overlay_timecode(state.showtime);
+  const recording_t& r = m_recording;
+  if (r.beats)
+    if (const beat_t* b = beat_at_or_before(*r.beats, state.showtime - r.music_start))
+      state.beat = bar_beat_text(*b);
+  if (const std::string summary = r.summary(); !summary.empty()) state.lines.push_back(summary);
+  if (!r.told.empty()) state.lines.push_back(r.told);
   m_overlay.draw(state);
 }
 

@@ -89,7 +89,10 @@ void ViewWindow::init() {
   show_title();
   m_bounds = compute_show_bounds(m_fireworks);
   set_overlay_timeline();
-  if (m_options.camera == camera_preset_t::audience) frame_show();
+  if (m_script_camera)
+    start_camera();
+  else if (m_options.camera == camera_preset_t::audience)
+    frame_show();
   if (m_options.start != 0.0f) seek(m_options.start);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gl_extloader.h"
@@ -15,8 +16,11 @@
 #include "hokuva/firework.h"
 #include "hokuva/look.h"
 #include "hokuva/show_bounds.h"
+#include "hokuva/script.h"
 #include "hokuva/show_frame.h"
+#include "hokuva/waveform.h"
 #include "big_show_loader.h"
+#include "cue_recording.h"
 #include "file_watch.h"
 #include "options.h"
 #include "overlay.h"
@@ -96,6 +100,12 @@ class ViewWindow : public gems::glutyAPI4 {
   double m_timecode_fps = 0.0, m_lead_in = 0.0;
   // "HH:MM:SS:FF" of lead-in + show time; empty without a script.
   std::string overlay_timecode(double show_seconds) const;
+  // The view a script gives its audience, when it gives one.
+  std::optional<camera_t> m_script_camera;
+  // Cues and markers recorded while the script plays (cue_recording.cpp).
+  recording_t m_recording;
+  std::vector<waveform_bucket_t> m_waveform;
+  const overlay_t& overlay() const { return m_overlay; }
 
  private:
   GLFWwindow* window() const;
@@ -105,6 +115,14 @@ class ViewWindow : public gems::glutyAPI4 {
   // Compiles the watched script again: the new show at the same show time,
   // pause and camera, or the old show on with the error shown.
   void reload_script();
+  // The recording keys' view of a compiled script: positions, beats, music.
+  void take_script(const compiled_script_t& script);
+  void record_cue();
+  void record_marker();
+  void undo_recording();
+  // 'b' snapping, 'e' effect, 'k' calibre, 'p' position.
+  void choose_next(char what);
+  void reload_after_edit();
   void finish_loading();
   // True while a big show is still loading: the pass draws the loading line.
   bool loading_step();

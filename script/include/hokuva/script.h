@@ -3,10 +3,14 @@
 // on a site (TOML), compiled into the show model every player plays.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hokuva/beat_cache.h"
+#include "hokuva/beat_map.h"
 #include "hokuva/firework.h"
 #include "hokuva/script_time.h"
 #include "libgr/types.h"
@@ -91,12 +95,22 @@ struct script_firing_t {
   double resolution = 0.01;  // the system's smallest step, seconds
 };
 
+// A [music] section: the beat set by hand, which wins over the analysis.
+struct music_settings_t {
+  std::optional<double> tempo;     // beats per minute
+  std::optional<double> downbeat;  // music seconds of bar 1.1
+  std::optional<int> beats_per_bar;
+};
+
 // A compiled script: the show and what firing scripts and reports need.
 struct compiled_script_t {
   std::string source;  // the script's path as given
   std::string title;
   std::string music;   // resolved against the script's folder; empty if none
   double music_start = 0.0;
+  music_settings_t music_settings;
+  // The beat map the cues were timed by; null when no cue needed one.
+  std::shared_ptr<const beat_map_t> beats;
   std::uint64_t seed = 0;
   script_firing_t firing;
   site_t site;
@@ -109,7 +123,11 @@ struct compiled_script_t {
 
 struct compile_options_t {
   // Reads time expressions that are not seconds or clock times.
+  // Unset: bars, beats, markers and note values are read from the beat map
+  // of the script's music (see script_beats.h).
   time_resolver_t resolve_time;
+  // What makes the beat map when the .beats file is missing or stale.
+  analyser_fn analyse = analyse_music;
   // Write each error and warning through libutils::report.
   bool report = true;
   // Where every error and warning goes as well, when set.

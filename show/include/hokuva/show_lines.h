@@ -33,6 +33,11 @@ class show_lines_t {
   // Lines given so far.
   std::uint64_t line() const { return m_line; }
   int error() const { return m_error; }
+  // Bytes of the file not yet given as lines; 0 when its size is unknown.
+  std::uint64_t bytes_left() const {
+    const std::uint64_t given = m_taken - (m_end - m_begin);
+    return m_total > given ? m_total - given : 0;
+  }
 
  private:
   bool fill();
