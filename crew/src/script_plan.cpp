@@ -11,7 +11,9 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
   crew_plan_t plan;
   plan.m_show.m_title = script.title;
   plan.m_show.m_music_path = script.music;
-  plan.m_show.m_fps = fps;
+  plan.m_show.m_fps = fps > 0 ? fps : script.firing.fps;
+  plan.m_show.m_lead_in_s = script.firing.lead_in;
+  plan.m_show.m_resolution_s = script.firing.resolution;
   std::vector<firework_t> raised = script.show;
   raise_for_playing(raised);
   const show_bounds_t bounds = compute_show_bounds(raised);
@@ -20,6 +22,9 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
     crew_position_t position;
     position.m_name = p.name;
     position.m_at = {p.at.x, p.at.y};
+    for (unsigned number : p.modules)
+      position.m_modules.push_back({static_cast<int>(number), static_cast<int>(p.pins)});
+    position.m_module_size = static_cast<int>(p.pins);
     plan.m_positions.push_back(position);
   }
   for (const libgr::position2_t& a : script.site.audience) plan.m_site.m_audience_line.push_back({a.x, a.y});
@@ -34,6 +39,8 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
     cue.m_quantity = static_cast<int>(shot.quantity);
     cue.m_angle_deg = shot.angle;
     cue.m_azimuth_deg = shot.azimuth;
+    cue.m_module = shot.module;
+    cue.m_pin = shot.pin;
     plan.m_cues.push_back(cue);
     plan.m_show.m_duration_s = std::max(plan.m_show.m_duration_s, shot.effect_time);
   }

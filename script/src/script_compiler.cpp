@@ -63,7 +63,7 @@ class compiler_t {
                                     std::to_string(same->line));
         continue;
       }
-      site.positions.push_back({p.name.value, p.at, p.name.place.line});
+      site.positions.push_back({p.name.value, p.at, p.name.place.line, p.modules, p.pins});
     }
     site.audience = m_doc.audience;
     site.audience_is_area = m_doc.audience_is_area;
@@ -75,6 +75,11 @@ class compiler_t {
     if (!c.effect) m_d.error(c.place, "a cue needs 'effect'");
     if (!c.positions) m_d.error(c.place, "a cue needs 'position'");
     if (!c.at || !c.effect || !c.positions) return;
+    if (c.module.has_value() != c.pin.has_value()) {
+      m_d.error(c.module ? c.module->place : c.pin->place,
+                "a firing address needs both 'module' and 'pin'");
+      return;
+    }
 
     const effect_def_t* effect = m_effects.find(c.effect->value);
     if (!effect) {
@@ -93,6 +98,13 @@ class compiler_t {
         return;
       }
       positions.push_back(p);
+      if (c.module && std::find(p->modules.begin(), p->modules.end(),
+                                static_cast<unsigned>(c.module->value)) == p->modules.end()) {
+        m_d.error(c.module->place, "module " + std::to_string(c.module->value) +
+                                       " is not wired to position '" + name +
+                                       "' (its [[site.position]] lists them: modules = [...])");
+        return;
+      }
     }
 
     shot_spec_t spec;
@@ -201,6 +213,10 @@ class compiler_t {
       r.burst_height = static_cast<float>(built.height);
       r.burst_diameter = static_cast<float>(built.diameter);
       r.note = c.note;
+      if (c.module) {
+        r.module = c.module->value;
+        r.pin = c.pin->value + static_cast<int>(i);
+      }
       shot.shells = std::move(built.shells);
       shot.at_place = c.at->place;
       shot.position_place = c.positions->place;
@@ -343,6 +359,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   result.music_start = doc.music_start;
   result.music_settings = doc.music_settings;
   result.seed = doc.seed;
+  result.firing = doc.firing;
   double heights = 0.0;
   unsigned aerial = 0;
   for (shot_t& s : shots) {

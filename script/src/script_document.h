@@ -36,12 +36,15 @@ struct cue_document_t {
   std::vector<std::pair<std::string, placed_t<double>>> numbers;
   std::vector<std::pair<std::string, placed_t<std::string>>> words;
   std::string note;
+  std::optional<placed_t<int>> module, pin;
 };
 
 struct position_document_t {
   placed_t<std::string> name;
   libgr::position3_t at{};
   place_t place;
+  std::vector<unsigned> modules;
+  unsigned pins = 18;
 };
 
 struct script_document_t {
@@ -50,6 +53,7 @@ struct script_document_t {
   double music_start = 0.0;
   music_settings_t music_settings;
   std::uint64_t seed = 0;
+  script_firing_t firing;
   std::vector<position_document_t> positions;
   std::vector<libgr::position2_t> audience;
   bool audience_is_area = false;

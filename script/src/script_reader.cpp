@@ -207,8 +207,10 @@ class reader_t {
           m_doc.seed = static_cast<std::uint64_t>(*v);
         else
           m_d.error(place_of(node), "'seed' must be a whole number, 0 or more");
-      } else {
-        unknown(key, "[show]", {"title", "music", "music_start", "seed"});
+      } else if ((k == "timecode" || k == "firing") && table(key, node, "{ ... }")) {
+        read_firing(k, *node.as_table());
+      } else if (k != "timecode" && k != "firing") {
+        unknown(key, "[show]", {"title", "music", "music_start", "seed", "timecode", "firing"});
       }
     }
   }
@@ -270,8 +272,13 @@ class reader_t {
           p.at = {static_cast<float>(v[0]), static_cast<float>(v[1]),
                   static_cast<float>(v.size() == 3 ? v[2] : 0.0)};
         }
+      } else if (k == "modules") {
+        read_modules(node, p.modules);
+      } else if (k == "pins") {
+        int pins = 0;
+        if (whole(node, k, 1, 1000, pins)) p.pins = static_cast<unsigned>(pins);
       } else {
-        unknown(key, "[[site.position]]", {"name", "at"});
+        unknown(key, "[[site.position]]", {"name", "at", "modules", "pins"});
       }
     }
     if (!named && !t.contains("name")) m_d.error(p.place, "a position needs a 'name'");
@@ -348,6 +355,9 @@ class reader_t {
         }
       } else if (k == "note") {
         string(node, k, cue.note);
+      } else if (k == "module" || k == "pin") {
+        placed_t<int> v{{}, at};
+        if (whole(node, k, k == "pin" ? 1 : 0, 1000, v.value)) (k == "pin" ? cue.pin : cue.module) = v;
       } else if (is_cue_word(k)) {
         placed_t<std::string> v{{}, at};
         if (string(node, k, v.value)) cue.words.emplace_back(k, v);
@@ -355,8 +365,8 @@ class reader_t {
         placed_t<double> v{{}, at};
         if (number(node, k, v.value)) cue.numbers.emplace_back(k, v);
       } else {
-        std::vector<std::string> known{"at",    "effect", "position", "colour", "angle",
-                                       "step",  "note"};
+        std::vector<std::string> known{"at",   "effect", "position", "colour", "angle",
+                                       "step", "note",   "module",   "pin"};
         for (const std::string& n : cue_numbers()) known.push_back(n);
         for (const auto& [n, what] : shared_words()) known.push_back(n);
         known.push_back("shot_effect");
@@ -364,6 +374,76 @@ class reader_t {
       }
     }
     m_doc.cues.push_back(std::move(cue));
+  }
+
+  // A whole number in [least, most].
+  bool whole(const toml::node& node, const std::string& name, int least, int most, int& value) {
+    const auto v = node.value<std::int64_t>();
+    if (node.is_integer() && v && *v >= least && *v <= most) {
+      value = static_cast<int>(*v);
+      return true;
+    }
+    m_d.error(place_of(node), "'" + name + "' must be a whole number from " + std::to_string(least) +
+                                  " to " + std::to_string(most));
+    return false;
+  }
+
+  void read_modules(const toml::node& node, std::vector<unsigned>& out) {
+    const toml::array* a = node.as_array();
+    if (!a || a->empty()) {
+      m_d.error(place_of(node), "'modules' must be a list of module numbers");
+      return;
+    }
+    for (const toml::node& n : *a) {
+      int module = 0;
+      if (!whole(n, "modules", 0, 1000, module)) return;
+      if (std::find(out.begin(), out.end(), static_cast<unsigned>(module)) != out.end()) {
+        m_d.error(place_of(n), "module " + std::to_string(module) + " is listed twice");
+        return;
+      }
+      out.push_back(static_cast<unsigned>(module));
+    }
+  }
+
+  // timecode = { fps, lead_in } and firing = { system, resolution }.
+  void read_firing(const std::string& which, const toml::table& t) {
+    script_firing_t& f = m_doc.firing;
+    const bool timecode = which == "timecode";
+    for (auto&& [key, node] : t) {
+      const std::string k(key.str());
+      double v = 0.0;
+      if (timecode && k == "fps") {
+        if (!number(node, k, v)) continue;
+        if (v == 24 || v == 25 || v == 29.97 || v == 30)
+          f.fps = v;
+        else
+          m_d.error(place_of(node), "'fps' must be 24, 25, 29.97 (drop frame) or 30");
+      } else if (timecode && k == "lead_in") {
+        if (!number(node, k, v)) continue;
+        if (v >= 0 && v <= 3600)
+          f.lead_in = v;
+        else
+          m_d.error(place_of(node), "'lead_in' must be 0 to 3600 seconds");
+      } else if (!timecode && k == "system") {
+        std::string system;
+        if (!string(node, k, system)) continue;
+        if (system == "generic" || system == "cobra")
+          f.system = system;
+        else
+          m_d.error(place_of(node), "unknown firing system '" + system + "'" +
+                                        suggestion(system, {"generic", "cobra"}));
+      } else if (!timecode && k == "resolution") {
+        if (!number(node, k, v)) continue;
+        if (v > 0 && v <= 1)
+          f.resolution = v;
+        else
+          m_d.error(place_of(node), "'resolution' must be more than 0 and at most 1 second");
+      } else {
+        unknown(key, "the " + which + " table",
+                timecode ? std::vector<std::string>{"fps", "lead_in"}
+                         : std::vector<std::string>{"system", "resolution"});
+      }
+    }
   }
 
   diagnostics_t& m_d;

@@ -74,6 +74,9 @@ void print_usage(std::ostream& os) {
         "  --catalogue OUT.png      every effect of the library at its fullest moment, in the\n"
         "                           night look from the audience, labelled on one contact\n"
         "                           sheet; --size is then each picture's (default 320x240)\n"
+        "  -o show.wav              the soundtrack a timecode-locked controller plays: the music\n"
+        "                           on the left, SMPTE timecode on the right, from a lead-in\n"
+        "                           (a script's, else 10 s) before show time 0\n"
         "options:\n"
         "  --at T                   the show time of a single picture\n"
         "  --from A --to B          the show times rendered (default: 0 to the last star)\n"
@@ -96,6 +99,10 @@ void print_usage(std::ostream& os) {
         "                           the launch and burst sounds the same in both ears at their\n"
         "                           instant (default), or heard from the camera: quieter with\n"
         "                           distance, panned, and late by distance at 343 m/s\n"
+"  --timecode FPS           timecode at 24, 25, 29.97 (drop frame) or 30 frames per\n"
+        "                           second: of a .wav (default: the script's, else 30), or on\n"
+        "                           the right channel of a video, the effects and music mixed\n"
+        "                           on the left; it reads lead-in + show time\n"
         "  --jobs N                 processes drawing frames side by side (default: one for\n"
         "                           every four processors, at most four, for a video one for\n"
         "                           every two, at most six; one with --trails)\n"
@@ -144,6 +151,14 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
         message = "--music-offset expects seconds, not '" + v + "'";
         return parse_status_t::usage_error;
       }
+    } else if (a == "--timecode") {
+      double fps = 0.0;
+      if (!value(v)) return parse_status_t::usage_error;
+      if (!parse_double(v, fps) || !(fps == 24 || fps == 25 || fps == 29.97 || fps == 30)) {
+        message = "--timecode expects 24, 25, 29.97 or 30 frames per second, not '" + v + "'";
+        return parse_status_t::usage_error;
+      }
+      o.timecode = fps;
     } else if (a == "--at" || a == "--from" || a == "--to") {
       double t = 0.0;
       if (!value(v)) return parse_status_t::usage_error;
@@ -300,6 +315,10 @@ std::string sequence_name(const std::string& pattern, long index) {
 
 std::optional<output_kind_t> output_kind(const options_t& o, std::string& message) {
   if (o.discard) return output_kind_t::discard;
+  if (o.timecode && !lower_ends_with(o.out, ".wav") && !hokuva_media::container_for(o.out)) {
+    message = "--timecode goes with a video or a .wav soundtrack";
+    return std::nullopt;
+  }
   if (lower_ends_with(o.out, ".png")) {
     if (o.at) {
       if (o.out.find('%') != std::string::npos && is_sequence_pattern(o.out)) {
@@ -314,6 +333,13 @@ std::optional<output_kind_t> output_kind(const options_t& o, std::string& messag
     }
     return output_kind_t::sequence;
   }
+  if (lower_ends_with(o.out, ".wav")) {
+    if (o.at || o.from) {
+      message = "a .wav soundtrack starts at its lead-in: it takes no --at or --from";
+      return std::nullopt;
+    }
+    return output_kind_t::timecode;
+  }
   if (hokuva_media::container_for(o.out)) {
     if (o.at) {
       message = "--at writes a picture: give OUT ending in .png";
@@ -321,7 +347,7 @@ std::optional<output_kind_t> output_kind(const options_t& o, std::string& messag
     }
     return output_kind_t::video;
   }
-  message = o.out + ": unknown container (use .png, .mp4, .mkv or .webm)";
+  message = o.out + ": unknown container (use .png, .mp4, .mkv, .webm or .wav)";
   return std::nullopt;
 }
 

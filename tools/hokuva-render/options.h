@@ -12,7 +12,8 @@ namespace hokuva_render {
 
 // `discard` draws and reads back every frame and keeps none: the benchmark's
 // measure of drawing alone. No command line chooses it.
-enum class output_kind_t { still, sequence, video, discard };
+// `timecode` is a WAV soundtrack: the music and linear timecode.
+enum class output_kind_t { still, sequence, video, timecode, discard };
 
 // The size of each picture of the catalogue unless --size gives it.
 constexpr int s_catalogue_width = 320;
@@ -47,6 +48,9 @@ struct options_t {
   std::string music;         // a soundtrack mixed under the effect sounds of a video
   double music_offset = 0.0;  // the show time the soundtrack starts at
   sound_model_t sound_model = sound_model_t::plain;
+  // SMPTE timecode frames per second (24, 25, 29.97 or 30): on the right
+  // channel of a video's sound, or the rate of a .wav soundtrack.
+  std::optional<double> timecode;
   bool quiet = false;
   bool help = false;
   bool version = false;
@@ -58,7 +62,8 @@ enum class parse_status_t { ok, usage_error, value_error };
 // Reads argv; on a usage or value error sets `message` to one line.
 parse_status_t parse_options(const std::vector<std::string>& args, options_t& options, std::string& message);
 
-// What OUT asks for: a PNG file with --at, a PNG pattern with %d, or a video.
+// What OUT asks for: a PNG file with --at, a PNG pattern with %d, a video
+// or a timecode soundtrack (.wav).
 std::optional<output_kind_t> output_kind(const options_t& options, std::string& message);
 
 // The file name of frame `index` of a sequence pattern such as frame-%05d.png.

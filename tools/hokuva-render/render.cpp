@@ -16,6 +16,7 @@
 #include "sound_file.h"
 #include "soundtrack.h"
 #include "temp_file.h"
+#include "timecode_track.h"
 #include "view.h"
 
 namespace hokuva_render {
@@ -40,7 +41,7 @@ int fail(const std::string& what, const std::string& reason) {
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 bool make_track(const options_t& options, const plan_t& plan, const std::vector<hokuva::firework_t>& show,
-                std::unique_ptr<soundtrack_t>& track, std::string& what, std::string& reason) {
+                double lead_in, std::unique_ptr<soundtrack_t>& track, std::string& what, std::string& reason) {
   const std::string path = find_sound(options.sound);
   if (path.empty()) {
     what = "reverb.wav";
@@ -73,6 +74,15 @@ bool make_track(const options_t& options, const plan_t& plan, const std::vector<
   const std::size_t frames = static_cast<std::size_t>(plan.frames) * s_sample_rate / plan.fps;
   track = std::make_unique<soundtrack_t>(std::move(sound), std::move(voices), plan.from, frames, s_sample_rate,
                                          std::move(music));
+  if (options.timecode) {
+    auto code = std::make_unique<ltc_feed_t>(s_sample_rate, *options.timecode, lead_in + plan.from);
+    if (!code->valid()) {
+      what = "--timecode";
+      reason = "the timecode encoder could not be made";
+      return false;
+    }
+    track->put_timecode_right(std::move(code));
+  }
   return true;
 }
 
@@ -165,12 +175,21 @@ int run_render(const options_t& given) {
               << size_text(plan.width, plan.height) << " (yuv420p needs even sizes)" << std::endl;
   }
   if (*kind != output_kind_t::discard && !can_write_beside(out, reason)) return fail(o.out, reason);
+  if (*kind == output_kind_t::timecode) {
+    timecode_soundtrack_t track{o.music, o.music_offset, o.timecode.value_or(source.timecode_fps), source.lead_in,
+                                static_cast<double>(plan.frames) / plan.fps};
+    if (!write_timecode_soundtrack(track, out)) return 1;
+    if (!o.quiet)
+      std::cerr << o.out << ": " << track.lead_in << " s of lead-in and " << track.duration
+                << " s of show with timecode at " << track.fps << " fps" << std::endl;
+    return 0;
+  }
 
   std::unique_ptr<frame_writer_t> writer;
   if (*kind == output_kind_t::video) {
     std::unique_ptr<soundtrack_t> track;
     std::string what;
-    if (!make_track(o, plan, show, track, what, reason)) {
+    if (!make_track(o, plan, show, source.lead_in, track, what, reason)) {
       if (what.empty()) return 1;
       return fail(what, reason);
     }

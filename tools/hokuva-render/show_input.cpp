@@ -52,6 +52,8 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
         source->eye = script.site.camera.eye;
         source->target = script.site.camera.target;
       }
+      source->timecode_fps = script.firing.fps;
+      source->lead_in = script.firing.lead_in;
     }
   } else {
     std::error_code ignored;

@@ -17,6 +17,9 @@ struct show_source_t {
   double music_start = 0.0;
   // The camera the script gives, in ground coordinates.
   std::optional<libgr::position3_t> eye, target;
+  // The timecode a script's controller locks to.
+  double timecode_fps = 30.0;
+  double lead_in = 10.0;
 };
 
 // A built-in show name (as `hokuva-show frame` takes it) or a show file;

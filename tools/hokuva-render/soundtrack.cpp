@@ -115,6 +115,15 @@ std::vector<float> soundtrack_t::next(std::size_t count) {
     if (!std::isfinite(v)) v = 0.0f;
   m_limiter.limit(piece, count);
   piece.resize(2 * count);
+  if (m_timecode) {
+    m_code.resize(count);
+    m_timecode->next(m_code.data(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+      piece[2 * i] = 0.5f * (piece[2 * i] + piece[2 * i + 1]);
+      // Half scale: a lossy codec's overshoot would clip a full-scale square wave.
+      piece[2 * i + 1] = 0.5f * m_code[i];
+    }
+  }
   m_done += count;
   return piece;
 }

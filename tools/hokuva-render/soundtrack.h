@@ -9,6 +9,7 @@
 
 #include "hokuva_media/soundtrack.h"
 #include "sound_model.h"
+#include "timecode_track.h"
 
 namespace hokuva_render {
 
@@ -69,6 +70,9 @@ class soundtrack_t {
   soundtrack_t(std::vector<float> sound, std::vector<voice_t> voices, double from, std::size_t frames, int rate,
                std::unique_ptr<music_feed_t> music = nullptr);
   std::size_t frames() const { return m_frames; }
+  // From now on the sound is mixed down to the left and the timecode put on
+  // the right.
+  void put_timecode_right(std::unique_ptr<ltc_feed_t> timecode) { m_timecode = std::move(timecode); }
   // The next `count` frames (fewer at the end), interleaved stereo.
   std::vector<float> next(std::size_t count);
 
@@ -80,6 +84,8 @@ class soundtrack_t {
   int m_rate;
   std::unique_ptr<music_feed_t> m_music;  // mixed under the effect sounds when given
   limiter_t m_limiter;
+  std::unique_ptr<ltc_feed_t> m_timecode;
+  std::vector<float> m_code;
   std::size_t m_done = 0;
 };
 

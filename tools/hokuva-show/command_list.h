@@ -13,7 +13,8 @@ HOKUVA_SHOW_COMMAND(frame, "SHOW T",
 HOKUVA_SHOW_COMMAND(beats, "MUSIC [BEATS_PER_BAR]",
                     "analyse the music file MUSIC and print its beat map as a .beats file (4 beats per bar by default)")
 HOKUVA_SHOW_COMMAND(firing, "SCRIPT [--format generic|cobra] [--fps N] -o OUT",
-                    "write the firing script of the show script SCRIPT: one row per ignition, by time")
+                    "write the firing script of the show script SCRIPT: one row per ignition, by time "
+                    "(format and timecode rate default to the script's firing and timecode)")
 HOKUVA_SHOW_COMMAND(report, "SCRIPT -o OUT.pdf",
                     "write the show report of SCRIPT: products, rack charts, timeline, safety plan, warnings")
 HOKUVA_SHOW_COMMAND(effects, "[NAME] [--format text|json]",

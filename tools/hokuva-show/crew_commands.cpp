@@ -15,8 +15,9 @@ namespace hokuva_show {
 namespace {
 
 struct crew_arguments_t {
-  std::string script, out, format = "generic";
-  double fps = 30.0;
+  // Left out, the script's firing system and timecode rate.
+  std::string script, out, format;
+  double fps = 0.0;
 };
 
 // SCRIPT [--format F] [--fps N] -o OUT, in any order after SCRIPT.
@@ -57,10 +58,11 @@ int firing_command(const arguments_t& args) {
   int status = 0;
   if (!read_arguments("firing", args, true, a, status)) return status;
   hokuva::firing_format_t format;
-  if (!hokuva::firing_format_of_name(a.format, format))
+  if (!a.format.empty() && !hokuva::firing_format_of_name(a.format, format))
     return usage_error("firing", a.format, "unknown format (generic, cobra)");
   hokuva::compiled_script_t script;
   if (!hokuva::compile_script_file(a.script, script)) return 1;
+  if (a.format.empty()) hokuva::firing_format_of_name(script.firing.system, format);
   std::vector<hokuva::firing_error_t> errors;
   // Each failed check has been written with its cue's line.
   if (!hokuva::export_firing_script(hokuva::plan_from_script(script, a.fps), format, a.out, errors)) return 1;

@@ -182,6 +182,7 @@ void overlay_t::build(const overlay_state_t& state) {
   else
     ImGui::Text("%s  %s", format_show_time(state.showtime).c_str(), state.beat.c_str());
   ImGui::Text("%s", format_status(state.paused, m_rate.fps()).c_str());
+  if (!state.timecode.empty()) ImGui::Text("TC %s", state.timecode.c_str());
   ImGui::Text("speed %s", format_speed(state.speed).c_str());
   ImGui::Text("look %s", state.look.c_str());
   ImGui::Text("%zu points", state.points);

@@ -26,6 +26,8 @@ struct overlay_state_t {
   std::size_t points = 0;
   // A problem to show until it is mended (a script that no longer compiles).
   std::string message;
+  // "HH:MM:SS:FF" of the timecode a script's controller reads; empty without a script.
+  std::string timecode;
   // "bar 9.2" beside the time, when the show has a beat map.
   std::string beat;
   // Lines under the status, one each: what the recording keys will do.

@@ -21,6 +21,8 @@ void ViewWindow::watch_script() {
   const bool compiled = compile_script_file(*m_options.showfile, script, quiet);
   if (compiled) {
     take_script(script);
+    m_timecode_fps = script.firing.fps;
+    m_lead_in = script.firing.lead_in;
     if (!script.music.empty()) files.push_back(script.music);
   }
   m_script_watch.watch(std::move(files));
@@ -54,6 +56,8 @@ void ViewWindow::reload_script() {
   }
   m_script_error.clear();
   take_script(script);
+  m_timecode_fps = script.firing.fps;
+  m_lead_in = script.firing.lead_in;
   const float t = current_show_time();
   m_fireworks = std::move(script.show);
   raise_for_playing(m_fireworks);

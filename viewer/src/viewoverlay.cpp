@@ -1,4 +1,5 @@
 // The overlay of the viewer window: what it shows and what its timeline does.
+#include "hokuva/timecode.h"
 #include "viewglobals.h"
 #include "viewwindow.h"
 
@@ -19,6 +20,11 @@ void ViewWindow::toggle_overlay() {
   manager().PostRedisplay();
 }
 
+std::string ViewWindow::overlay_timecode(double show_seconds) const {
+  if (m_timecode_fps <= 0.0) return {};
+  return format_timecode(show_seconds + m_lead_in, m_timecode_fps);
+}
+
 void ViewWindow::draw_overlay() {
   overlay_state_t state;
   state.showtime = m_showtime / 1000000.0f;
@@ -27,6 +33,7 @@ void ViewWindow::draw_overlay() {
   state.look = look_name(m_look->kind());
   state.points = m_frame.points().size();
   state.message = m_script_error;
+  state.timecode = overlay_timecode(state.showtime);
   const recording_t& r = m_recording;
   if (r.beats)
     if (const beat_t* b = beat_at_or_before(*r.beats, state.showtime - r.music_start))

@@ -96,6 +96,10 @@ class ViewWindow : public gems::glutyAPI4 {
   file_watch_t m_script_watch;
   // The first error of the last compile that failed, "" once one succeeds.
   std::string m_script_error;
+  // The timecode of a loaded script, for the overlay; a rate of 0 without one.
+  double m_timecode_fps = 0.0, m_lead_in = 0.0;
+  // "HH:MM:SS:FF" of lead-in + show time; empty without a script.
+  std::string overlay_timecode(double show_seconds) const;
   // The view a script gives its audience, when it gives one.
   std::optional<camera_t> m_script_camera;
   // Cues and markers recorded while the script plays (cue_recording.cpp).

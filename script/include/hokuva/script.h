@@ -33,6 +33,11 @@ struct site_position_t {
   std::string name;
   libgr::position3_t at{};
   unsigned line = 0;
+  // Firing modules wired to this position, in the order their pins are
+  // taken; empty: numbered after every given module, as many as its shots
+  // need. `pins` is the size of each.
+  std::vector<unsigned> modules;
+  unsigned pins = 18;
 };
 
 // Eye and target in site metres (the scene adds launch_raise to z).
@@ -76,6 +81,18 @@ struct script_cue_t {
   // Its shells in show: [first_shell, first_shell + shell_count).
   std::size_t first_shell = 0, shell_count = 0;
   std::string note;
+  // The firing address the script gave this shot (the shots of a chase
+  // take the pins after the cue's); -1: assigned in order.
+  int module = -1, pin = -1;
+};
+
+// How the show is fired: the timecode its controller locks to, and the
+// firing system its script is written for.
+struct script_firing_t {
+  double fps = 30.0;  // 24, 25, 29.97 (drop frame) or 30
+  double lead_in = 10.0;  // seconds of timecode before show time 0
+  std::string system = "generic";  // "generic" or "cobra"
+  double resolution = 0.01;  // the system's smallest step, seconds
 };
 
 // A [music] section: the beat set by hand, which wins over the analysis.
@@ -95,6 +112,7 @@ struct compiled_script_t {
   // The beat map the cues were timed by; null when no cue needed one.
   std::shared_ptr<const beat_map_t> beats;
   std::uint64_t seed = 0;
+  script_firing_t firing;
   site_t site;
   // Shots in firing order (by launch time, then script order).
   std::vector<script_cue_t> cues;
