@@ -3,10 +3,12 @@
 // shown in the overlay.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "sound_music.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -101,6 +103,33 @@ TEST_F(ScriptReload, AScriptsOwnCameraIsTheStartCamera) {
   EXPECT_NEAR(view->m_camera.eye().y, -400.0f, 1e-3f);
   EXPECT_NEAR(view->m_camera.eye().z, 1002.0f, 1e-3f) << "site metres raised for playing";
   EXPECT_NEAR(view->m_camera.target().z, 1120.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// A script's soundtrack follows the script: naming other music, or saving the
+// music file itself anew, reopens it; the show keeps its time.
+TEST_F(ScriptReload, NewMusicReplacesTheSoundtrackTheScriptBrought) {
+  const fs::path dir = folder();
+  for (const char* name : {"first.wav", "second.wav"})
+    ASSERT_EQ(std::system(("sox -n -r 48000 -c 2 " + (dir / name).string() + " synth 20 sine 440 vol 0.1").c_str()), 0);
+  const std::string with_music = "[show]\ntitle = \"Music\"\nmusic = \"first.wav\"\n";
+  const std::string site = "\n[site]\naudience = [[-200, -150], [200, -150]]\n[[site.position]]\nname = \"B1\"\nat = [0, 0]\n";
+  write(m_script, with_music + site + s_one_cue);
+  ASSERT_TRUE(hokuva::open_music((dir / "first.wav").string(), 0.0f));
+  open({"--window", "--mute", m_script.string()});
+  EXPECT_EQ(hokuva::music_path(), (dir / "first.wav").string());
+
+  write(m_script, "[show]\ntitle = \"Music\"\nmusic = \"second.wav\"\n" + site + s_one_cue);
+  let_the_watch_look();
+  EXPECT_EQ(hokuva::music_path(), (dir / "second.wav").string()) << "the script names other music";
+  EXPECT_TRUE(view->m_script_error.empty()) << view->m_script_error;
+
+  write(m_script, "[show]\ntitle = \"Music\"\nmusic = \"missing.wav\"\n" + site + s_one_cue);
+  let_the_watch_look();
+  EXPECT_EQ(hokuva::music_path(), (dir / "second.wav").string()) << "music that cannot be opened leaves the old";
 }
 
 }  // namespace

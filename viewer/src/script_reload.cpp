@@ -1,15 +1,35 @@
 // Live reload of a show script: a save is compiled at once and the new show
 // takes over at the same show time; a script that no longer compiles leaves
 // the last good show playing, its error on standard error and in the overlay.
+#include <sys/stat.h>
+
+#include <string>
 #include <vector>
 
 #include "hokuva/script.h"
 #include "hokuva/script_path.h"
 #include "hokuva/show_physics.h"
+#include "sound_music.h"
 #include "viewglobals.h"
 #include "viewwindow.h"
 
 namespace hokuva {
+
+namespace {
+
+// What the music a script plays is: its file as it stands on disk, and where
+// the show starts it.
+std::string music_identity(const compiled_script_t& script) {
+  if (script.music.empty()) return {};
+  struct stat st {};
+  const bool there = ::stat(script.music.c_str(), &st) == 0;
+  return script.music + "|" + std::to_string(script.music_start) + "|" +
+         (there ? std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                      std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ino)
+                : std::string("missing"));
+}
+
+}  // namespace
 
 void ViewWindow::watch_script() {
   if (!m_options.showfile || !is_show_script(*m_options.showfile)) return;
@@ -20,6 +40,7 @@ void ViewWindow::watch_script() {
   // Its music too: a new soundtrack may move the cues timed to its beats.
   const bool compiled = compile_script_file(*m_options.showfile, script, quiet);
   if (compiled) {
+    m_music_identity = music_identity(script);
     take_script(script);
     m_timecode_fps = script.firing.fps;
     m_lead_in = script.firing.lead_in;
@@ -55,6 +76,15 @@ void ViewWindow::reload_script() {
     return;
   }
   m_script_error.clear();
+  // New music (another file, start or recording) replaces the soundtrack the
+  // script brought, never one the command line named.
+  const std::string music = music_identity(script);
+  if (music != m_music_identity && m_options.music.empty() && music_open() && !script.music.empty()) {
+    if (replace_music(script.music, static_cast<float>(script.music_start)))
+      m_music_identity = music;
+    else
+      m_script_error = "music not reloaded: " + script.music;
+  }
   take_script(script);
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;

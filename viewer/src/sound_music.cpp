@@ -58,6 +58,18 @@ bool open_music(const std::string& path, float offset) {
   return true;
 }
 
+bool music_open() { return s_state != nullptr; }
+
+std::string music_path() { return s_state ? s_state->track.path() : std::string(); }
+
+bool replace_music(const std::string& path, float offset) {
+  soundtrack_state_t* const old = s_state;
+  if (!open_music(path, offset)) return false;
+  // Its stream stops before its decoder goes.
+  delete old;
+  return true;
+}
+
 void follow_music(ViewWindow& w) {
   soundtrack_state_t* st = s_state;
   if (!st || st->unplayable) return;

@@ -10,6 +10,13 @@ class ViewWindow;
 
 // Reads the soundtrack's header; false after one line saying what is wrong.
 bool open_music(const std::string& path, float offset);
+// Whether a soundtrack is open, and the file it was opened from.
+bool music_open();
+std::string music_path();
+// Another soundtrack in place of the open one (a script's music changed on
+// disk): the old one stops; false, and the old one plays on, when the new
+// one cannot be opened.
+bool replace_music(const std::string& path, float offset);
 // Before the frame's show time is read: the music follows pause, seeks,
 // Enter and speed (silent at speeds other than 1), and sets the show clock.
 void follow_music(ViewWindow& window);

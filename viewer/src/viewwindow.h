@@ -100,6 +100,8 @@ class ViewWindow : public gems::glutyAPI4 {
   double m_timecode_fps = 0.0, m_lead_in = 0.0;
   // "HH:MM:SS:FF" of lead-in + show time; empty without a script.
   std::string overlay_timecode(double show_seconds) const;
+  // The music the script's soundtrack was opened from (file, start, stamp).
+  std::string m_music_identity;
   // The view a script gives its audience, when it gives one.
   std::optional<camera_t> m_script_camera;
   // Cues and markers recorded while the script plays (cue_recording.cpp).
