@@ -37,13 +37,10 @@ void main()
 	if (d >= halo) discard;
 	// 0 at the tail end, 1 at the head.
 	float a = streak > 0.0 ? s / streak : 1.0;
-	float intensity;
-	if (shell > 0.5) {
-		intensity = profile(d) * (0.1 + 0.9 * a * a);
-	} else {
+	float intensity = profile(d) * (shell > 0.5 ? 0.1 + 0.9 * a * a : TrailStrength * a * a);
+	if (shell < 0.5) {
 		float dh = length(vec2(local.x - streak, local.y));
-		float head = dh < halo ? profile(dh) : 0.0;
-		intensity = max(head, TrailStrength * a * a * profile(d));
+		if (dh < halo) intensity += profile(dh);
 	}
 	FragmentColor = vec4(light * intensity, intensity);
 }

@@ -15,7 +15,7 @@ uniform float SkyStrength;
 uniform float Exposure;
 
 // Where a core starts to whiten, in the brightest channel's light.
-const float whiten_from = 2.0;
+const float whiten_from = 4.0;
 
 vec3 sky_light(vec2 ndc);
 vec3 sky_light_with(vec2 ndc, float glow_share);
@@ -46,6 +46,6 @@ void main()
 	// whitens, as a film or an eye overwhelmed by it does.
 	vec3 hue = light / peak;
 	hue *= hue;
-	hue = mix(hue, vec3(1.0), clamp((peak - whiten_from) / (4.0 * whiten_from), 0.0, 0.6));
+	hue = mix(hue, vec3(1.0), clamp((peak - whiten_from) / (4.0 * whiten_from), 0.0, 0.25));
 	FragmentColor = vec4(sqrt((1.0 - exp(-peak)) * hue), 1.0);
 }

@@ -210,9 +210,12 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
   const night_sprite_size_t size = night_sprite_size(p.size, head_clip.w, frame.projection.m[0], w, settings);
   const float diameter = size.diameter, clamped = size.clamped, core = size.core, halo = size.halo;
 
-  const bool shell = m.shell > 0.5f;
-  const float span = night_span(settings, shell, streak_time);
-  const libgr::vector3w_t back = libgr::vector3w_t{m.velocity.x * span, m.velocity.y * span, m.velocity.z * span, 0.0f} * viewprojection;
+  // A motion that is no number is none.
+  const bool moves = std::isfinite(m.velocity.x) && std::isfinite(m.velocity.y) && std::isfinite(m.velocity.z);
+  const bool shell = moves && m.shell > 0.5f;
+  const float span = moves ? night_span(settings, shell, streak_time) : 0.0f;
+  const libgr::direction3_t v = moves ? m.velocity : libgr::direction3_t{};
+  const libgr::vector3w_t back = libgr::vector3w_t{v.x * span, v.y * span, v.z * span, 0.0f} * viewprojection;
   const libgr::vector3w_t tail_clip{head_clip.x - back.x, head_clip.y - back.y, head_clip.z - back.z, head_clip.w - back.w};
   night_pixel_t tail = tail_clip.w > 0.0f ? night_to_pixels(tail_clip, w, h) : head;
   float len = std::hypot(head.x - tail.x, head.y - tail.y);
@@ -246,7 +249,10 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
   for (int k = 0; k <= steps; ++k) {
     const float a = static_cast<float>(k) / static_cast<float>(steps);
     float light = (k == 0 || k == steps ? 0.5f : 1.0f) * piece * fade(a);
-    if (k == steps) light += disc;
+    // The streak's round ends, and a star's own core and halo at its head.
+    // A streak of no length is all head (a = 1).
+    if (k == 0) light += 0.5f * disc * fade(len > 0.0f ? 0.0f : 1.0f);
+    if (k == steps) light += 0.5f * disc * fade(1.0f) + (shell ? 0.0f : disc);
     splat(tail.x + (head.x - tail.x) * a, tail.y + (head.y - tail.y) * a, light * emitted);
   }
 }

@@ -40,8 +40,8 @@ struct night_settings_t {
   float flash_size = 9.0f;
   // Light the ground catches from the stars above it, per unit of their
   // light, and how many stars' light a flash counts for.
-  float ground_light = 0.0003f;
-  float flash_ground = 40.0f;
+  float ground_light = 1.5e-6f;
+  float flash_ground = 3000.0f;
 
   float exposure = 1.0f;
   // Tone-map only the parts of the picture near light, copying the sky
