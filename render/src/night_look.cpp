@@ -12,8 +12,8 @@ namespace {
 constexpr double most_of_the_picture = 2.0 / 3.0;
 // The colour of a burst's flash: the white of burning magnesium, a little warm.
 constexpr libgr::color3a_t flash_colour{1.0f, 0.92f, 0.8f, 1.0f};
-// Less ground light than this is the ground's own.
-constexpr float unlit_ground = 1e-4f;
+// Any light on the ground changes the picture outside the light's parts.
+constexpr float unlit_ground = 0.0f;
 
 }  // namespace
 
