@@ -20,6 +20,12 @@ class night_bloom_t {
   static bool fits(int w, int h) { return night_glow_t::fits(w, h); }
   // Starts the light over, for a w x h picture.
   void begin(int w, int h) { m_glow.reset(w, h); }
+  // While held, each upload keeps every texel's brightest glow since the
+  // hold began (a long exposure), so the sky between trails stays dark.
+  void hold(bool on) {
+    m_holding = on;
+    m_held.clear();
+  }
   // Adds the light of a frame's stars, drawn as night_sprites_t draws them.
   void add(const primitive_t* points, const motion_t* motion, std::size_t count, const frame_input_t& frame,
            const night_settings_t& settings) {
@@ -42,6 +48,8 @@ class night_bloom_t {
  private:
 
   night_glow_t m_glow;
+  bool m_holding = false;
+  std::vector<float> m_held;
   // Single precision: the CPU's floats as they are.
   float_target_t m_texture;
 };

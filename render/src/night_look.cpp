@@ -1,6 +1,7 @@
 #include "night_look.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hokuva {
 
@@ -9,6 +10,10 @@ namespace {
 // Above this share of the picture near light, tone-mapping it all costs
 // less than copying the sky around the parts and drawing them one by one.
 constexpr double most_of_the_picture = 2.0 / 3.0;
+// The colour of a burst's flash: the white of burning magnesium, a little warm.
+constexpr libgr::color3a_t flash_colour{1.0f, 0.92f, 0.8f, 1.0f};
+// Any light on the ground changes the picture outside the light's parts.
+constexpr float unlit_ground = 0.0f;
 
 }  // namespace
 
@@ -32,15 +37,67 @@ void night_look_t::update(const primitive_t* points, const motion_t* motion, std
     m_motion.assign(motion, motion + count);
   else
     m_motion.clear();
+  m_stars = count;
+  m_flashing = false;
+}
+
+void night_look_t::add_flashes(const frame_input_t& frame) {
+  m_points.resize(m_stars);
+  if (m_motion.size() > m_stars) m_motion.resize(m_stars);
+  const bool had_flashes = m_flashing;
+  m_flashing = false;
+  if (frame.bursts && m_settings.flash_time > 0.0f && frame.count >= m_stars) {
+    for (const burst_t& b : *frame.bursts) {
+      const float age = frame.time - b.time;
+      if (!(age >= 0.0f && age < m_settings.flash_time)) continue;
+      const float fade = 1.0f - age / m_settings.flash_time;
+      primitive_t p;
+      p.position = b.point;
+      p.size = m_settings.flash_size / m_settings.core_scale;
+      p.color = flash_colour;
+      p.color.a = m_settings.flash_light * fade * fade;
+      m_points.push_back(p);
+      // A flash stands still.
+      if (!m_motion.empty() || m_stars == 0) m_motion.push_back({});
+      m_flashing = true;
+    }
+  }
+  // The sprites hold what they draw: the flashes go up with the stars, and
+  // once they are over the stars alone go up again.
+  if (m_flashing || had_flashes)
+    m_sprites.update(m_points.data(), m_motion.size() == m_points.size() ? m_motion.data() : nullptr, m_points.size());
+}
+
+void night_look_t::light_ground(const frame_input_t& frame) {
+  float sum[3] = {0.0f, 0.0f, 0.0f};
+  const std::size_t count = std::min(frame.count, m_stars);
+  for (std::size_t i = 0; i < m_points.size(); ++i) {
+    if (i >= count && i < m_stars) continue;
+    const libgr::color3a_t& c = m_points[i].color;
+    // A flash stands for the many stars it lights at once.
+    const float k = i < m_stars ? 1.0f : m_settings.flash_ground;
+    sum[0] += k * c.r * c.a;
+    sum[1] += k * c.g * c.a;
+    sum[2] += k * c.b * c.a;
+  }
+  for (int c = 0; c < 3; ++c) {
+    const float now = std::isfinite(sum[c]) ? std::max(0.0f, sum[c]) * m_settings.ground_light : 0.0f;
+    m_ground_light[c] = m_exposing && !m_fresh ? std::max(m_ground_light[c], now) : now;
+  }
+  m_tonemap.set_ground_light(m_ground_light[0], m_ground_light[1], m_ground_light[2]);
 }
 
 // The target keeps the light of every frame until the exposure ends.
 void night_look_t::begin_exposure(int, int) {
   m_exposing = true;
   m_fresh = true;
+  m_bloom.hold(true);
 }
 
-void night_look_t::end_exposure() { m_exposing = false; }
+void night_look_t::end_exposure() {
+  m_exposing = false;
+  m_bloom.hold(false);
+}
 
 night_region_t night_look_t::light_region(const frame_input_t& frame, bool fresh) {
   night_region_t light;
@@ -69,19 +126,25 @@ void night_look_t::render(const frame_input_t& frame) {
   glDisable(GL_CULL_FACE);
   const bool resized = m_scene.resize(frame.width, frame.height);
   const bool fresh = !m_exposing || m_fresh || resized;
-  if (fresh) {
-    clear_scene(resized);
-    m_bloom.begin(frame.width, frame.height);
-  }
+  if (fresh) clear_scene(resized);
+  // The glow is each frame's own; a long exposure holds its brightest.
+  m_bloom.begin(frame.width, frame.height);
+  if (fresh && m_exposing) m_bloom.hold(true);
+  add_flashes(frame);
+  light_ground(frame);
   m_fresh = false;
-  const night_region_t light = light_region(frame, fresh);
+  frame_input_t drawn = frame;
+  drawn.count = std::min(frame.count, m_stars) + (m_points.size() - m_stars);
+  const bool ground_lit = std::max({m_ground_light[0], m_ground_light[1], m_ground_light[2]}) > unlit_ground;
+  const night_region_t light = light_region(drawn, fresh);
   const night_region_t lit = light.widened(night_bloom_t::s_reach_cells);
   const bool glows = night_bloom_t::fits(frame.width, frame.height);
   // Only the parts near light are drawn, the rest is the sky kept aside,
   // made once the camera has held still for a frame: while it moves, the
   // whole picture.
   const night_sky_key_t sky{frame.width, frame.height, frame.model, frame.projection, frame.ground, m_settings.exposure};
-  bool in_parts = glows && lit.share() <= most_of_the_picture;
+  // A lit ground changes the picture outside the light's parts.
+  bool in_parts = glows && !ground_lit && lit.share() <= most_of_the_picture;
   if (in_parts && !m_tonemap.has_sky(sky)) {
     if (sky == m_last_sky)
       m_tonemap.make_sky(m_bloom.sky_share(frame.model, frame.projection), sky);
@@ -95,11 +158,11 @@ void night_look_t::render(const frame_input_t& frame) {
   m_scene.bind();
   GLuint bloom = 0;
   if (!dark) {
-    m_sprites.draw(frame, m_settings);
+    m_sprites.draw(drawn, m_settings, m_exposing);
     // The rasteriser draws the stars while their glow is worked out.
     glFlush();
-    const std::size_t count = std::min(frame.count, m_points.size());
-    m_bloom.add(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, frame, m_settings);
+    const std::size_t count = std::min(drawn.count, m_points.size());
+    m_bloom.add(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, drawn, m_settings);
     m_bloom.spread(frame.model, frame.projection);
     bloom = m_bloom.upload();
   }

@@ -15,13 +15,34 @@ struct night_settings_t {
   float halo_scale = 4.0f;
   float halo_strength = 0.08f;
   float brightness = 1.6f;
-  // Show seconds of the glowing tail behind a rising shell.
+  // Show seconds of the glowing tail behind a rising shell, and the light of
+  // a shell against a star's: a thin comet, dimmer than its burst.
   float tail_time = 0.25f;
+  float shell_light = 0.35f;
+  // Show seconds of the trail a star leaves along the path it has just
+  // flown, fading to nothing at its end, and the trail's light next to the
+  // star relative to its core.
+  float trail_time = 0.18f;
+  float trail_strength = 0.45f;
   // Longest streak or tail, in pixels.
   float max_streak = 160.0f;
   // A frame lasting longer than this still streaks over this long only.
   float max_streak_time = 1.0f / 30.0f;
+  // Flicker (glitter) for effects that ask for it: how deep it dips each
+  // star's light (0 for none) and how many times a second, from show time.
+  float flicker_depth = 0.0f;
+  float flicker_rate = 9.0f;
   float bloom_strength = 0.6f;
+  // The flash of a burst: show seconds it lasts, its light relative to a
+  // star's core and its size in show units.
+  float flash_time = 0.08f;
+  float flash_light = 6.0f;
+  float flash_size = 9.0f;
+  // Light the ground catches from the stars above it, per unit of their
+  // light, and how many stars' light a flash counts for.
+  float ground_light = 1.5e-6f;
+  float flash_ground = 3000.0f;
+
   float exposure = 1.0f;
   // Tone-map only the parts of the picture near light, copying the sky
   // kept from an earlier frame elsewhere; false tone-maps the whole

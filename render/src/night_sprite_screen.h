@@ -42,4 +42,10 @@ inline night_sprite_size_t night_sprite_size(float size, float clip_w, float pro
   return s;
 }
 
+// Show seconds behind a star that its streak reaches back: a rising shell's
+// tail, else the longer of its trail and the frame's streak.
+inline float night_span(const night_settings_t& settings, bool shell, float streak_time) {
+  return shell ? settings.tail_time : std::max(streak_time, settings.trail_time);
+}
+
 }  // namespace hokuva

@@ -88,7 +88,7 @@ void night_sprites_t::update(const primitive_t* points, const motion_t* motion, 
   m_moving = motion != nullptr;
 }
 
-void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& settings) const {
+void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& settings, bool held) const {
   if (!m_init) return;
   const std::size_t count = std::min(frame.count, m_count);
   if (count == 0) return;
@@ -112,6 +112,12 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
   glUniform1f(at("HaloStrength"), settings.halo_strength);
   glUniform1f(at("Brightness"), settings.brightness);
   glUniform1f(at("MaxStreak"), settings.max_streak);
+  glUniform1f(at("TrailTime"), settings.trail_time);
+  glUniform1f(at("TrailStrength"), settings.trail_strength);
+  glUniform1f(at("ShellLight"), settings.shell_light);
+  glUniform1f(at("Time"), frame.time);
+  glUniform1f(at("FlickerDepth"), settings.flicker_depth);
+  glUniform1f(at("FlickerRate"), settings.flicker_rate);
 
   glBindVertexArray(as_points ? m_point_vao : m_vao);
   // Without motion every star reads one still, non-shell motion.
@@ -122,7 +128,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
     glVertexAttrib4f(motion_attribute, 0.0f, 0.0f, 0.0f, 0.0f);
   }
   glEnable(GL_BLEND);
-  glBlendEquation(GL_FUNC_ADD);
+  glBlendEquation(held ? GL_MAX : GL_FUNC_ADD);
   glBlendFunc(GL_ONE, GL_ONE);
   if (as_points) {
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -132,6 +138,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
   }
   glDisable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
   glBindVertexArray(0);
   glUseProgram(0);
 }

@@ -25,8 +25,9 @@ class night_sprites_t {
   // are drawn still.
   void update(const primitive_t* points, const motion_t* motion, std::size_t count);
   // Draws the first count uploaded stars into a w x h viewport; a frame of
-  // dt show seconds streaks them over that time.
-  void draw(const frame_input_t& frame, const night_settings_t& settings) const;
+  // dt show seconds streaks them over that time. Held, each pixel keeps
+  // the brightest light drawn on it instead of adding (a long exposure).
+  void draw(const frame_input_t& frame, const night_settings_t& settings, bool held = false) const;
   void destroy();
 
  private:

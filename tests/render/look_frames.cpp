@@ -1,5 +1,6 @@
 #include "look_frames.h"
 
+#include "hokuva/show_frame.h"
 #include "hokuva/show_physics.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/evaluate_literal.h"
@@ -67,7 +68,11 @@ std::vector<unsigned char> look_frames::at(std::vector<hokuva::firework_t>& show
   hokuva::evaluate_motion(show, t, motion);
   m_look->update(points.data(), motion.data(), points.size());
   glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-  m_look->render(frame(points.size(), dt));
+  const std::vector<hokuva::burst_t> bursts = hokuva::show_bursts(show);
+  hokuva::frame_input_t f = frame(points.size(), dt);
+  f.time = t;
+  f.bursts = &bursts;
+  m_look->render(f);
   return read();
 }
 
