@@ -257,6 +257,22 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
   }
 }
 
+void night_glow_t::add_cloud(float x, float y, float radius, texel_t light) {
+  if (m_near_w == 0 || !(radius > 0.0f) || !std::isfinite(x + y + radius)) return;
+  // At most 8 x 8 points: the far level smooths what lies between them.
+  const float step = std::max(4.0f, radius / 4.0f);
+  const int n = static_cast<int>(radius / step);
+  const float area = (static_cast<float>(m_width) / static_cast<float>(m_near_w)) *
+                     (static_cast<float>(m_height) / static_cast<float>(m_near_h));
+  int inside = 0;
+  for (int j = -n; j <= n; ++j)
+    for (int i = -n; i <= n; ++i) inside += i * i + j * j <= n * n;
+  const texel_t each = (pi * radius * radius / area / static_cast<float>(inside)) * light;
+  for (int j = -n; j <= n; ++j)
+    for (int i = -n; i <= n; ++i)
+      if (i * i + j * j <= n * n) splat(x + static_cast<float>(i) * step, y + static_cast<float>(j) * step, each);
+}
+
 void night_glow_t::add_stars(const primitive_t* points, const motion_t* motion, std::size_t count,
                              const frame_input_t& frame, const night_settings_t& settings) {
   if (m_near_w == 0 || frame.width != m_width || frame.height != m_height) return;

@@ -2,6 +2,8 @@
 // The night look's constants in one place: sizes in pixels or show units,
 // light in the scene's linear units (1 is a star's core before tone mapping).
 
+#include "hokuva/look.h"
+
 namespace hokuva {
 
 struct night_settings_t {
@@ -39,9 +41,27 @@ struct night_settings_t {
   float flash_light = 6.0f;
   float flash_size = 9.0f;
   // Light the ground catches from the stars above it, per unit of their
-  // light, and how many stars' light a flash counts for.
-  float ground_light = 1.5e-6f;
+  // light, and how many stars' light a flash counts for; the ground keeps
+  // only ground_colour of the stars' own hue, the rest a cool grey.
+  float ground_light = 4.0e-7f;
   float flash_ground = 3000.0f;
+  float ground_colour = 0.35f;
+  // In a long exposure the glow of each frame is held at this share of its
+  // light: the trails keep a soft edge while the sky between them stays dark.
+  float exposure_glow = 0.15f;
+  // Smoke: show seconds a burst's cloud lasts, its size in show units when
+  // it is made and when it ends, its own faint light, and how much light it
+  // gives back of a flash and of the burst's stars around it.
+  float smoke_time = 6.0f;
+  float smoke_size = 30.0f;
+  float smoke_growth = 40.0f;
+  float smoke_light = 0.002f;
+  float smoke_flash = 0.08f;
+  float smoke_stars = 0.012f;
+  // Show seconds over which the stars of a burst burn out, for the light
+  // they leave on its smoke.
+  float smoke_star_time = 1.5f;
+  site_settings_t site;
 
   float exposure = 1.0f;
   // Tone-map only the parts of the picture near light, copying the sky

@@ -1,5 +1,5 @@
 // The night look's light over a show: the flash of a burst on the ground, a
-// red star's halo, a trail without gaps.
+// red star's halo, a trail without gaps, a long exposure over a dark sky.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "hokuva/show_frame.h"
 #include "look_frames.h"
+#include "png_file.h"
 #include "night_look.h"
 #include "test_support/gl_window.h"
 
@@ -42,6 +43,8 @@ class night_show_light : public ::testing::Test {
 };
 
 int brightest(const unsigned char* p) { return std::max({p[0], p[1], p[2]}); }
+// A pixel no brighter than this reads as night sky.
+constexpr int near_black = 32;
 
 // The mean brightest channel over the picture's bottom rows: the ground as
 // the viewer's camera sees it.
@@ -112,6 +115,26 @@ TEST_F(night_show_light, a_trail_has_no_gap_between_samples_of_the_path) {
   const int lo = head - left > right - head ? left : head, hi = head - left > right - head ? head : right;
   ASSERT_GT(hi - lo, 20) << "a trail, not a dot";
   for (int x = lo + 4; x < hi - 4; ++x) EXPECT_GE(at(x), 0.5f * std::min(at(x - 3), at(x + 3))) << x;
+}
+
+// Trails build up over a long exposure while the sky between them stays
+// dark: most of the picture is still near black after eight seconds.
+TEST_F(night_show_light, a_long_exposure_of_the_show_keeps_most_of_the_frame_near_black) {
+  std::vector<hokuva::firework_t> show = look_frames::builtin_show();
+  m_frames->look().begin_exposure(W, H);
+  std::vector<unsigned char> picture;
+  for (int frame = 0; frame <= 8 * 30; ++frame) picture = m_frames->at(show, frame / 30.0f, 1.0f / 30.0f);
+  m_frames->look().end_exposure();
+  std::size_t black = 0, lit = 0;
+  for (std::size_t k = 0; k < picture.size(); k += 4) {
+    const int b = brightest(&picture[k]);
+    black += b <= near_black;
+    lit += b >= 96;
+  }
+  const double share = static_cast<double>(black) / (W * H);
+  EXPECT_GE(share, 0.6);
+  EXPECT_GT(lit, 500u) << "trails built up";
+  if (HasFailure()) write_png("night_long_exposure.png", from_framebuffer(picture, W, H));
 }
 
 }  // namespace

@@ -30,6 +30,15 @@ struct burst_t {
   libgr::color3a_t color{};
 };
 
+// The site of a show as a look draws it: the wind that drifts the smoke
+// (show units per second along x and y) and an optional water plane in
+// front of the site that mirrors the sky. A script's [site] sets it.
+struct site_settings_t {
+  bool water = false;
+  float wind_x = 1.5f;
+  float wind_y = 0.0f;
+};
+
 // One frame's picture: the first count points given to update(), seen
 // through these matrices, drawn width x height into framebuffer target
 // (0 for the window), which the caller has bound.
@@ -65,6 +74,8 @@ class look_t {
   virtual void end_exposure() = 0;
   virtual bool exposing() const = 0;
   virtual void render(const frame_input_t& frame) = 0;
+  // The site: looks without smoke or water ignore it.
+  virtual void set_site(const site_settings_t&) {}
 };
 
 // A look owning all its OpenGL objects; init() needs a current context.
