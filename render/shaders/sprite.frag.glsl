@@ -18,6 +18,10 @@ layout (location = 0) out vec4 FragmentColor;
 
 uniform float HaloStrength;
 uniform float TrailStrength;
+// The share of the streak, from its head, that the star crossed during the
+// frame: drawn as bright as the head in a long exposure, whose frames keep
+// their brightest light, so that the held heads join into a line; 0 else.
+uniform float HeldShare;
 
 float profile(float d)
 {
@@ -39,7 +43,8 @@ void main()
 	float a = streak > 0.0 ? s / streak : 1.0;
 	float intensity = profile(d) * (shell > 0.5 ? 0.1 + 0.9 * a * a : TrailStrength * a * a);
 	if (shell < 0.5) {
-		float dh = length(vec2(local.x - streak, local.y));
+		float h = clamp(local.x, streak * (1.0 - HeldShare), streak);
+		float dh = length(vec2(local.x - h, local.y));
 		if (dh < halo) intensity += profile(dh);
 	}
 	FragmentColor = vec4(light * intensity, intensity);

@@ -132,6 +132,7 @@ night_glow_t::taps_t night_glow_taps(int in, int out, const std::vector<float>& 
 
 void night_glow_t::reset(int w, int h) {
   m_lit = false;
+  m_clouds.clear();
   if (w != m_width || h != m_height) {
     m_width = w;
     m_height = h;
@@ -259,18 +260,43 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
 
 void night_glow_t::add_cloud(float x, float y, float radius, texel_t light) {
   if (m_near_w == 0 || !(radius > 0.0f) || !std::isfinite(x + y + radius)) return;
-  // At most 8 x 8 points: the far level smooths what lies between them.
-  const float step = std::max(4.0f, radius / 4.0f);
-  const int n = static_cast<int>(radius / step);
-  const float area = (static_cast<float>(m_width) / static_cast<float>(m_near_w)) *
-                     (static_cast<float>(m_height) / static_cast<float>(m_near_h));
-  int inside = 0;
-  for (int j = -n; j <= n; ++j)
-    for (int i = -n; i <= n; ++i) inside += i * i + j * j <= n * n;
-  const texel_t each = (pi * radius * radius / area / static_cast<float>(inside)) * light;
-  for (int j = -n; j <= n; ++j)
-    for (int i = -n; i <= n; ++i)
-      if (i * i + j * j <= n * n) splat(x + static_cast<float>(i) * step, y + static_cast<float>(j) * step, each);
+  m_clouds.push_back({x, y, radius, light});
+}
+
+// The clouds go into the far level only, so that they stay soft: points
+// a far texel (16 pixels) apart over each disc, at most 12 x 12 of them.
+void night_glow_t::splat_clouds(std::vector<unsigned char>& far_lit) {
+  const float to_far_x = static_cast<float>(m_far_w) / static_cast<float>(m_width);
+  const float to_far_y = static_cast<float>(m_far_h) / static_cast<float>(m_height);
+  // The far level's texels are spread over near texels when enlarged: a
+  // texel there holds the mean of the near light it stands for.
+  const float far_area = 1.0f / (to_far_x * to_far_y);
+  for (const cloud_t& c : m_clouds) {
+    const float step = std::max(1.0f / to_far_x, c.radius / 6.0f);
+    const int n = static_cast<int>(c.radius / step);
+    int inside = 0;
+    for (int j = -n; j <= n; ++j)
+      for (int i = -n; i <= n; ++i) inside += i * i + j * j <= n * n;
+    const texel_t each = (pi * c.radius * c.radius / far_area / static_cast<float>(inside)) * c.light;
+    for (int j = -n; j <= n; ++j)
+      for (int i = -n; i <= n; ++i) {
+        if (i * i + j * j > n * n) continue;
+        const float u = (c.x + static_cast<float>(i) * step) * to_far_x - 0.5f;
+        const float v = (c.y + static_cast<float>(j) * step) * to_far_y - 0.5f;
+        const float u0 = std::floor(u), v0 = std::floor(v);
+        if (!(u0 >= -1.0f && u0 < static_cast<float>(m_far_w) && v0 >= -1.0f && v0 < static_cast<float>(m_far_h)))
+          continue;
+        const int i0 = static_cast<int>(u0), j0 = static_cast<int>(v0);
+        const float fu = u - u0, fv = v - v0;
+        for (int dj = 0; dj < 2; ++dj)
+          for (int di = 0; di < 2; ++di) {
+            const int fi = i0 + di, fj = j0 + dj;
+            if (fi < 0 || fi >= m_far_w || fj < 0 || fj >= m_far_h) continue;
+            m_far[static_cast<std::size_t>(fj) * m_far_w + fi] += (dj ? fv : 1.0f - fv) * (di ? fu : 1.0f - fu) * each;
+            far_lit[static_cast<std::size_t>(fj)] = 1;
+          }
+      }
+  }
 }
 
 void night_glow_t::add_stars(const primitive_t* points, const motion_t* motion, std::size_t count,
@@ -306,7 +332,7 @@ const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, c
   const bool new_share = sky_share(model, projection);
   const int nw = m_near_w, nh = m_near_h, fw = m_far_w, fh = m_far_h;
   std::vector<unsigned char> far_lit(static_cast<std::size_t>(fh), 0);
-  const bool lit = with_light && m_lit;
+  const bool lit = with_light && (m_lit || !m_clouds.empty());
   if (lit) {
     // The far level along columns (whole rows at a time, the cheaper way
     // round), then rows; enlarged along rows here and along columns below,
@@ -315,6 +341,7 @@ const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, c
       far_lit[static_cast<std::size_t>(j)] = resample_column(
           m_near, m_far_columns.data() + static_cast<std::ptrdiff_t>(j) * nw, m_far_y, j, nw, m_near_rows_lit);
     resample_rows(m_far_columns, m_far, m_far_x, fh, nw, far_lit);
+    splat_clouds(far_lit);
     resample_rows(m_far, m_up_rows, m_up_x, fh, fw, far_lit);
   }
   std::vector<texel_t> row(static_cast<std::size_t>(nw));

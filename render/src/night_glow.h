@@ -31,7 +31,7 @@ class night_glow_t {
   void add_stars(const primitive_t* points, const motion_t* motion, std::size_t count, const frame_input_t& frame,
                  const night_settings_t& settings);
   // Adds a cloud of mean light light per pixel over a disc of radius
-  // pixels around pixel (x, y), gathered at points a near texel or more apart.
+  // pixels around pixel (x, y), to the far level alone: soft, never sharp.
   void add_cloud(float x, float y, float radius, texel_t light);
   bool has_light() const { return m_lit; }
 
@@ -63,6 +63,12 @@ class night_glow_t {
 
  private:
   void splat(float x, float y, texel_t light);
+  void splat_clouds(std::vector<unsigned char>& far_lit);
+  struct cloud_t {
+    float x, y, radius;
+    texel_t light;
+  };
+  std::vector<cloud_t> m_clouds;
   void add_star(const primitive_t& p, const motion_t& m, const libgr::matrix3w_t& viewprojection,
                 const frame_input_t& frame, const night_settings_t& settings, float streak_time);
   // Recomputes the sky's share if the camera moved; true if it did.

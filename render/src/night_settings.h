@@ -44,19 +44,23 @@ struct night_settings_t {
   // light, and how many stars' light a flash counts for; the ground keeps
   // only ground_colour of the stars' own hue, the rest a cool grey.
   float ground_light = 4.0e-7f;
-  float flash_ground = 3000.0f;
+  float flash_ground = 12000.0f;
   float ground_colour = 0.35f;
   // In a long exposure the glow of each frame is held at this share of its
   // light: the trails keep a soft edge while the sky between them stays dark.
   float exposure_glow = 0.15f;
+  // How much brighter a long exposure draws the stars: film gathers a
+  // star's light over the time it lingers on a pixel, where each frame
+  // holds only its brightest; the sky, drawn apart, stays as dark.
+  float exposure_gain = 3.0f;
   // Smoke: show seconds a burst's cloud lasts, its size in show units when
   // it is made and when it ends, its own faint light, and how much light it
   // gives back of a flash and of the burst's stars around it.
   float smoke_time = 6.0f;
-  float smoke_size = 30.0f;
+  float smoke_size = 16.0f;
   float smoke_growth = 40.0f;
   float smoke_light = 0.002f;
-  float smoke_flash = 0.08f;
+  float smoke_flash = 0.015f;
   float smoke_stars = 0.012f;
   // Show seconds over which the stars of a burst burn out, for the light
   // they leave on its smoke.

@@ -104,16 +104,21 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
   // Row vectors: view x reaches clip x through element (0, 0).
   glUniform1f(at("ProjectionScale"), frame.projection.m[0]);
   glUniform2f(at("Viewport"), static_cast<float>(frame.width), static_cast<float>(frame.height));
-  glUniform1f(at("StreakTime"), std::clamp(frame.dt, 0.0f, settings.max_streak_time));
+  const float streak_time = std::clamp(frame.dt, 0.0f, settings.max_streak_time);
+  glUniform1f(at("StreakTime"), streak_time);
   glUniform1f(at("TailTime"), settings.tail_time);
   glUniform1f(at("CoreScale"), settings.core_scale);
   glUniform2f(at("CoreRange"), settings.min_core, settings.max_core);
   glUniform1f(at("HaloScale"), settings.halo_scale);
-  glUniform1f(at("HaloStrength"), settings.halo_strength);
-  glUniform1f(at("Brightness"), settings.brightness);
+  // A long exposure holds the cores' lines; the held glow gives them their
+  // soft edge, where halos held frame after frame would fill the sky.
+  glUniform1f(at("HaloStrength"), held ? 0.0f : settings.halo_strength);
+  glUniform1f(at("Brightness"), settings.brightness * (held ? settings.exposure_gain : 1.0f));
   glUniform1f(at("MaxStreak"), settings.max_streak);
   glUniform1f(at("TrailTime"), settings.trail_time);
   glUniform1f(at("TrailStrength"), settings.trail_strength);
+  const float span = std::max(streak_time, settings.trail_time);
+  glUniform1f(at("HeldShare"), held && span > 0.0f ? streak_time / span : 0.0f);
   glUniform1f(at("ShellLight"), settings.shell_light);
   glUniform1f(at("Time"), frame.time);
   glUniform1f(at("FlickerDepth"), settings.flicker_depth);

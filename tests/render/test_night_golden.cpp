@@ -1,14 +1,20 @@
-// Golden images of the night look: the built-in show at three moments, as
-// the viewer's camera sees it, against committed PNGs. A deliberate change
+// Golden images of the night look: the built-in show at chosen moments (as
+// it rises, the flash of its burst, its stars flying out, its smoke lit
+// after it, its falling stars, a long exposure seen from the audience),
+// against committed PNGs. A deliberate change
 // of the look rewrites them: HOKUVA_UPDATE_GOLDEN=1 test_render.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "hokuva/camera.h"
+#include "hokuva/show_bounds.h"
+#include "hokuva/show_frame.h"
 #include "look_frames.h"
 #include "png_file.h"
 #include "test_support/gl_window.h"
@@ -27,6 +33,10 @@ constexpr int outlier_tolerance = 48;
 struct moment_t {
   const char* name;
   float t;
+  // Show seconds after the first burst rather than after the start.
+  bool after_burst = false;
+  // A long exposure from the start to t, seen from the audience.
+  bool exposure = false;
 };
 
 class night_golden : public ::testing::TestWithParam<moment_t> {};
@@ -43,7 +53,22 @@ TEST_P(night_golden, matches_the_committed_image) {
   {
     look_frames frames(hokuva::look_kind_t::night, W, H);
     std::vector<hokuva::firework_t> show = look_frames::builtin_show();
-    image = from_framebuffer(frames.at(show, GetParam().t), W, H);
+    const moment_t& m = GetParam();
+    float t = m.t;
+    if (m.after_burst) {
+      const std::vector<hokuva::burst_t> bursts = hokuva::show_bursts(show);
+      ASSERT_FALSE(bursts.empty());
+      t += std::min_element(bursts.begin(), bursts.end(), [](const auto& a, const auto& b) {
+             return a.time < b.time;
+           })->time;
+    }
+    if (m.exposure) {
+      frames.use_camera(hokuva::camera_t::audience(hokuva::compute_show_bounds(show), static_cast<double>(W) / H));
+      frames.look().begin_exposure(W, H);
+      constexpr float dt = 1.0f / 30.0f;
+      for (int k = 0; k < static_cast<int>(t / dt); ++k) frames.at(show, k * dt, dt);
+    }
+    image = from_framebuffer(frames.at(show, t), W, H);
   }
   const std::string path = golden_path(GetParam().name);
   if (std::getenv("HOKUVA_UPDATE_GOLDEN")) {
@@ -75,7 +100,9 @@ TEST_P(night_golden, matches_the_committed_image) {
 
 INSTANTIATE_TEST_SUITE_P(builtin_show, night_golden,
                          ::testing::Values(moment_t{"rising_1s", 1.0f}, moment_t{"burst_2_5s", 2.5f},
-                                           moment_t{"falling_6s", 6.0f}),
+                                           moment_t{"falling_6s", 6.0f}, moment_t{"flash", 1.0f / 60.0f, true},
+                                           moment_t{"expanding", 0.25f, true}, moment_t{"smoke_lit", 1.2f, true},
+                                           moment_t{"long_exposure_8s", 8.0f, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -314,14 +314,13 @@ TEST_F(night_look, motion_draws_a_trail_along_the_screen_motion) {
 // put stays as bright, however long the exposure lasts.
 TEST_F(night_look, long_exposure_holds_the_brightest_light) {
   const primitive_t star = ahead(50.0f, 25.0f);
+  m_frames->look().begin_exposure(W, H);
+  EXPECT_TRUE(m_frames->look().exposing());
   m_frames->still({star});
   const std::vector<float> one = scene();
   std::size_t centre = 0;
   for (std::size_t k = 3; k < one.size(); k += 4)
     if (one[k] > one[centre]) centre = k;
-
-  m_frames->look().begin_exposure(W, H);
-  EXPECT_TRUE(m_frames->look().exposing());
   for (int i = 0; i < 8; ++i) m_frames->still({star});
   EXPECT_NEAR(scene()[centre], one[centre], 0.01 * one[centre]);
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "hokuva/camera.h"
+#include "hokuva/show_bounds.h"
 #include "hokuva/show_frame.h"
 #include "look_frames.h"
 #include "png_file.h"
@@ -67,12 +71,17 @@ TEST_F(night_show_light, the_flash_lights_the_ground_the_frame_after_a_burst_and
   const float burst = std::min_element(bursts.begin(), bursts.end(), [](const auto& a, const auto& b) {
                         return a.time < b.time;
                       })->time;
-  const double before = ground_brightness(m_frames->at(show, burst - 0.05f));
-  const double flash = ground_brightness(m_frames->at(show, burst + 1.0f / 60.0f));
-  const double later = ground_brightness(m_frames->at(show, burst + 1.0f));
+  const std::vector<unsigned char> frames[3] = {m_frames->at(show, burst - 0.05f),
+                                                m_frames->at(show, burst + 1.0f / 60.0f),
+                                                m_frames->at(show, burst + 1.0f)};
+  const double before = ground_brightness(frames[0]), flash = ground_brightness(frames[1]),
+               later = ground_brightness(frames[2]);
   EXPECT_GT(flash, before + 8.0) << "before " << before;
   // The stars still light it a little, the flash no longer.
   EXPECT_LT(later, flash) << "later " << later;
+  if (HasFailure())
+    for (int k = 0; k < 3; ++k)
+      write_png("night_flash_" + std::to_string(k) + ".png", from_framebuffer(frames[k], W, H));
 }
 
 TEST_F(night_show_light, a_red_stars_halo_keeps_red_as_its_largest_channel) {
@@ -118,22 +127,26 @@ TEST_F(night_show_light, a_trail_has_no_gap_between_samples_of_the_path) {
 }
 
 // Trails build up over a long exposure while the sky between them stays
-// dark: most of the picture is still near black after eight seconds.
+// dark: seen from the audience, most of the picture is still near black
+// after eight seconds, and far more of it is lit than in its last frame.
 TEST_F(night_show_light, a_long_exposure_of_the_show_keeps_most_of_the_frame_near_black) {
   std::vector<hokuva::firework_t> show = look_frames::builtin_show();
+  m_frames->use_camera(hokuva::camera_t::audience(hokuva::compute_show_bounds(show), static_cast<double>(W) / H));
+  constexpr float end = 8.0f, dt = 1.0f / 30.0f;
+  const auto lit = [](const std::vector<unsigned char>& picture) {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < picture.size(); k += 4) n += brightest(&picture[k]) >= 3 * near_black / 2;
+    return n;
+  };
+  const std::size_t last = lit(m_frames->at(show, end, dt));
   m_frames->look().begin_exposure(W, H);
   std::vector<unsigned char> picture;
-  for (int frame = 0; frame <= 8 * 30; ++frame) picture = m_frames->at(show, frame / 30.0f, 1.0f / 30.0f);
+  for (int frame = 0; frame <= static_cast<int>(end / dt); ++frame) picture = m_frames->at(show, frame * dt, dt);
   m_frames->look().end_exposure();
-  std::size_t black = 0, lit = 0;
-  for (std::size_t k = 0; k < picture.size(); k += 4) {
-    const int b = brightest(&picture[k]);
-    black += b <= near_black;
-    lit += b >= 96;
-  }
-  const double share = static_cast<double>(black) / (W * H);
-  EXPECT_GE(share, 0.6);
-  EXPECT_GT(lit, 500u) << "trails built up";
+  std::size_t black = 0;
+  for (std::size_t k = 0; k < picture.size(); k += 4) black += brightest(&picture[k]) <= near_black;
+  EXPECT_GE(static_cast<double>(black) / (W * H), 0.6);
+  EXPECT_GT(lit(picture), 3 * last + 100) << "trails built up";
   if (HasFailure()) write_png("night_long_exposure.png", from_framebuffer(picture, W, H));
 }
 
