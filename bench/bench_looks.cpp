@@ -15,6 +15,7 @@
 #include "hokuva/evaluate_literal.h"
 #include "hokuva/evaluate_motion.h"
 #include "hokuva/look.h"
+#include "hokuva/show_frame.h"
 #include "night_pass.h"
 #include "night_sky.h"
 #include "hokuva/sample.h"
@@ -88,6 +89,10 @@ void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, f
   frame.height = frame_height;
   frame.dt = 1.0f / 60.0f;
   frame.target = target.fbo;
+  // The show's bursts, for the looks that light smoke and ground with them.
+  const std::vector<hokuva::burst_t> bursts = hokuva::show_bursts(show);
+  frame.time = t;
+  frame.bursts = &bursts;
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   // Mesa compiles each shader for its state at its first draw: a few
   // frames first, so that the timed ones draw as every later frame does.

@@ -91,14 +91,22 @@ void night_look_t::light_ground(const frame_input_t& frame) {
   for (float& c : sum) c = std::isfinite(c) ? std::max(0.0f, c) : 0.0f;
   const float mean = (sum[0] + sum[1] + sum[2]) / 3.0f;
   const float hue = std::clamp(m_settings.ground_colour, 0.0f, 1.0f);
-  // The ground is drawn with the sky, afresh each frame: an exposure
-  // never adds it up.
-  for (int c = 0; c < 3; ++c)
-    m_ground_light[c] = m_settings.ground_light * (hue * sum[c] + (1.0f - hue) * mean * cool_grey[c]);
+  // A long exposure gathers the ground's light over time, as film does: a
+  // flash of a few frames adds little, the stars of many seconds more.
+  const float gathered = m_settings.exposure_ground_time > 0.0f
+                             ? std::clamp(frame.dt, 0.0f, m_settings.max_streak_time) / m_settings.exposure_ground_time
+                             : 0.0f;
+  for (int c = 0; c < 3; ++c) {
+    const float now = m_settings.ground_light * (hue * sum[c] + (1.0f - hue) * mean * cool_grey[c]);
+    if (!m_exposing)
+      m_ground_light[c] = now;
+    else
+      m_ground_light[c] = (m_fresh ? 0.0f : m_ground_light[c]) + gathered * now;
+  }
   m_tonemap.set_ground_light(m_ground_light[0], m_ground_light[1], m_ground_light[2]);
 }
 
-void night_look_t::add_smoke(const frame_input_t& frame, night_region_t& lit) {
+void night_look_t::add_smoke(const frame_input_t& frame, night_region_t& light) {
   m_smoke.clear();
   if (!frame.bursts || !(m_settings.smoke_time > 0.0f) || !night_bloom_t::fits(frame.width, frame.height)) return;
   const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
@@ -123,18 +131,14 @@ void night_look_t::add_smoke(const frame_input_t& frame, night_region_t& lit) {
     const float flash_age = m_settings.flash_time > 0.0f ? age / m_settings.flash_time : 1.0f;
     const float flash = flash_age < 1.0f ? m_settings.smoke_flash * m_settings.flash_light * (1.0f - flash_age) : 0.0f;
     const float stars = m_settings.smoke_stars * std::exp(-age / std::max(m_settings.smoke_star_time, 1e-3f));
-    night_glow_t::texel_t light{};
+    night_glow_t::texel_t glow{};
     for (int c = 0; c < 3; ++c) {
       const float colour = c == 0 ? b.color.r : c == 1 ? b.color.g : b.color.b;
-      light[c] = thin * (m_settings.smoke_light * cool_grey[c] + flash * flash_colour_of(c) + stars * colour);
+      glow[c] = thin * (m_settings.smoke_light * cool_grey[c] + flash * flash_colour_of(c) + stars * colour);
     }
-    m_smoke.push_back({centre.x, centre.y, radius, light});
-    // The glow spreads it a little further than the disc; widened as the
-    // stars' light is.
-    night_region_t cloud;
-    cloud.reset(frame.width, frame.height);
-    cloud.mark_box(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);
-    lit.add(cloud.widened(night_bloom_t::s_reach_cells));
+    m_smoke.push_back({centre.x, centre.y, radius, glow});
+    // The glow spreads it beyond the disc, as far as the region is widened.
+    light.mark_box(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);
   }
 }
 
@@ -159,6 +163,7 @@ night_region_t night_look_t::light_region(const frame_input_t& frame, bool fresh
   } else {
     light.mark_all();
   }
+  add_smoke(frame, light);
   if (!fresh) light.add(m_light);
   m_light = light;
   return light;
@@ -189,7 +194,6 @@ void night_look_t::render(const frame_input_t& frame) {
   const bool ground_lit = std::max({m_ground_light[0], m_ground_light[1], m_ground_light[2]}) > unlit_ground;
   const night_region_t light = light_region(drawn, fresh);
   night_region_t lit = light.widened(night_bloom_t::s_reach_cells);
-  add_smoke(drawn, lit);
   if (ground_lit) lit.mark_ground(night_sky_t::rays(frame.model, frame.projection, frame.ground));
   const bool glows = night_bloom_t::fits(frame.width, frame.height);
   // Only the parts near light are drawn, the rest is the sky kept aside,
@@ -208,7 +212,7 @@ void night_look_t::render(const frame_input_t& frame) {
 
   // Without light the stars would add nothing, and the picture is the sky
   // (a lit ground takes the glow's share of the horizon, as in the whole).
-  const bool dark = in_parts && light.empty() && m_smoke.empty() && !ground_lit;
+  const bool dark = in_parts && light.empty() && !ground_lit;
   m_scene.bind();
   GLuint bloom = 0;
   if (!dark) {

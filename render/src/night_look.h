@@ -45,8 +45,8 @@ class night_look_t final : public look_t {
   void add_flashes(const frame_input_t& frame);
   void light_ground(const frame_input_t& frame);
   // This frame's smoke clouds, a cloud for each burst of the last
-  // smoke_time seconds, drifting with the wind; their cells join lit.
-  void add_smoke(const frame_input_t& frame, night_region_t& lit);
+  // smoke_time seconds, drifting with the wind; their cells join light.
+  void add_smoke(const frame_input_t& frame, night_region_t& light);
 
   struct smoke_cloud_t {
     float x, y, radius;

@@ -47,8 +47,11 @@ struct night_settings_t {
   float flash_ground = 12000.0f;
   float ground_colour = 0.35f;
   // In a long exposure the glow of each frame is held at this share of its
-  // light: the trails keep a soft edge while the sky between them stays dark.
-  float exposure_glow = 0.15f;
+  // light (1: every texel's brightest, so the picture only gains light).
+  float exposure_glow = 1.0f;
+  // Show seconds of a long exposure over which the ground gathers as much
+  // light as it catches in one moment.
+  float exposure_ground_time = 2.0f;
   // How much brighter a long exposure draws the stars: film gathers a
   // star's light over the time it lingers on a pixel, where each frame
   // holds only its brightest; the sky, drawn apart, stays as dark.
