@@ -11,12 +11,12 @@ in vec2 local;
 flat in float streak;
 flat in float core;
 flat in float halo;
+flat in float halo_light;
 flat in vec3 light;
 flat in float shell;
 
 layout (location = 0) out vec4 FragmentColor;
 
-uniform float HaloStrength;
 uniform float TrailStrength;
 // The share of the streak, from its head, that the star crossed during the
 // frame: drawn as bright as the head in a long exposure, whose frames keep
@@ -27,7 +27,7 @@ float profile(float d)
 {
 	float c = d / core;
 	float h = 1.0 - d / halo;
-	return exp(-2.0 * c * c) + HaloStrength * h * h * h;
+	return exp(-2.0 * c * c) + halo_light * h * h * h;
 }
 
 void main()

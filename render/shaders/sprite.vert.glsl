@@ -27,6 +27,10 @@ uniform float FlickerRate;
 uniform float CoreScale;
 uniform vec2 CoreRange;
 uniform float HaloScale;
+uniform float HaloStrength;
+// Cores narrower than this many pixels are drawn without their halo, whose
+// light the glow already gathers: far fewer fragments for distant stars.
+uniform float BareCore;
 uniform float Brightness;
 uniform float MaxStreak;
 
@@ -39,6 +43,7 @@ out vec2 local;              // pixels from the tail end, along and across
 flat out float streak;       // length of the streak in pixels
 flat out float core;         // core radius in pixels
 flat out float halo;         // halo radius in pixels
+flat out float halo_light;   // the halo's light at the core, relative to it
 flat out vec3 light;         // emitted light at the centre of the core
 flat out float shell;
 
@@ -59,7 +64,9 @@ void main()
 	float diameter = abs(Size * CoreScale * ProjectionScale / head_clip.w) * 0.5 * Viewport.x;
 	float clamped = clamp(diameter, CoreRange.x, CoreRange.y);
 	core = 0.5 * clamped;
-	halo = max(HaloScale * core, 2.5);
+	bool bare = clamped < BareCore;
+	halo = bare ? max(2.0 * core, 1.5) : max(HaloScale * core, 2.5);
+	halo_light = bare ? 0.0 : HaloStrength;
 
 	float span = shell > 0.5 ? TailTime : max(StreakTime, TrailTime);
 	vec4 tail_clip = head_clip - vec4(Motion.xyz * span, 0.0) * ViewProjection;

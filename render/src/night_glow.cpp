@@ -228,7 +228,7 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
   const float shrink = diameter < clamped ? (diameter * diameter) / (clamped * clamped) : 1.0f;
 
   // exp(-2 (d / core)^2) + strength (1 - d / halo)^3 out to the halo.
-  const float hs = settings.halo_strength;
+  const float hs = size.bare ? 0.0f : settings.halo_strength;
   const float edge = std::sqrt(2.0f) * halo / core;
   const float disc = 0.5f * pi * core * core * (1.0f - std::exp(-edge * edge)) + hs * pi * halo * halo / 10.0f;
   const float across = core * std::sqrt(0.5f * pi) * std::erf(edge) + 0.5f * hs * halo;

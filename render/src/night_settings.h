@@ -16,6 +16,9 @@ struct night_settings_t {
   // Halo radius in core radii, and its light at the core relative to it.
   float halo_scale = 4.0f;
   float halo_strength = 0.08f;
+  // Stars whose core is narrower than this, in pixels, are drawn without a
+  // halo: the glow gathers its light anyway.
+  float bare_core = 2.0f;
   float brightness = 1.6f;
   // Show seconds of the glowing tail behind a rising shell, and the light of
   // a shell against a star's: a thin comet, dimmer than its burst.

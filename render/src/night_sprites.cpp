@@ -149,6 +149,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
   glUniform1f(at("TailTime"), settings.tail_time);
   glUniform1f(at("CoreScale"), settings.core_scale);
   glUniform2f(at("CoreRange"), settings.min_core, settings.max_core);
+  glUniform1f(at("BareCore"), settings.bare_core);
   glUniform1f(at("HaloScale"), settings.halo_scale);
   // A long exposure holds the cores' lines; the held glow gives them their
   // soft edge, where halos held frame after frame would fill the sky.
