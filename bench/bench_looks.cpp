@@ -15,10 +15,12 @@
 #include "hokuva/evaluate_literal.h"
 #include "hokuva/evaluate_motion.h"
 #include "hokuva/look.h"
+#include "hokuva/show_frame.h"
 #include "night_pass.h"
 #include "night_sky.h"
 #include "hokuva/sample.h"
 #include "libgr/projection.h"
+#include "glfw_gl.h"
 #include "viewglobals.h"
 #include "hokuva/view_projection.h"
 
@@ -34,6 +36,7 @@ struct offscreen_t {
   GLuint texture = 0;
 
   offscreen_t() {
+    hokuva::use_glfw_for_gl();
     if (!glfwInit()) return;
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     window = glfwCreateWindow(64, 64, "hokuva-bench", nullptr, nullptr);
@@ -65,7 +68,7 @@ std::vector<hokuva::firework_t> default_shells(int count) {
   return show;
 }
 
-void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, float t) {
+void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, float t, bool with_bursts = true) {
   offscreen_t& target = offscreen();
   if (!target.window) {
     state.SkipWithError("no OpenGL context (is DISPLAY set?)");
@@ -88,6 +91,10 @@ void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, f
   frame.height = frame_height;
   frame.dt = 1.0f / 60.0f;
   frame.target = target.fbo;
+  // The show's bursts, for the looks that light smoke and ground with them.
+  const std::vector<hokuva::burst_t> bursts = hokuva::show_bursts(show);
+  frame.time = t;
+  frame.bursts = with_bursts ? &bursts : nullptr;
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
   // Mesa compiles each shader for its state at its first draw: a few
   // frames first, so that the timed ones draw as every later frame does.
@@ -151,3 +158,6 @@ BENCHMARK_CAPTURE(look_frame, classic_default_show_8s, look_kind_t::classic, 1, 
 BENCHMARK_CAPTURE(look_frame, night_default_show_8s, look_kind_t::night, 1, 8.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(look_frame, classic_twenty_shells_11_5s, look_kind_t::classic, 20, 11.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s, look_kind_t::night, 20, 11.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Without the bursts: no flash, smoke or light on the ground.
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_stars_only, look_kind_t::night, 1, 3.0f, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s_stars_only, look_kind_t::night, 20, 11.5f, false)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,6 +6,8 @@ uniform vec3 SkyRayRight;
 uniform vec3 SkyRayUp;
 // The eye's height above the ground.
 uniform float EyeHeight;
+// The light the ground catches from the bursts and stars above it.
+uniform vec3 GroundLight;
 
 const vec3 sky_glow = vec3(0.0045, 0.005, 0.009);
 const vec3 sky_ground = vec3(0.0008, 0.00085, 0.001);
@@ -29,7 +31,7 @@ vec3 sky_light_with(vec2 ndc, float glow_share)
 {
 	vec3 horizon = sky_glow * glow_share;
 	// Seen from above the ground is everything below the horizon.
-	return EyeHeight * sky_ray(ndc).z < 0.0 ? sky_ground + 0.5 * horizon : horizon;
+	return EyeHeight * sky_ray(ndc).z < 0.0 ? sky_ground + GroundLight + 0.5 * horizon : horizon;
 }
 
 vec3 sky_light(vec2 ndc) { return sky_light_with(ndc, sky_glow_share(ndc)); }

@@ -1,5 +1,5 @@
 #version 330
-// A star as a screen-space capsule: from where it was one streak earlier to
+// A star as a screen-space capsule: from where it was one trail earlier to
 // where it is, as wide as its perspective size, with room for its halo.
 layout (location = 0) in vec3 Position;
 layout (location = 1) in float Size;
@@ -15,10 +15,22 @@ uniform vec2 Viewport;
 // Show seconds of a star's streak and of a rising shell's tail.
 uniform float StreakTime;
 uniform float TailTime;
+// Show seconds of a star's fading trail, and a rising shell's light.
+uniform float TrailTime;
+uniform float ShellLight;
+// Show seconds, which drive the flicker: how deep it goes (0 for none) and
+// how often it comes, per second; each star has its own phase.
+uniform float Time;
+uniform float FlickerDepth;
+uniform float FlickerRate;
 // Core diameter in show units per unit of star size, and its pixel range.
 uniform float CoreScale;
 uniform vec2 CoreRange;
 uniform float HaloScale;
+uniform float HaloStrength;
+// Cores narrower than this many pixels are drawn without their halo, whose
+// light the glow already gathers: far fewer fragments for distant stars.
+uniform float BareCore;
 uniform float Brightness;
 uniform float MaxStreak;
 
@@ -31,6 +43,7 @@ out vec2 local;              // pixels from the tail end, along and across
 flat out float streak;       // length of the streak in pixels
 flat out float core;         // core radius in pixels
 flat out float halo;         // halo radius in pixels
+flat out float halo_light;   // the halo's light at the core, relative to it
 flat out vec3 light;         // emitted light at the centre of the core
 flat out float shell;
 
@@ -51,9 +64,11 @@ void main()
 	float diameter = abs(Size * CoreScale * ProjectionScale / head_clip.w) * 0.5 * Viewport.x;
 	float clamped = clamp(diameter, CoreRange.x, CoreRange.y);
 	core = 0.5 * clamped;
-	halo = max(HaloScale * core, 2.5);
+	bool bare = clamped < BareCore;
+	halo = bare ? max(2.0 * core, 1.5) : max(HaloScale * core, 2.5);
+	halo_light = bare ? 0.0 : HaloStrength;
 
-	float span = shell > 0.5 ? TailTime : StreakTime;
+	float span = shell > 0.5 ? TailTime : max(StreakTime, TrailTime);
 	vec4 tail_clip = head_clip - vec4(Motion.xyz * span, 0.0) * ViewProjection;
 	vec2 tail = tail_clip.w > 0.0 ? to_pixels(tail_clip) : head;
 	vec2 axis = head - tail;
@@ -66,11 +81,19 @@ void main()
 	vec2 across = vec2(-along.y, along.x);
 	streak = len;
 
-	// A star smaller than the range keeps its light on fewer pixels; a
-	// streak spreads the light of one frame along its length.
+	// A star smaller than the range keeps its light on fewer pixels.
 	float shrink = diameter < clamped ? (diameter * diameter) / (clamped * clamped) : 1.0;
-	float spread = shell > 0.5 ? 1.0 : clamped / (clamped + len);
-	light = emitted * Brightness * shrink * spread;
+	light = emitted * Brightness * shrink * (shell > 0.5 ? ShellLight : 1.0);
+	if (FlickerDepth > 0.0 && shell < 0.5) {
+#ifdef POINTS
+		int star = gl_VertexID;
+#else
+		int star = gl_InstanceID;
+#endif
+		float phase = fract(sin(float(star % 4096) * 12.9898) * 43758.5453);
+		float wave = 0.5 + 0.5 * sin(6.2831853 * (Time * FlickerRate + phase));
+		light *= 1.0 - FlickerDepth * wave * wave * wave;
+	}
 
 #ifdef POINTS
 	// One square over the part of the capsule's box on the screen, centred

@@ -14,6 +14,9 @@ uniform float BloomStrength;
 uniform float SkyStrength;
 uniform float Exposure;
 
+// Where a core starts to whiten, in the brightest channel's light.
+const float whiten_from = 4.0;
+
 vec3 sky_light(vec2 ndc);
 vec3 sky_light_with(vec2 ndc, float glow_share);
 
@@ -33,6 +36,16 @@ void main()
 #endif
 	light *= Exposure;
 	float peak = max(max(light.r, light.g), light.b);
-	vec3 colour = peak > 0.0 ? light * ((1.0 - exp(-peak)) / peak) : vec3(0.0);
-	FragmentColor = vec4(sqrt(colour), 1.0);
+	if (peak <= 0.0) {
+		FragmentColor = vec4(0.0, 0.0, 0.0, 1.0);
+		return;
+	}
+	// The hue as channel ratios, squared so that the display encoding's
+	// square root gives the same ratios back: a red star stays red instead
+	// of turning salmon. Far above the brightest channel's knee a core
+	// whitens, as a film or an eye overwhelmed by it does.
+	vec3 hue = light / peak;
+	hue *= hue;
+	hue = mix(hue, vec3(1.0), clamp((peak - whiten_from) / (4.0 * whiten_from), 0.0, 0.25));
+	FragmentColor = vec4(sqrt((1.0 - exp(-peak)) * hue), 1.0);
 }

@@ -20,11 +20,22 @@ class night_bloom_t {
   static bool fits(int w, int h) { return night_glow_t::fits(w, h); }
   // Starts the light over, for a w x h picture.
   void begin(int w, int h) { m_glow.reset(w, h); }
+  // While held, each upload keeps share of every texel's brightest glow
+  // since the hold began (a long exposure) under the frame's own, so the
+  // trails keep a soft edge and the sky between them stays dark.
+  void hold(bool on, float share = 0.0f) {
+    m_holding = on;
+    m_held_share = share;
+    m_held.clear();
+  }
   // Adds the light of a frame's stars, drawn as night_sprites_t draws them.
   void add(const primitive_t* points, const motion_t* motion, std::size_t count, const frame_input_t& frame,
            const night_settings_t& settings) {
     m_glow.add_stars(points, motion, count, frame, settings);
   }
+  // Adds a cloud of mean light light (per pixel) over a disc of radius
+  // pixels around pixel (x, y).
+  void add_cloud(float x, float y, float radius, night_glow_t::texel_t light) { m_glow.add_cloud(x, y, radius, light); }
   // Spreads the light added since begin, for the camera of these matrices:
   // work for the CPU alone, which may run on any one thread at a time.
   void spread(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection) {
@@ -42,6 +53,10 @@ class night_bloom_t {
  private:
 
   night_glow_t m_glow;
+  bool m_holding = false;
+  float m_held_share = 0.0f;
+  std::vector<float> m_held;
+  std::vector<float> m_shown;
   // Single precision: the CPU's floats as they are.
   float_target_t m_texture;
 };

@@ -132,6 +132,7 @@ night_glow_t::taps_t night_glow_taps(int in, int out, const std::vector<float>& 
 
 void night_glow_t::reset(int w, int h) {
   m_lit = false;
+  m_clouds.clear();
   if (w != m_width || h != m_height) {
     m_width = w;
     m_height = h;
@@ -197,8 +198,8 @@ void night_glow_t::splat(float x, float y, texel_t light) {
 }
 
 // The sprite's light, as sprite.vert.glsl and sprite.frag.glsl draw it,
-// integrated over its core and halo: a disc at each end of the streak and
-// the cross-section along it.
+// integrated over its core and halo: a disc at the head and the
+// cross-section along the trail, weighted by how the trail fades.
 void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr::matrix3w_t& viewprojection,
                             const frame_input_t& frame, const night_settings_t& settings, float streak_time) {
   if (night_dark(p.color)) return;
@@ -210,9 +211,12 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
   const night_sprite_size_t size = night_sprite_size(p.size, head_clip.w, frame.projection.m[0], w, settings);
   const float diameter = size.diameter, clamped = size.clamped, core = size.core, halo = size.halo;
 
-  const bool shell = m.shell > 0.5f;
-  const float span = shell ? settings.tail_time : streak_time;
-  const libgr::vector3w_t back = libgr::vector3w_t{m.velocity.x * span, m.velocity.y * span, m.velocity.z * span, 0.0f} * viewprojection;
+  // A motion that is no number is none.
+  const bool moves = std::isfinite(m.velocity.x) && std::isfinite(m.velocity.y) && std::isfinite(m.velocity.z);
+  const bool shell = moves && m.shell > 0.5f;
+  const float span = moves ? night_span(settings, shell, streak_time) : 0.0f;
+  const libgr::direction3_t v = moves ? m.velocity : libgr::direction3_t{};
+  const libgr::vector3w_t back = libgr::vector3w_t{v.x * span, v.y * span, v.z * span, 0.0f} * viewprojection;
   const libgr::vector3w_t tail_clip{head_clip.x - back.x, head_clip.y - back.y, head_clip.z - back.z, head_clip.w - back.w};
   night_pixel_t tail = tail_clip.w > 0.0f ? night_to_pixels(tail_clip, w, h) : head;
   float len = std::hypot(head.x - tail.x, head.y - tail.y);
@@ -222,39 +226,76 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
     len = settings.max_streak;
   }
   const float shrink = diameter < clamped ? (diameter * diameter) / (clamped * clamped) : 1.0f;
-  const float spread = shell ? 1.0f : clamped / (clamped + len);
 
   // exp(-2 (d / core)^2) + strength (1 - d / halo)^3 out to the halo.
-  const float hs = settings.halo_strength;
+  const float hs = size.bare ? 0.0f : settings.halo_strength;
   const float edge = std::sqrt(2.0f) * halo / core;
   const float disc = 0.5f * pi * core * core * (1.0f - std::exp(-edge * edge)) + hs * pi * halo * halo / 10.0f;
   const float across = core * std::sqrt(0.5f * pi) * std::erf(edge) + 0.5f * hs * halo;
-  // A rising shell's tail fades to a tenth at its end, as 0.1 + 0.9 a^2
-  // from tail (a = 0) to head (a = 1).
-  const float tail_cap = shell && len > 0.0f ? 0.1f : 1.0f;
-  const float along = len * across * (shell ? 0.4f : 1.0f);
+  // From the far end (a = 0) to the star (a = 1): a shell's tail fades to
+  // a tenth, a star's trail to nothing.
+  const auto fade = [&](float a) { return shell ? 0.1f + 0.9f * a * a : settings.trail_strength * a * a; };
 
   // Per near texel's area, in pixels.
   const float area = (w / static_cast<float>(m_near_w)) * (h / static_cast<float>(m_near_h));
-  const float scale = settings.brightness * shrink * spread / area;
+  const float scale = settings.brightness * shrink * (shell ? settings.shell_light : 1.0f) / area;
   const texel_t emitted{er * scale, eg * scale, eb * scale, 0.0f};
   if (!std::isfinite(head.x) || !std::isfinite(head.y) || !std::isfinite(tail.x) || !std::isfinite(tail.y) ||
-      !std::isfinite(emitted[0] + emitted[1] + emitted[2]) || !std::isfinite(disc + along))
+      !std::isfinite(emitted[0] + emitted[1] + emitted[2]) || !std::isfinite(disc + len))
     return;
 
   // Points along the streak a near texel apart share its light.
   const int steps = std::max(1, static_cast<int>(std::ceil(len / 4.0f)));
-  float total = 0.0f;
+  const float piece = len * across / static_cast<float>(steps);
   for (int k = 0; k <= steps; ++k) {
     const float a = static_cast<float>(k) / static_cast<float>(steps);
-    total += (k == 0 || k == steps ? 0.5f : 1.0f) * (shell ? 0.1f + 0.9f * a * a : 1.0f);
-  }
-  for (int k = 0; k <= steps; ++k) {
-    const float a = static_cast<float>(k) / static_cast<float>(steps);
-    float light = along * (k == 0 || k == steps ? 0.5f : 1.0f) * (shell ? 0.1f + 0.9f * a * a : 1.0f) / total;
-    if (k == 0) light += 0.5f * disc * tail_cap;
-    if (k == steps) light += 0.5f * disc;
+    float light = (k == 0 || k == steps ? 0.5f : 1.0f) * piece * fade(a);
+    // The streak's round ends, and a star's own core and halo at its head.
+    // A streak of no length is all head (a = 1).
+    if (k == 0) light += 0.5f * disc * fade(len > 0.0f ? 0.0f : 1.0f);
+    if (k == steps) light += 0.5f * disc * fade(1.0f) + (shell ? 0.0f : disc);
     splat(tail.x + (head.x - tail.x) * a, tail.y + (head.y - tail.y) * a, light * emitted);
+  }
+}
+
+void night_glow_t::add_cloud(float x, float y, float radius, texel_t light) {
+  if (m_near_w == 0 || !(radius > 0.0f) || !std::isfinite(x + y + radius)) return;
+  m_clouds.push_back({x, y, radius, light});
+}
+
+// The clouds go into the far level only, so that they stay soft: points
+// a far texel (16 pixels) apart over each disc, at most 12 x 12 of them.
+void night_glow_t::splat_clouds(std::vector<unsigned char>& far_lit) {
+  const float to_far_x = static_cast<float>(m_far_w) / static_cast<float>(m_width);
+  const float to_far_y = static_cast<float>(m_far_h) / static_cast<float>(m_height);
+  // The far level's texels are spread over near texels when enlarged: a
+  // texel there holds the mean of the near light it stands for.
+  const float far_area = 1.0f / (to_far_x * to_far_y);
+  for (const cloud_t& c : m_clouds) {
+    const float step = std::max(1.0f / to_far_x, c.radius / 6.0f);
+    const int n = static_cast<int>(c.radius / step);
+    int inside = 0;
+    for (int j = -n; j <= n; ++j)
+      for (int i = -n; i <= n; ++i) inside += i * i + j * j <= n * n;
+    const texel_t each = (pi * c.radius * c.radius / far_area / static_cast<float>(inside)) * c.light;
+    for (int j = -n; j <= n; ++j)
+      for (int i = -n; i <= n; ++i) {
+        if (i * i + j * j > n * n) continue;
+        const float u = (c.x + static_cast<float>(i) * step) * to_far_x - 0.5f;
+        const float v = (c.y + static_cast<float>(j) * step) * to_far_y - 0.5f;
+        const float u0 = std::floor(u), v0 = std::floor(v);
+        if (!(u0 >= -1.0f && u0 < static_cast<float>(m_far_w) && v0 >= -1.0f && v0 < static_cast<float>(m_far_h)))
+          continue;
+        const int i0 = static_cast<int>(u0), j0 = static_cast<int>(v0);
+        const float fu = u - u0, fv = v - v0;
+        for (int dj = 0; dj < 2; ++dj)
+          for (int di = 0; di < 2; ++di) {
+            const int fi = i0 + di, fj = j0 + dj;
+            if (fi < 0 || fi >= m_far_w || fj < 0 || fj >= m_far_h) continue;
+            m_far[static_cast<std::size_t>(fj) * m_far_w + fi] += (dj ? fv : 1.0f - fv) * (di ? fu : 1.0f - fu) * each;
+            far_lit[static_cast<std::size_t>(fj)] = 1;
+          }
+      }
   }
 }
 
@@ -291,7 +332,7 @@ const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, c
   const bool new_share = sky_share(model, projection);
   const int nw = m_near_w, nh = m_near_h, fw = m_far_w, fh = m_far_h;
   std::vector<unsigned char> far_lit(static_cast<std::size_t>(fh), 0);
-  const bool lit = with_light && m_lit;
+  const bool lit = with_light && (m_lit || !m_clouds.empty());
   if (lit) {
     // The far level along columns (whole rows at a time, the cheaper way
     // round), then rows; enlarged along rows here and along columns below,
@@ -300,6 +341,7 @@ const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, c
       far_lit[static_cast<std::size_t>(j)] = resample_column(
           m_near, m_far_columns.data() + static_cast<std::ptrdiff_t>(j) * nw, m_far_y, j, nw, m_near_rows_lit);
     resample_rows(m_far_columns, m_far, m_far_x, fh, nw, far_lit);
+    splat_clouds(far_lit);
     resample_rows(m_far, m_up_rows, m_up_x, fh, fw, far_lit);
   }
   std::vector<texel_t> row(static_cast<std::size_t>(nw));

@@ -16,6 +16,8 @@ namespace hokuva {
 
 class night_glow_t {
  public:
+  // An RGB texel with room for a fourth lane, for four-wide arithmetic.
+  using texel_t = float __attribute__((vector_size(16)));
   // Whether a w x h picture is large enough to glow.
   static bool fits(int w, int h) { return (w >> 4) >= 2 && (h >> 4) >= 2; }
   // How much more the far level counts than the near one: it spreads the
@@ -28,6 +30,9 @@ class night_glow_t {
   // night_sprites_t draws them: each sprite's light, along its streak.
   void add_stars(const primitive_t* points, const motion_t* motion, std::size_t count, const frame_input_t& frame,
                  const night_settings_t& settings);
+  // Adds a cloud of mean light light per pixel over a disc of radius
+  // pixels around pixel (x, y), to the far level alone: soft, never sharp.
+  void add_cloud(float x, float y, float radius, texel_t light);
   bool has_light() const { return m_lit; }
 
   // The near level's texels, RGBA floats from the bottom row up: the light
@@ -52,14 +57,18 @@ class night_glow_t {
     std::vector<int> index;
     std::vector<float> weight;
   };
-  // An RGB texel with room for a fourth lane, for four-wide arithmetic.
-  using texel_t = float __attribute__((vector_size(16)));
   // The light gathered in the near level, each texel its mean over its
   // pixels, before it spreads; from the bottom row up.
   const std::vector<texel_t>& light() const { return m_near; }
 
  private:
   void splat(float x, float y, texel_t light);
+  void splat_clouds(std::vector<unsigned char>& far_lit);
+  struct cloud_t {
+    float x, y, radius;
+    texel_t light;
+  };
+  std::vector<cloud_t> m_clouds;
   void add_star(const primitive_t& p, const motion_t& m, const libgr::matrix3w_t& viewprojection,
                 const frame_input_t& frame, const night_settings_t& settings, float streak_time);
   // Recomputes the sky's share if the camera moved; true if it did.

@@ -1,6 +1,11 @@
 #include "night_look.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "night_sky.h"
+#include "night_sprite_screen.h"
+#include "libgr/vecmath.h"
 
 namespace hokuva {
 
@@ -9,6 +14,14 @@ namespace {
 // Above this share of the picture near light, tone-mapping it all costs
 // less than copying the sky around the parts and drawing them one by one.
 constexpr double most_of_the_picture = 2.0 / 3.0;
+// The colour of a burst's flash: the white of burning magnesium, a little warm.
+constexpr libgr::color3a_t flash_colour{1.0f, 0.92f, 0.8f, 1.0f};
+constexpr float flash_colour_of(int c) { return c == 0 ? flash_colour.r : c == 1 ? flash_colour.g : flash_colour.b; }
+// Any light on the ground changes the picture outside the light's parts.
+constexpr float unlit_ground = 0.0f;
+// The cool grey the ground's light turns to away from the stars' hue: the
+// blue of a night scene lit from afar, with the mean light of white.
+constexpr float cool_grey[3] = {0.82f, 0.95f, 1.23f};
 
 }  // namespace
 
@@ -32,15 +45,114 @@ void night_look_t::update(const primitive_t* points, const motion_t* motion, std
     m_motion.assign(motion, motion + count);
   else
     m_motion.clear();
+  m_stars = count;
+  m_flashing = false;
+}
+
+void night_look_t::add_flashes(const frame_input_t& frame) {
+  m_points.resize(m_stars);
+  if (m_motion.size() > m_stars) m_motion.resize(m_stars);
+  const bool had_flashes = m_flashing;
+  m_flashing = false;
+  if (frame.bursts && m_settings.flash_time > 0.0f && frame.count >= m_stars) {
+    for (const burst_t& b : *frame.bursts) {
+      const float age = frame.time - b.time;
+      if (!(age >= 0.0f && age < m_settings.flash_time)) continue;
+      const float fade = 1.0f - age / m_settings.flash_time;
+      primitive_t p;
+      p.position = b.point;
+      p.size = m_settings.flash_size / m_settings.core_scale;
+      p.color = flash_colour;
+      p.color.a = m_settings.flash_light * fade * fade;
+      m_points.push_back(p);
+      // A flash stands still.
+      if (!m_motion.empty() || m_stars == 0) m_motion.push_back({});
+      m_flashing = true;
+    }
+  }
+  // The sprites hold what they draw: the flashes go up with the stars, and
+  // once they are over the stars alone go up again.
+  if (m_flashing || had_flashes)
+    m_sprites.update(m_points.data(), m_motion.size() == m_points.size() ? m_motion.data() : nullptr, m_points.size());
+}
+
+void night_look_t::light_ground(const frame_input_t& frame) {
+  float sum[3] = {0.0f, 0.0f, 0.0f};
+  const std::size_t count = std::min(frame.count, m_stars);
+  for (std::size_t i = 0; i < m_points.size(); ++i) {
+    if (i >= count && i < m_stars) continue;
+    const libgr::color3a_t& c = m_points[i].color;
+    // A flash stands for the many stars it lights at once.
+    const float k = i < m_stars ? 1.0f : m_settings.flash_ground;
+    sum[0] += k * c.r * c.a;
+    sum[1] += k * c.g * c.a;
+    sum[2] += k * c.b * c.a;
+  }
+  for (float& c : sum) c = std::isfinite(c) ? std::max(0.0f, c) : 0.0f;
+  const float mean = (sum[0] + sum[1] + sum[2]) / 3.0f;
+  const float hue = std::clamp(m_settings.ground_colour, 0.0f, 1.0f);
+  // A long exposure gathers the ground's light over time, as film does: a
+  // flash of a few frames adds little, the stars of many seconds more.
+  const float gathered = m_settings.exposure_ground_time > 0.0f
+                             ? std::clamp(frame.dt, 0.0f, m_settings.max_streak_time) / m_settings.exposure_ground_time
+                             : 0.0f;
+  for (int c = 0; c < 3; ++c) {
+    const float now = m_settings.ground_light * (hue * sum[c] + (1.0f - hue) * mean * cool_grey[c]);
+    if (!m_exposing)
+      m_ground_light[c] = now;
+    else
+      m_ground_light[c] = (m_fresh ? 0.0f : m_ground_light[c]) + gathered * now;
+  }
+  m_tonemap.set_ground_light(m_ground_light[0], m_ground_light[1], m_ground_light[2]);
+}
+
+void night_look_t::add_smoke(const frame_input_t& frame, night_region_t& light) {
+  m_smoke.clear();
+  if (!frame.bursts || !(m_settings.smoke_time > 0.0f) || !night_bloom_t::fits(frame.width, frame.height)) return;
+  const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
+  const float w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
+  const site_settings_t& site = m_settings.site;
+  for (const burst_t& b : *frame.bursts) {
+    const float age = frame.time - b.time;
+    if (!(age >= 0.0f && age < m_settings.smoke_time)) continue;
+    const float life = age / m_settings.smoke_time;
+    const libgr::position3_t at{b.point.x + site.wind_x * age, b.point.y + site.wind_y * age, b.point.z};
+    const libgr::vector3w_t clip = libgr::vector3w_t{at.x, at.y, at.z, 1.0f} * viewprojection;
+    if (!(clip.w > 0.0f)) continue;
+    const night_pixel_t centre = night_to_pixels(clip, w, h);
+    const float size = m_settings.smoke_size + m_settings.smoke_growth * life;
+    const float radius = std::abs(0.5f * size * frame.projection.m[0] / clip.w) * 0.5f * w;
+    if (!(radius >= 1.0f) || centre.x + radius < 0.0f || centre.y + radius < 0.0f || centre.x - radius >= w ||
+        centre.y - radius >= h)
+      continue;
+    // Its own faint light, the flash while it lasts, and its stars' light
+    // as they burn out, all fading as the cloud thins.
+    const float thin = (1.0f - life) * (1.0f - life);
+    const float flash_age = m_settings.flash_time > 0.0f ? age / m_settings.flash_time : 1.0f;
+    const float flash = flash_age < 1.0f ? m_settings.smoke_flash * m_settings.flash_light * (1.0f - flash_age) : 0.0f;
+    const float stars = m_settings.smoke_stars * std::exp(-age / std::max(m_settings.smoke_star_time, 1e-3f));
+    night_glow_t::texel_t glow{};
+    for (int c = 0; c < 3; ++c) {
+      const float colour = c == 0 ? b.color.r : c == 1 ? b.color.g : b.color.b;
+      glow[c] = thin * (m_settings.smoke_light * cool_grey[c] + flash * flash_colour_of(c) + stars * colour);
+    }
+    m_smoke.push_back({centre.x, centre.y, radius, glow});
+    // The glow spreads it beyond the disc, as far as the region is widened.
+    light.mark_box(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);
+  }
 }
 
 // The target keeps the light of every frame until the exposure ends.
 void night_look_t::begin_exposure(int, int) {
   m_exposing = true;
   m_fresh = true;
+  m_bloom.hold(true, m_settings.exposure_glow);
 }
 
-void night_look_t::end_exposure() { m_exposing = false; }
+void night_look_t::end_exposure() {
+  m_exposing = false;
+  m_bloom.hold(false);
+}
 
 night_region_t night_look_t::light_region(const frame_input_t& frame, bool fresh) {
   night_region_t light;
@@ -51,6 +163,7 @@ night_region_t night_look_t::light_region(const frame_input_t& frame, bool fresh
   } else {
     light.mark_all();
   }
+  add_smoke(frame, light);
   if (!fresh) light.add(m_light);
   m_light = light;
   return light;
@@ -69,18 +182,25 @@ void night_look_t::render(const frame_input_t& frame) {
   glDisable(GL_CULL_FACE);
   const bool resized = m_scene.resize(frame.width, frame.height);
   const bool fresh = !m_exposing || m_fresh || resized;
-  if (fresh) {
-    clear_scene(resized);
-    m_bloom.begin(frame.width, frame.height);
-  }
+  if (fresh) clear_scene(resized);
+  // The glow is each frame's own; a long exposure holds its brightest.
+  m_bloom.begin(frame.width, frame.height);
+  if (fresh && m_exposing) m_bloom.hold(true, m_settings.exposure_glow);
+  add_flashes(frame);
+  light_ground(frame);
   m_fresh = false;
-  const night_region_t light = light_region(frame, fresh);
-  const night_region_t lit = light.widened(night_bloom_t::s_reach_cells);
+  frame_input_t drawn = frame;
+  drawn.count = std::min(frame.count, m_stars) + (m_points.size() - m_stars);
+  const bool ground_lit = std::max({m_ground_light[0], m_ground_light[1], m_ground_light[2]}) > unlit_ground;
+  const night_region_t light = light_region(drawn, fresh);
+  night_region_t lit = light.widened(night_bloom_t::s_reach_cells);
+  if (ground_lit) lit.mark_ground(night_sky_t::rays(frame.model, frame.projection, frame.ground));
   const bool glows = night_bloom_t::fits(frame.width, frame.height);
   // Only the parts near light are drawn, the rest is the sky kept aside,
   // made once the camera has held still for a frame: while it moves, the
   // whole picture.
   const night_sky_key_t sky{frame.width, frame.height, frame.model, frame.projection, frame.ground, m_settings.exposure};
+  // A lit ground changes the picture outside the light's parts.
   bool in_parts = glows && lit.share() <= most_of_the_picture;
   if (in_parts && !m_tonemap.has_sky(sky)) {
     if (sky == m_last_sky)
@@ -90,16 +210,21 @@ void night_look_t::render(const frame_input_t& frame) {
   }
   m_last_sky = sky;
 
-  // Without light the stars would add nothing, and the picture is the sky.
-  const bool dark = in_parts && light.empty();
+  // Without light the stars would add nothing, and the picture is the sky
+  // (a lit ground takes the glow's share of the horizon, as in the whole).
+  const bool dark = in_parts && light.empty() && !ground_lit;
   m_scene.bind();
   GLuint bloom = 0;
   if (!dark) {
-    m_sprites.draw(frame, m_settings);
+    const std::size_t drawn_count = std::min(drawn.count, m_points.size());
+    const bool points_cheaper = night_points_cheaper(
+        m_points.data(), m_motion.size() >= drawn_count ? m_motion.data() : nullptr, drawn_count, drawn, m_settings);
+    m_sprites.draw(drawn, m_settings, m_exposing, points_cheaper);
     // The rasteriser draws the stars while their glow is worked out.
     glFlush();
-    const std::size_t count = std::min(frame.count, m_points.size());
-    m_bloom.add(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, frame, m_settings);
+    const std::size_t count = std::min(drawn.count, m_points.size());
+    m_bloom.add(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, drawn, m_settings);
+    for (const smoke_cloud_t& c : m_smoke) m_bloom.add_cloud(c.x, c.y, c.radius, c.light);
     m_bloom.spread(frame.model, frame.projection);
     bloom = m_bloom.upload();
   }

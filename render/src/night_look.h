@@ -29,6 +29,8 @@ class night_look_t final : public look_t {
   bool exposing() const override { return m_exposing; }
   void render(const frame_input_t& frame) override;
 
+  void set_site(const site_settings_t& site) override { m_settings.site = site; }
+
   night_settings_t& settings() { return m_settings; }
   // The stars' light of the frame before the tone map (valid after render).
   const float_target_t& scene() const { return m_scene; }
@@ -38,6 +40,18 @@ class night_look_t final : public look_t {
   // The cells of this frame's light, with the frames' before it while they add up.
   night_region_t light_region(const frame_input_t& frame, bool fresh);
   void clear_scene(bool resized);
+  // Adds to m_points (and m_motion) a flash at each burst of the last
+  // flash_time seconds; the light they and the stars cast on the ground.
+  void add_flashes(const frame_input_t& frame);
+  void light_ground(const frame_input_t& frame);
+  // This frame's smoke clouds, a cloud for each burst of the last
+  // smoke_time seconds, drifting with the wind; their cells join light.
+  void add_smoke(const frame_input_t& frame, night_region_t& light);
+
+  struct smoke_cloud_t {
+    float x, y, radius;
+    night_glow_t::texel_t light;
+  };
 
   night_settings_t m_settings;
   night_sprites_t m_sprites;
@@ -47,6 +61,12 @@ class night_look_t final : public look_t {
   // The stars of the last update, where the light will be.
   std::vector<primitive_t> m_points;
   std::vector<motion_t> m_motion;
+  // How many of m_points the last update gave; flashes follow them.
+  std::size_t m_stars = 0;
+  bool m_flashing = false;
+  std::vector<smoke_cloud_t> m_smoke;
+  // The ground's light, the brightest since an exposure began while it lasts.
+  float m_ground_light[3] = {0.0f, 0.0f, 0.0f};
   // The cells of the light the scene holds.
   night_region_t m_light;
   // What the sky of the last frame depended on.

@@ -35,6 +35,20 @@ void night_region_t::mark(float x0, float y0, float x1, float y1) {
     std::fill_n(m_cells.begin() + static_cast<std::ptrdiff_t>(r) * m_cols + c0, c1 - c0 + 1, 1);
 }
 
+void night_region_t::mark_ground(const night_sky_rays_t& rays) {
+  if (m_cells.empty()) return;
+  const auto ground_at = [&](int px, int py) {
+    const float x = static_cast<float>(std::min(px, m_width)) / static_cast<float>(m_width) * 2.0f - 1.0f;
+    const float y = static_cast<float>(std::min(py, m_height)) / static_cast<float>(m_height) * 2.0f - 1.0f;
+    return rays.eye_height * (rays.centre.z + x * rays.right.z + y * rays.up.z) < 0.0f;
+  };
+  for (int r = 0; r < m_rows; ++r)
+    for (int c = 0; c < m_cols; ++c) {
+      const int x0 = c * s_cell, y0 = r * s_cell, x1 = x0 + s_cell, y1 = y0 + s_cell;
+      if (ground_at(x0, y0) || ground_at(x1, y0) || ground_at(x0, y1) || ground_at(x1, y1)) mark_cell(c, r);
+    }
+}
+
 void night_region_t::mark_stars(const primitive_t* points, const motion_t* motion, std::size_t count,
                                 const frame_input_t& frame, const night_settings_t& settings) {
   if (m_cells.empty()) return;
@@ -60,7 +74,7 @@ void night_region_t::mark_stars(const primitive_t* points, const motion_t* motio
     night_pixel_t low = head, high = head;
     float extra = widest + margin;
     const motion_t m = motion ? motion[i] : motion_t{};
-    const float span = m.shell > 0.5f ? settings.tail_time : streak_time;
+    const float span = night_span(settings, m.shell > 0.5f, streak_time);
     const libgr::vector3w_t back = libgr::vector3w_t{m.velocity.x * span, m.velocity.y * span, m.velocity.z * span, 0.0f} * viewprojection;
     const libgr::vector3w_t tail_clip{head_clip.x - back.x, head_clip.y - back.y, head_clip.z - back.z, head_clip.w - back.w};
     if (tail_clip.w > near_zero) {

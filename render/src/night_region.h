@@ -8,6 +8,7 @@
 
 #include "hokuva/look.h"
 #include "night_settings.h"
+#include "night_sky.h"
 
 namespace hokuva {
 
@@ -25,12 +26,17 @@ class night_region_t {
   void reset(int w, int h);
   void mark_all();
   void mark_cell(int col, int row);
+  // Marks the cells of pixels [x0, x1] x [y0, y1], clipped to the picture.
+  void mark_box(float x0, float y0, float x1, float y1) { mark(x0, y0, x1, y1); }
   int columns() const { return m_cols; }
   int rows() const { return m_rows; }
   // Marks every cell a sprite of these stars may light (they are drawn as
   // night_sprites_t draws them); stars whose light is nothing mark none.
   void mark_stars(const primitive_t* points, const motion_t* motion, std::size_t count, const frame_input_t& frame,
                   const night_settings_t& settings);
+  // Marks every cell where these rays see the ground (the sky shader's
+  // test, on the cell's corners: the ground is a half plane of the screen).
+  void mark_ground(const night_sky_rays_t& rays);
   // Adds the cells of another region of the same picture.
   void add(const night_region_t& other);
   // The cells this region leaves out.

@@ -28,6 +28,7 @@ struct night_sprite_size_t {
   float clamped;   // that diameter within the settings' range
   float core;      // core radius in pixels
   float halo;      // halo radius in pixels
+  bool bare;       // drawn without its halo (too small for one)
 };
 
 // The size of a star of show size size whose clip w is clip_w, under a
@@ -38,8 +39,15 @@ inline night_sprite_size_t night_sprite_size(float size, float clip_w, float pro
   s.diameter = std::abs(size * settings.core_scale * projection_scale / clip_w) * 0.5f * width;
   s.clamped = std::clamp(s.diameter, settings.min_core, settings.max_core);
   s.core = 0.5f * s.clamped;
-  s.halo = std::max(settings.halo_scale * s.core, 2.5f);
+  s.bare = s.clamped < settings.bare_core;
+  s.halo = s.bare ? std::max(2.0f * s.core, 1.5f) : std::max(settings.halo_scale * s.core, 2.5f);
   return s;
+}
+
+// Show seconds behind a star that its streak reaches back: a rising shell's
+// tail, else the longer of its trail and the frame's streak.
+inline float night_span(const night_settings_t& settings, bool shell, float streak_time) {
+  return shell ? settings.tail_time : std::max(streak_time, settings.trail_time);
 }
 
 }  // namespace hokuva

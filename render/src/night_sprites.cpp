@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "night_pass.h"
+#include "night_sprite_screen.h"
 #include "libgr/vecmath.h"
 
 namespace hokuva {
@@ -88,14 +90,52 @@ void night_sprites_t::update(const primitive_t* points, const motion_t* motion, 
   m_moving = motion != nullptr;
 }
 
-void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& settings) const {
+bool night_points_cheaper(const primitive_t* points, const motion_t* motion, std::size_t count,
+                          const frame_input_t& frame, const night_settings_t& settings) {
+  if (!motion) return true;
+  // A quad's corners and its setup, in fragments' worth of the rasteriser's time.
+  constexpr double quad_overhead = 300.0;
+  const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
+  const float w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
+  const float streak_time = std::clamp(frame.dt, 0.0f, settings.max_streak_time);
+  double as_points = 0.0, as_quads = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const primitive_t& p = points[i];
+    const libgr::vector3w_t head_clip = libgr::vector3w_t{p.position.x, p.position.y, p.position.z, 1.0f} * viewprojection;
+    if (!(head_clip.w > 0.0f)) continue;
+    const motion_t& m = motion[i];
+    const float span = night_span(settings, m.shell > 0.5f, streak_time);
+    const libgr::vector3w_t back =
+        libgr::vector3w_t{m.velocity.x * span, m.velocity.y * span, m.velocity.z * span, 0.0f} * viewprojection;
+    const libgr::vector3w_t tail_clip{head_clip.x - back.x, head_clip.y - back.y, head_clip.z - back.z,
+                                      head_clip.w - back.w};
+    const night_pixel_t head = night_to_pixels(head_clip, w, h);
+    const night_pixel_t tail = tail_clip.w > 0.0f ? night_to_pixels(tail_clip, w, h) : head;
+    const float halo = night_sprite_size(p.size, head_clip.w, frame.projection.m[0], w, settings).halo;
+    const float len = std::hypot(head.x - tail.x, head.y - tail.y);
+    if (!std::isfinite(len)) continue;
+    const float k = len > settings.max_streak ? settings.max_streak / len : 1.0f;
+    const float tx = head.x - (head.x - tail.x) * k, ty = head.y - (head.y - tail.y) * k;
+    // The box on the screen, as the vertex shader clips a point's.
+    const float x0 = std::max(std::min(head.x, tx) - halo, 0.0f), x1 = std::min(std::max(head.x, tx) + halo, w);
+    const float y0 = std::max(std::min(head.y, ty) - halo, 0.0f), y1 = std::min(std::max(head.y, ty) + halo, h);
+    if (x1 <= x0 || y1 <= y0) continue;
+    const double side = std::max(x1 - x0, y1 - y0) + 2.0;
+    as_points += side * side;
+    as_quads += std::min((len * k + 2.0 * halo) * 2.0 * halo, static_cast<double>(x1 - x0) * (y1 - y0)) + quad_overhead;
+  }
+  return as_points <= as_quads;
+}
+
+void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& settings, bool held,
+                           bool points_cheaper) const {
   if (!m_init) return;
   const std::size_t count = std::min(frame.count, m_count);
   if (count == 0) return;
   // A point per star costs the rasteriser far less than an instanced quad,
   // where points are large enough for the longest streak with its halo.
   const float widest = settings.max_streak + 2.0f * std::max(0.5f * settings.halo_scale * settings.max_core, 2.5f) + 2.0f;
-  const bool as_points = widest <= m_max_point_size;
+  const bool as_points = widest <= m_max_point_size && points_cheaper;
   const GLuint program = as_points ? m_point_program.program() : m_program.program();
   const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
   glUseProgram(program);
@@ -104,14 +144,26 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
   // Row vectors: view x reaches clip x through element (0, 0).
   glUniform1f(at("ProjectionScale"), frame.projection.m[0]);
   glUniform2f(at("Viewport"), static_cast<float>(frame.width), static_cast<float>(frame.height));
-  glUniform1f(at("StreakTime"), std::clamp(frame.dt, 0.0f, settings.max_streak_time));
+  const float streak_time = std::clamp(frame.dt, 0.0f, settings.max_streak_time);
+  glUniform1f(at("StreakTime"), streak_time);
   glUniform1f(at("TailTime"), settings.tail_time);
   glUniform1f(at("CoreScale"), settings.core_scale);
   glUniform2f(at("CoreRange"), settings.min_core, settings.max_core);
+  glUniform1f(at("BareCore"), settings.bare_core);
   glUniform1f(at("HaloScale"), settings.halo_scale);
-  glUniform1f(at("HaloStrength"), settings.halo_strength);
-  glUniform1f(at("Brightness"), settings.brightness);
+  // A long exposure holds the cores' lines; the held glow gives them their
+  // soft edge, where halos held frame after frame would fill the sky.
+  glUniform1f(at("HaloStrength"), held ? 0.0f : settings.halo_strength);
+  glUniform1f(at("Brightness"), settings.brightness * (held ? settings.exposure_gain : 1.0f));
   glUniform1f(at("MaxStreak"), settings.max_streak);
+  glUniform1f(at("TrailTime"), settings.trail_time);
+  glUniform1f(at("TrailStrength"), settings.trail_strength);
+  const float span = std::max(streak_time, settings.trail_time);
+  glUniform1f(at("HeldShare"), held && span > 0.0f ? streak_time / span : 0.0f);
+  glUniform1f(at("ShellLight"), settings.shell_light);
+  glUniform1f(at("Time"), frame.time);
+  glUniform1f(at("FlickerDepth"), settings.flicker_depth);
+  glUniform1f(at("FlickerRate"), settings.flicker_rate);
 
   glBindVertexArray(as_points ? m_point_vao : m_vao);
   // Without motion every star reads one still, non-shell motion.
@@ -122,7 +174,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
     glVertexAttrib4f(motion_attribute, 0.0f, 0.0f, 0.0f, 0.0f);
   }
   glEnable(GL_BLEND);
-  glBlendEquation(GL_FUNC_ADD);
+  glBlendEquation(held ? GL_MAX : GL_FUNC_ADD);
   glBlendFunc(GL_ONE, GL_ONE);
   if (as_points) {
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -132,6 +184,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
   }
   glDisable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
   glBindVertexArray(0);
   glUseProgram(0);
 }

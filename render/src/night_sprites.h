@@ -25,8 +25,12 @@ class night_sprites_t {
   // are drawn still.
   void update(const primitive_t* points, const motion_t* motion, std::size_t count);
   // Draws the first count uploaded stars into a w x h viewport; a frame of
-  // dt show seconds streaks them over that time.
-  void draw(const frame_input_t& frame, const night_settings_t& settings) const;
+  // dt show seconds streaks them over that time. Held, each pixel keeps
+  // the brightest light drawn on it instead of adding (a long exposure).
+  // As points (a square around each star's streak) if points_cheaper, else
+  // as quads along each streak: see night_points_cheaper.
+  void draw(const frame_input_t& frame, const night_settings_t& settings, bool held = false,
+            bool points_cheaper = true) const;
   void destroy();
 
  private:
@@ -42,5 +46,12 @@ class night_sprites_t {
   bool m_moving = false;
   bool m_init = false;
 };
+
+// Whether drawing these stars as points costs the rasteriser less than as
+// quads: a point covers the square around a streak, a quad only the streak
+// but costs its four corners; long slanted trails favour quads, many short
+// ones points.
+bool night_points_cheaper(const primitive_t* points, const motion_t* motion, std::size_t count,
+                          const frame_input_t& frame, const night_settings_t& settings);
 
 }  // namespace hokuva

@@ -12,7 +12,7 @@ void bind(GLenum unit, GLuint texture) {
 }
 
 void set_uniforms(fullscreen_pass_t& pass, float bloom_strength, float exposure, const libgr::matrix3w_t& model,
-                  const libgr::matrix3w_t& projection, float ground) {
+                  const libgr::matrix3w_t& projection, float ground, const float* ground_light) {
   pass.use();
   glUniform1i(pass.uniform("Scene"), 0);
   glUniform1i(pass.uniform("Bloom"), 1);
@@ -20,6 +20,7 @@ void set_uniforms(fullscreen_pass_t& pass, float bloom_strength, float exposure,
   glUniform1f(pass.uniform("SkyStrength"), 1.0f);
   glUniform1f(pass.uniform("Exposure"), exposure);
   night_sky_t::set(pass.program(), model, projection, ground);
+  glUniform3fv(pass.uniform("GroundLight"), 1, ground_light);
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ void night_tonemap_t::draw(GLuint scene, GLuint bloom, float bloom_strength, flo
                            const std::vector<pixel_rect_t>* rects) {
   glDisable(GL_BLEND);
   fullscreen_pass_t& pass = bloom ? m_pass : m_plain_pass;
-  set_uniforms(pass, bloom_strength, exposure, model, projection, ground);
+  set_uniforms(pass, bloom_strength, exposure, model, projection, ground, m_ground_light);
   // Without bloom the scene stands in, unread.
   bind(GL_TEXTURE1, bloom ? bloom : scene);
   bind(GL_TEXTURE0, scene);
@@ -61,7 +62,8 @@ void night_tonemap_t::make_sky(GLuint share, const night_sky_key_t& key) {
   m_sky.resize(key.width, key.height, GL_RGBA8);
   m_sky.bind();
   glDisable(GL_BLEND);
-  set_uniforms(m_sky_pass, 0.0f, key.exposure, key.model, key.projection, key.ground);
+  constexpr float no_light[3] = {0.0f, 0.0f, 0.0f};
+  set_uniforms(m_sky_pass, 0.0f, key.exposure, key.model, key.projection, key.ground, no_light);
   bind(GL_TEXTURE1, share);
   m_sky_pass.draw();
   bind(GL_TEXTURE1, 0);

@@ -30,6 +30,10 @@ class night_tonemap_t {
   void draw(GLuint scene, GLuint bloom, float bloom_strength, float exposure, const libgr::matrix3w_t& model,
             const libgr::matrix3w_t& projection, float ground, const std::vector<pixel_rect_t>* rects = nullptr);
 
+  // The light the ground catches in the pictures drawn next (the sky kept
+  // aside has none).
+  void set_ground_light(float r, float g, float b) { m_ground_light[0] = r, m_ground_light[1] = g, m_ground_light[2] = b; }
+
   // Whether the picture of the sky alone is the one for key.
   bool has_sky(const night_sky_key_t& key) const { return m_sky.fbo() && m_sky_key == key; }
   // Draws the picture of the sky alone from a glow of no light (its alpha
@@ -48,6 +52,7 @@ class night_tonemap_t {
   // The sky alone, as the screen shows it.
   float_target_t m_sky;
   night_sky_key_t m_sky_key;
+  float m_ground_light[3] = {0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace hokuva

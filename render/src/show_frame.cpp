@@ -2,8 +2,29 @@
 
 #include "hokuva/frame_bound.h"
 #include "hokuva/show_bounds.h"
+#include "hokuva/show_physics.h"
 
 namespace hokuva {
+
+std::vector<burst_t> show_bursts(const std::vector<firework_t>& show) {
+  std::vector<burst_t> out;
+  for (const firework_t& f : show) {
+    if (f.fires.empty()) continue;
+    burst_t b;
+    b.point = burst_point(f);
+    b.time = f.launchtime + f.bursttime;
+    for (const fire_t& g : f.fires) {
+      for (const powder_t& p : g.powders) {
+        if (p.films.empty()) continue;
+        b.color = p.films.front().from;
+        break;
+      }
+      if (b.color.a > 0.0f) break;
+    }
+    out.push_back(b);
+  }
+  return out;
+}
 
 void show_frame_t::reset(const std::vector<firework_t>& show) {
   m_evaluator.reset(show);
@@ -11,6 +32,7 @@ void show_frame_t::reset(const std::vector<firework_t>& show) {
   m_capacity = frame_bound(show);
   m_points.clear();
   m_points.reserve(m_capacity);
+  m_bursts = show_bursts(show);
 }
 
 step_result_t show_frame_t::step(std::vector<firework_t>& show, float t, look_t& look) {
@@ -27,6 +49,7 @@ void show_frame_t::upload(const std::vector<firework_t>& show, float t, look_t& 
     motion = m_motion.data();
   }
   look.update(m_points.data(), motion, m_points.size());
+  m_time = t;
 }
 
 void show_frame_t::draw(look_t& look, const frame_view_t& view) const {
@@ -39,6 +62,8 @@ void show_frame_t::draw(look_t& look, const frame_view_t& view) const {
   frame.dt = view.dt;
   frame.ground = m_ground;
   frame.target = view.target;
+  frame.time = m_time;
+  frame.bursts = &m_bursts;
   look.render(frame);
 }
 

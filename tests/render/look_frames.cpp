@@ -1,5 +1,6 @@
 #include "look_frames.h"
 
+#include "hokuva/show_frame.h"
 #include "hokuva/show_physics.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/evaluate_literal.h"
@@ -45,6 +46,10 @@ hokuva::frame_input_t look_frames::frame(std::size_t count, float dt) const {
   f.count = count;
   f.model = hokuva::modelmtx;
   f.projection = libgr::getPerspectiveMatrix(*hokuva::diagonal_projection(m_width, m_height));
+  if (m_camera) {
+    f.model = m_camera->model_matrix();
+    f.projection = libgr::getPerspectiveMatrix(*m_camera->projection(m_width, m_height));
+  }
   f.width = m_width;
   f.height = m_height;
   f.dt = dt;
@@ -67,9 +72,15 @@ std::vector<unsigned char> look_frames::at(std::vector<hokuva::firework_t>& show
   hokuva::evaluate_motion(show, t, motion);
   m_look->update(points.data(), motion.data(), points.size());
   glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-  m_look->render(frame(points.size(), dt));
+  const std::vector<hokuva::burst_t> bursts = hokuva::show_bursts(show);
+  hokuva::frame_input_t f = frame(points.size(), dt);
+  f.time = t;
+  f.bursts = &bursts;
+  m_look->render(f);
   return read();
 }
+
+void look_frames::use_camera(const hokuva::camera_t& camera) { m_camera = camera; }
 
 std::vector<unsigned char> look_frames::still(const std::vector<hokuva::primitive_t>& points) {
   m_look->update(points.data(), nullptr, points.size());

@@ -2,10 +2,12 @@
 // Frames of a look drawn off screen through the viewer's camera: a show
 // evaluated at a show time, with its motion, into an 8-bit framebuffer.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gl_extloader.h"
 #include "hokuva/firework.h"
+#include "hokuva/camera.h"
 #include "hokuva/look.h"
 
 namespace render_test {
@@ -24,6 +26,8 @@ class look_frames {
   // These points as seen by the viewer's camera, without motion.
   std::vector<unsigned char> still(const std::vector<hokuva::primitive_t>& points);
   hokuva::look_t& look() { return *m_look; }
+  // Frames from now on seen through this camera instead of the viewer's.
+  void use_camera(const hokuva::camera_t& camera);
   hokuva::frame_input_t frame(std::size_t count, float dt) const;
   GLuint fbo() const { return m_fbo; }
   std::vector<unsigned char> read() const;
@@ -33,6 +37,7 @@ class look_frames {
   std::unique_ptr<hokuva::look_t> m_look;
   GLuint m_fbo = 0;
   GLuint m_texture = 0;
+  std::optional<hokuva::camera_t> m_camera;
 };
 
 }  // namespace render_test

@@ -269,25 +269,29 @@ TEST_F(night_look, tone_map_keeps_a_dense_red_bursts_hue) {
   EXPECT_LT(centre[1], 180);
 }
 
-// A star moving across the view streaks along its motion, longer for a
-// longer frame; a rising shell trails a tail that fades away from it.
-TEST_F(night_look, motion_stretches_stars_along_their_screen_motion) {
-  m_frames->still({});
-  const double sky_light = red_light(scene());
+// A star moving across the view draws its trail along its motion, as long
+// as the trail time (or a frame, if longer); a rising shell trails a tail
+// that fades away from it.
+TEST_F(night_look, motion_draws_a_trail_along_the_screen_motion) {
   primitive_t star = ahead(50.0f, 25.0f);
   const motion_t sideways{{30.0f, 0.0f, 0.0f}, 0.0f};
   m_frames->look().update(&star, &sideways, 1);
   m_frames->look().render(m_frames->frame(1, 1.0f / 60.0f));
-  const moments_t short_streak = moments(scene());
-  const double short_light = red_light(scene());
+  const moments_t trail = moments(scene());
+  night().settings().trail_time *= 2.0f;
+  m_frames->look().render(m_frames->frame(1, 1.0f / 60.0f));
+  const moments_t longer = moments(scene());
+  night().settings().trail_time = 0.0f;
+  m_frames->look().render(m_frames->frame(1, 1.0f / 60.0f));
+  const moments_t one_frame = moments(scene());
   m_frames->look().render(m_frames->frame(1, 1.0f / 30.0f));
-  const moments_t long_streak = moments(scene());
-  const double long_light = red_light(scene());
-  EXPECT_LT(short_streak.roundness(), 0.5);
-  EXPECT_LT(std::fabs(std::sin(short_streak.axis())), 0.05) << "along x on screen";
-  EXPECT_GT(std::sqrt(long_streak.xx), 1.5 * std::sqrt(short_streak.xx));
-  // The light of one frame is spread, not multiplied.
-  EXPECT_NEAR((long_light - sky_light) / (short_light - sky_light), 1.0, 0.2);
+  const moments_t two_frames = moments(scene());
+  EXPECT_LT(trail.roundness(), 0.5);
+  EXPECT_LT(std::fabs(std::sin(trail.axis())), 0.05) << "along x on screen";
+  EXPECT_GT(std::sqrt(longer.xx), 1.5 * std::sqrt(trail.xx));
+  EXPECT_GT(std::sqrt(trail.xx), 1.5 * std::sqrt(one_frame.xx));
+  EXPECT_GT(std::sqrt(two_frames.xx), 1.3 * std::sqrt(one_frame.xx));
+  night().settings() = {};
 
   const motion_t rising{{0.0f, 0.0f, 15.0f}, 1.0f};
   m_frames->look().update(&star, &rising, 1);
@@ -306,19 +310,19 @@ TEST_F(night_look, motion_stretches_stars_along_their_screen_motion) {
   EXPECT_GT(alpha(head - 30), 0.0f);
 }
 
-TEST_F(night_look, long_exposure_adds_up_light_in_floating_point) {
+// A long exposure holds each pixel's brightest light: a star that stays
+// put stays as bright, however long the exposure lasts.
+TEST_F(night_look, long_exposure_holds_the_brightest_light) {
   const primitive_t star = ahead(50.0f, 25.0f);
+  m_frames->look().begin_exposure(W, H);
+  EXPECT_TRUE(m_frames->look().exposing());
   m_frames->still({star});
   const std::vector<float> one = scene();
   std::size_t centre = 0;
   for (std::size_t k = 3; k < one.size(); k += 4)
     if (one[k] > one[centre]) centre = k;
-
-  m_frames->look().begin_exposure(W, H);
-  EXPECT_TRUE(m_frames->look().exposing());
   for (int i = 0; i < 8; ++i) m_frames->still({star});
-  EXPECT_NEAR(scene()[centre], 8 * one[centre], 0.01 * 8 * one[centre]);
-  EXPECT_GT(scene()[centre], 4.0f) << "beyond what an 8-bit target holds";
+  EXPECT_NEAR(scene()[centre], one[centre], 0.01 * one[centre]);
 
   // Moved: the first place keeps its light, the trail joins the second.
   primitive_t moved = star;

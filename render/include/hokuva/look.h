@@ -22,6 +22,23 @@ const char* look_name(look_kind_t kind);
 // The other look: what the look key switches to.
 look_kind_t next_look(look_kind_t kind);
 
+// A shell's burst: where and when (show seconds), and the colour of its
+// first star, for looks that light the sky, the smoke and the ground.
+struct burst_t {
+  libgr::position3_t point{};
+  float time = 0.0f;
+  libgr::color3a_t color{};
+};
+
+// The site of a show as a look draws it: the wind that drifts the smoke
+// (show units per second along x and y) and an optional water plane in
+// front of the site that mirrors the sky. A script's [site] sets it.
+struct site_settings_t {
+  bool water = false;
+  float wind_x = 1.5f;
+  float wind_y = 0.0f;
+};
+
 // One frame's picture: the first count points given to update(), seen
 // through these matrices, drawn width x height into framebuffer target
 // (0 for the window), which the caller has bound.
@@ -36,6 +53,10 @@ struct frame_input_t {
   // Show height of the ground (the lowest launch point), for looks that draw one.
   float ground = launch_raise;
   GLuint target = 0;
+  // The show time of the frame, and the show's bursts (none if null), for
+  // looks whose light changes with time.
+  float time = 0.0f;
+  const std::vector<burst_t>* bursts = nullptr;
 };
 
 class look_t {
@@ -53,6 +74,8 @@ class look_t {
   virtual void end_exposure() = 0;
   virtual bool exposing() const = 0;
   virtual void render(const frame_input_t& frame) = 0;
+  // The site: looks without smoke or water ignore it.
+  virtual void set_site(const site_settings_t&) {}
 };
 
 // A look owning all its OpenGL objects; init() needs a current context.

@@ -29,6 +29,9 @@ struct frame_view_t {
   GLuint target = 0;
 };
 
+// Where and when a show's shells (launch points raised) burst, in launch order.
+std::vector<burst_t> show_bursts(const std::vector<firework_t>& show);
+
 class show_frame_t {
  public:
   // A new show, launch points raised: prepares the evaluation and sizes the
@@ -52,11 +55,15 @@ class show_frame_t {
   const std::vector<motion_t>& motion() const { return m_motion; }
   // The height of the lowest launch point.
   float ground() const { return m_ground; }
+  // Where and when the show's shells burst, in launch order.
+  const std::vector<burst_t>& bursts() const { return m_bursts; }
 
  private:
   evaluator_t m_evaluator;
   std::vector<primitive_t> m_points;
   std::vector<motion_t> m_motion;
+  std::vector<burst_t> m_bursts;
+  float m_time = 0.0f;
   float m_ground = launch_raise;
   std::size_t m_capacity = 0;
 };

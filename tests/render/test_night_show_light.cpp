@@ -1,0 +1,154 @@
+// The night look's light over a show: the flash of a burst on the ground, a
+// red star's halo, a trail without gaps, a long exposure over a dark sky.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hokuva/camera.h"
+#include "hokuva/show_bounds.h"
+#include "hokuva/show_frame.h"
+#include "look_frames.h"
+#include "png_file.h"
+#include "night_look.h"
+#include "test_support/gl_window.h"
+
+namespace render_test {
+namespace {
+
+using hokuva::motion_t;
+using hokuva::primitive_t;
+
+constexpr int W = 320;
+constexpr int H = 200;
+
+class night_show_light : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_window.ok());
+    gl_extloader_init();
+    m_frames = std::make_unique<look_frames>(hokuva::look_kind_t::night, W, H);
+  }
+  void TearDown() override { m_frames.reset(); }
+  hokuva::night_look_t& night() { return dynamic_cast<hokuva::night_look_t&>(m_frames->look()); }
+  std::vector<float> scene() {
+    std::vector<float> light(static_cast<std::size_t>(W) * H * 4);
+    glBindTexture(GL_TEXTURE_2D, night().scene().texture());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, light.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return light;
+  }
+
+  test_support::gl_window m_window{64, 64};
+  std::unique_ptr<look_frames> m_frames;
+};
+
+int brightest(const unsigned char* p) { return std::max({p[0], p[1], p[2]}); }
+// A pixel no brighter than this reads as night sky.
+constexpr int near_black = 32;
+
+// The mean brightest channel over the picture's bottom rows: the ground as
+// the viewer's camera sees it.
+double ground_brightness(const std::vector<unsigned char>& picture) {
+  double sum = 0.0;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < W; ++x) sum += brightest(&picture[(static_cast<std::size_t>(y) * W + x) * 4]);
+  return sum / (4.0 * W);
+}
+
+// The viewer's camera stands at (0, -100, 1010) and looks along +y.
+primitive_t ahead(float distance, float size, libgr::color3a_t colour) {
+  return {{0.0f, distance - 100.0f, 1010.0f}, size, colour};
+}
+
+TEST_F(night_show_light, the_flash_lights_the_ground_the_frame_after_a_burst_and_is_gone_a_second_later) {
+  std::vector<hokuva::firework_t> show = look_frames::builtin_show();
+  const std::vector<hokuva::burst_t> bursts = hokuva::show_bursts(show);
+  ASSERT_FALSE(bursts.empty());
+  const float burst = std::min_element(bursts.begin(), bursts.end(), [](const auto& a, const auto& b) {
+                        return a.time < b.time;
+                      })->time;
+  const std::vector<unsigned char> frames[3] = {m_frames->at(show, burst - 0.05f),
+                                                m_frames->at(show, burst + 1.0f / 60.0f),
+                                                m_frames->at(show, burst + 1.0f)};
+  const double before = ground_brightness(frames[0]), flash = ground_brightness(frames[1]),
+               later = ground_brightness(frames[2]);
+  EXPECT_GT(flash, before + 8.0) << "before " << before;
+  // The stars still light it a little, the flash no longer.
+  EXPECT_LT(later, flash) << "later " << later;
+  if (HasFailure())
+    for (int k = 0; k < 3; ++k)
+      write_png("night_flash_" + std::to_string(k) + ".png", from_framebuffer(frames[k], W, H));
+}
+
+TEST_F(night_show_light, a_red_stars_halo_keeps_red_as_its_largest_channel) {
+  const libgr::color3a_t red{1.0f, 0.25f, 0.15f, 1.0f};
+  std::vector<primitive_t> burst;
+  for (int i = 0; i < 40; ++i) {
+    primitive_t p = ahead(60.0f, 25.0f, red);
+    p.position.x += 0.4f * static_cast<float>(i % 8 - 4);
+    p.position.z += 0.4f * static_cast<float>(i / 8 - 2);
+    burst.push_back(p);
+  }
+  const std::vector<unsigned char> picture = m_frames->still(burst);
+  int lit = 0;
+  for (std::size_t k = 0; k < picture.size(); k += 4) {
+    if (brightest(&picture[k]) < 24) continue;
+    ++lit;
+    ASSERT_GT(picture[k], picture[k + 1]) << k / 4;
+    ASSERT_GT(picture[k], picture[k + 2]) << k / 4;
+  }
+  EXPECT_GT(lit, 200);
+}
+
+// Along the trail between where the star is and where it was a trail time
+// ago, no pixel is darker than half its neighbours a few pixels away.
+TEST_F(night_show_light, a_trail_has_no_gap_between_samples_of_the_path) {
+  primitive_t star = ahead(50.0f, 25.0f, {1.0f, 0.8f, 0.4f, 1.0f});
+  const motion_t sideways{{30.0f, 0.0f, 0.0f}, 0.0f};
+  m_frames->look().update(&star, &sideways, 1);
+  m_frames->look().render(m_frames->frame(1, 1.0f / 60.0f));
+  const std::vector<float> light = scene();
+  std::size_t peak = 0;
+  for (std::size_t k = 0; k < light.size(); k += 4)
+    if (light[k] > light[peak]) peak = k;
+  const int row = static_cast<int>(peak / 4) / W, head = static_cast<int>(peak / 4) % W;
+  auto at = [&](int x) { return light[(static_cast<std::size_t>(row) * W + x) * 4]; };
+  // The trail runs to one side of the head, the longer one.
+  int left = head, right = head;
+  while (left > 0 && at(left - 1) > 0.02f * at(head)) --left;
+  while (right < W - 1 && at(right + 1) > 0.02f * at(head)) ++right;
+  const int lo = head - left > right - head ? left : head, hi = head - left > right - head ? head : right;
+  ASSERT_GT(hi - lo, 20) << "a trail, not a dot";
+  for (int x = lo + 4; x < hi - 4; ++x) EXPECT_GE(at(x), 0.5f * std::min(at(x - 3), at(x + 3))) << x;
+}
+
+// Trails build up over a long exposure while the sky between them stays
+// dark: seen from the audience, most of the picture is still near black
+// after eight seconds, and far more of it is lit than in its last frame.
+TEST_F(night_show_light, a_long_exposure_of_the_show_keeps_most_of_the_frame_near_black) {
+  std::vector<hokuva::firework_t> show = look_frames::builtin_show();
+  m_frames->use_camera(hokuva::camera_t::audience(hokuva::compute_show_bounds(show), static_cast<double>(W) / H));
+  constexpr float end = 8.0f, dt = 1.0f / 30.0f;
+  const auto lit = [](const std::vector<unsigned char>& picture) {
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < picture.size(); k += 4) n += brightest(&picture[k]) >= 3 * near_black / 2;
+    return n;
+  };
+  const std::size_t last = lit(m_frames->at(show, end, dt));
+  m_frames->look().begin_exposure(W, H);
+  std::vector<unsigned char> picture;
+  for (int frame = 0; frame <= static_cast<int>(end / dt); ++frame) picture = m_frames->at(show, frame * dt, dt);
+  m_frames->look().end_exposure();
+  std::size_t black = 0;
+  for (std::size_t k = 0; k < picture.size(); k += 4) black += brightest(&picture[k]) <= near_black;
+  EXPECT_GE(static_cast<double>(black) / (W * H), 0.6);
+  EXPECT_GT(lit(picture), 3 * last + 100) << "trails built up";
+  if (HasFailure()) write_png("night_long_exposure.png", from_framebuffer(picture, W, H));
+}
+
+}  // namespace
+}  // namespace render_test
