@@ -1,0 +1,70 @@
+// hokuva-show compile and check on scripts, run as a designer runs them: a
+// broken script gives its one located line and status 1 and leaves OUT as
+// it was; a good one writes a show file every reader takes.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "script_fixture.h"
+#include "test_support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace script_test;
+
+struct broken_command_t {
+  const char* name;
+  std::string script;
+  std::string located;  // after "PATH:"
+};
+
+class CompileCommand : public ::testing::TestWithParam<broken_command_t> {
+ protected:
+  fs::path m_dir = fs::path(testing::TempDir()) / ("compile_command_" + std::to_string(::getpid()));
+  std::string m_tool = std::string(HOKUVA_BIN_DIR) + "/hokuva-show";
+  void SetUp() override { fs::create_directories(m_dir); }
+  void TearDown() override { fs::remove_all(m_dir); }
+};
+
+TEST_P(CompileCommand, ABrokenScriptGivesOneLocatedLineStatusOneAndLeavesOutAsItWas) {
+  const fs::path script = m_dir / "s.show.toml", out = m_dir / "out.show";
+  std::ofstream(script) << GetParam().script;
+  std::ofstream(out) << "the previous show\n";
+  const auto compile = test_support::run_program(m_tool, {"compile", script.string(), "-o", out.string()}, m_dir);
+  EXPECT_EQ(compile.status, 1);
+  EXPECT_EQ(compile.err, script.string() + ":" + GetParam().located + "\n");
+  EXPECT_EQ(test_support::read_file(out), "the previous show\n") << "OUT untouched";
+  const auto check = test_support::run_program(m_tool, {"check", script.string()}, m_dir);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, compile.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompileCommand,
+    ::testing::Values(
+        broken_command_t{"syntax", one_position_site() + "[[cue]\nat = 1\n",
+                         "6:7: Error while parsing table header: expected ']', saw '\\n'"},
+        broken_command_t{"unknown_effect", single_cue("peonie", 10), "8:10: unknown effect 'peonie' (did you mean 'peony'?)"},
+        broken_command_t{"out_of_range", single_cue("peony", 10, "caliber = 500\n"),
+                         "10:11: caliber 500 is out of range for peony (allowed 50 to 300 mm)"}),
+    [](const ::testing::TestParamInfo<broken_command_t>& info) { return std::string(info.param.name); });
+
+TEST_F(CompileCommand, AGoodScriptWritesAShowFileTheShowToolReads) {
+  const fs::path script = m_dir / "good.show.toml", out = m_dir / "good.show";
+  std::ofstream(script) << single_cue("peony", 10);
+  const auto compile = test_support::run_program(m_tool, {"compile", script.string(), "-o", out.string()}, m_dir);
+  ASSERT_EQ(compile.status, 0) << compile.err;
+  EXPECT_EQ(compile.err, "");
+  const auto stats = test_support::run_program(m_tool, {"stats", out.string()}, m_dir);
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_NE(stats.out.find("shells: 1"), std::string::npos) << stats.out;
+  const auto check = test_support::run_program(m_tool, {"check", script.string()}, m_dir);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("0 warnings"), std::string::npos) << check.out;
+}
+
+}  // namespace
