@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "hokuva/waveform.h"
+#include "hokuva/waveform_cache.h"
 #include "music_tracks.h"
 #include "test_support/run_program.h"
 
@@ -54,6 +55,41 @@ TEST(Waveform, MoreBucketsThanFramesAndBadInput) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("at least one bucket"), std::string::npos) << err;
   EXPECT_NE(err.find("missing.wav"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// The summary is kept beside the script and worked out again only for other
+// music: the second opening decodes nothing, whatever the track's length.
+TEST(WaveformCache, IsSummarisedOnceAndAgainOnlyForOtherMusic) {
+  const auto dir = music_test::testdir();
+  const std::string music = known_waveform(dir, "cached.wav");
+  const std::string cache = hokuva::waveform_path_for((dir / "s.show.toml").string());
+  EXPECT_EQ(cache, (dir / "s.show.wave").string());
+  int summaries = 0;
+  const hokuva::waveform_summariser_t counting = [&](const std::string& m, std::size_t n,
+                                                     std::vector<hokuva::waveform_bucket_t>& out) {
+    ++summaries;
+    return hokuva::summarise_waveform(m, n, out);
+  };
+  std::vector<hokuva::waveform_bucket_t> first, second, other;
+  ASSERT_TRUE(hokuva::load_or_summarise_waveform(music, cache, 4, first, counting));
+  ASSERT_TRUE(hokuva::load_or_summarise_waveform(music, cache, 4, second, counting));
+  EXPECT_EQ(summaries, 1) << "the second opening reads the cache";
+  ASSERT_EQ(second.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_NEAR(second[i].low, first[i].low, 1e-6);
+    EXPECT_NEAR(second[i].high, first[i].high, 1e-6);
+    EXPECT_NEAR(second[i].rms, first[i].rms, 1e-6);
+  }
+  ASSERT_TRUE(hokuva::load_or_summarise_waveform(music, cache, 8, other, counting));
+  EXPECT_EQ(summaries, 2) << "another bucket count";
+  const auto r = test_support::run_program("sox", {"-n", "-r", "48000", "-c", "2", music, "synth", "3", "sine", "200"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(hokuva::load_or_summarise_waveform(music, cache, 8, other, counting));
+  EXPECT_EQ(summaries, 3) << "other music";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "hokuva/script_beats.h"
 #include "hokuva/script_edit.h"
 #include "hokuva/waveform.h"
+#include "hokuva/waveform_cache.h"
 #include "viewglobals.h"
 #include "viewwindow.h"
 
@@ -102,7 +103,8 @@ void ViewWindow::take_script(const compiled_script_t& script) {
   if (script.music != r.music) {
     r.music = script.music;
     m_waveform.clear();
-    if (music_there) summarise_waveform(r.music, waveform_buckets, m_waveform);
+    // Kept beside the script: opening it again does not decode the whole track.
+    if (music_there) load_or_summarise_waveform(r.music, waveform_path_for(script.source), waveform_buckets, m_waveform);
   }
   strip.wave = m_waveform;
   strip.start = static_cast<float>(script.music_start);
