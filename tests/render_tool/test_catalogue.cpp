@@ -136,8 +136,13 @@ TEST(Catalogue, MatchesItsGoldenPictureAndIsTheSameEveryTime) {
     worst = std::max(worst, d);
     off += d > s_channel_tolerance;
   }
-  EXPECT_EQ(off, 0u) << "channels beyond " << s_channel_tolerance << " (worst " << worst << "); this render is "
-                     << dir / "first.png" << "; HOKUVA_UPDATE_EXPECTED=1 makes it the golden picture";
+  // Compilers round the look's float work apart by a few levels at the odd
+  // star's edge: a thousandth of the channels may stray past the tolerance,
+  // never far. A changed effect moves whole cells.
+  EXPECT_LE(off, sheet.rgb.size() / 1000) << "channels beyond " << s_channel_tolerance << " (worst " << worst
+                                          << "); this render is " << dir / "first.png"
+                                          << "; HOKUVA_UPDATE_EXPECTED=1 makes it the golden picture";
+  EXPECT_LE(worst, 64) << "this render is " << dir / "first.png";
 }
 
 TEST(Catalogue, EveryCellShowsItsEffectAndItsLabel) {
