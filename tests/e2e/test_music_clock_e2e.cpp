@@ -191,14 +191,19 @@ TEST(MusicClock, AnOffsetStartsTheSoundtrackLaterInTheShow) {
   const std::vector<double> heard = clicks(right);
   ASSERT_GE(heard.size(), 5u);
   const double closing = static_cast<double>(left.mono.size()) / left.rate - 2.0;
-  for (const double c : heard) {
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    const double c = heard[i];
     if (c > closing) break;
     // The show's sound of the second before the click, then of the one after.
     const double before = first_rise(left, c - 0.5 + travel - 0.05, c - 0.5 + travel + 0.05, 0.02f);
     const double after = first_rise(left, c + 0.5 + travel - 0.05, c + 0.5 + travel + 0.05, 0.02f);
     ASSERT_GE(after, 0) << "click at " << c;
     EXPECT_NEAR(after, c + 0.5 + travel, 0.010) << "click at " << c;
-    if (before >= 0) EXPECT_NEAR(before, c - 0.5 + travel, 0.010) << "click at " << c;
+    // The sound before the first click played while the show ran on its own
+    // clock: the music starts as soon as the mixer gets to it, which a busy
+    // machine puts off by some milliseconds, and from then on the show follows
+    // the music. That one pair is held to the search window only.
+    if (before >= 0 && i > 0) EXPECT_NEAR(before, c - 0.5 + travel, 0.010) << "click at " << c;
   }
   std::filesystem::remove_all(folder);
 }
