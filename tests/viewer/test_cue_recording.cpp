@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,6 +149,36 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   view->keyboard(26, 0, 0);
   EXPECT_EQ(view->m_recording.told, "nothing recorded to undo");
   EXPECT_EQ(read(m_script), s_script);
+}
+
+TEST_F(CueRecording, KOffersOnlyTheCalibresTheChosenEffectIsMadeIn) {
+  open({"--window", "--mute", m_script.string()});
+  const hokuva::recording_t& r = view->m_recording;
+  auto offered = [&] {
+    std::vector<float> seen;
+    for (std::size_t k = 0; k < r.calibres.size(); ++k) {
+      seen.push_back(r.calibres[r.calibre]);
+      view->keyboard('k', 0, 0);
+    }
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    return seen;
+  };
+  EXPECT_EQ(offered(), (std::vector<float>{0, 50, 75, 100, 125, 150, 200, 300})) << r.effects[r.effect];
+  // A candle is made from 20 to 75 mm.
+  while (r.effects[r.effect] != "candle") view->keyboard('e', 0, 0);
+  EXPECT_EQ(offered(), (std::vector<float>{0, 20, 30, 50, 75}));
+  // 20 mm chosen, then a shell: its own calibre, since no shell is made that small.
+  while (r.calibres[r.calibre] != 20.0f) view->keyboard('k', 0, 0);
+  while (r.effects[r.effect] != "peony") view->keyboard('e', 0, 0);
+  EXPECT_EQ(r.calibres[r.calibre], 0.0f);
+  // Every calibre offered makes a cue that compiles.
+  for (std::size_t k = 0; k < 3; ++k) {
+    view->keyboard('k', 0, 0);
+    key_at(4.0 + double(k), 'c');
+    EXPECT_EQ(view->m_script_error, "") << r.summary();
+  }
+  EXPECT_EQ(compiled().cues.size(), 4u);
 }
 
 TEST_F(CueRecording, TheOverlayTellsBarAndBeatAndDrawsTheMusic) {

@@ -81,7 +81,7 @@ void ViewWindow::take_script(const compiled_script_t& script) {
   recording_t& r = m_recording;
   if (r.effects.empty()) {
     for (const effect_def_t& e : effect_library()) r.effects.push_back(e.name);
-    r.calibres = {0.0f, 50.0f, 75.0f, 100.0f, 125.0f, 150.0f, 200.0f, 300.0f};
+    r.calibres = {0.0f, 20.0f, 30.0f, 50.0f, 75.0f, 100.0f, 125.0f, 150.0f, 200.0f, 300.0f};
   }
   const std::string chosen = r.positions.empty() ? std::string() : r.positions[r.position];
   r.positions.clear();
@@ -169,11 +169,23 @@ void ViewWindow::undo_recording() {
   reload_after_edit();
 }
 
+bool recording_t::calibre_fits(std::size_t k) const {
+  if (calibres[k] <= 0.0f) return true;  // the effect's own always does
+  const effect_def_t* e = find_effect(effects[effect]);
+  return !e || (calibres[k] >= e->caliber.low && calibres[k] <= e->caliber.high);
+}
+
 void ViewWindow::choose_next(char what) {
   recording_t& r = m_recording;
   if (what == 'b') r.snap = !r.snap;
-  if (what == 'e' && !r.effects.empty()) r.effect = (r.effect + 1) % r.effects.size();
-  if (what == 'k' && !r.calibres.empty()) r.calibre = (r.calibre + 1) % r.calibres.size();
+  // Only calibres the effect is made in: a cue out of its range would not compile.
+  if (what == 'e' && !r.effects.empty()) {
+    r.effect = (r.effect + 1) % r.effects.size();
+    if (!r.calibre_fits(r.calibre)) r.calibre = 0;
+  }
+  if (what == 'k' && !r.calibres.empty()) do
+      r.calibre = (r.calibre + 1) % r.calibres.size();
+    while (!r.calibre_fits(r.calibre));
   if (what == 'p' && !r.positions.empty()) r.position = (r.position + 1) % r.positions.size();
   if (!m_overlay.visible()) toggle_overlay();
   manager().PostRedisplay();

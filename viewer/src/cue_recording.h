@@ -47,6 +47,8 @@ struct recording_t {
 
   // "record peony 100 mm at B1, snap on"; empty without a script.
   std::string summary() const;
+  // Calibre k lies in the chosen effect's range (0, its own, always does).
+  bool calibre_fits(std::size_t k) const;
 };
 
 }  // namespace hokuva
