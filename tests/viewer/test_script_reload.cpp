@@ -8,7 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "hokuva/beat_cache.h"
+#include "hokuva/script.h"
 #include "sound_music.h"
+#include "test_support/run_program.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -81,10 +84,6 @@ TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {
   for (const hokuva::firework_t& f : view->m_fireworks) EXPECT_NEAR(f.position.z, 1000.0f, 1e-3f);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(ScriptReload, AScriptOpensInTheNightLookFromTheAudienceUnlessTheCommandLineSaysOtherwise) {
   write(m_script, script_with(s_two_cues));
   open({"--window", "--mute", m_script.string()});
@@ -104,10 +103,6 @@ TEST_F(ScriptReload, AScriptsOwnCameraIsTheStartCamera) {
   EXPECT_NEAR(view->m_camera.eye().z, 1002.0f, 1e-3f) << "site metres raised for playing";
   EXPECT_NEAR(view->m_camera.target().z, 1120.0f, 1e-3f);
 }
-
-}  // namespace
-
-namespace {
 
 // A script's soundtrack follows the script: naming other music, or saving the
 // music file itself anew, reopens it; the show keeps its time.
@@ -130,6 +125,42 @@ TEST_F(ScriptReload, NewMusicReplacesTheSoundtrackTheScriptBrought) {
   write(m_script, "[show]\ntitle = \"Music\"\nmusic = \"missing.wav\"\n" + site + s_one_cue);
   let_the_watch_look();
   EXPECT_EQ(hokuva::music_path(), (dir / "second.wav").string()) << "music that cannot be opened leaves the old";
+}
+
+TEST_F(ScriptReload, AMarkerMovedInTheBeatFileMovesItsCue) {
+  const fs::path dir = folder();
+  ASSERT_EQ(std::system(("sox -n -r 48000 -c 2 " + (dir / "song.wav").string() + " synth 20 sine 440 vol 0.1").c_str()), 0);
+  const std::string head = "[show]\ntitle = \"Markers\"\nmusic = \"song.wav\"\n[music]\ntempo = 120\ndownbeat = 0.5\n";
+  const std::string site = "\n[site]\naudience = [[-200, -150], [200, -150]]\n[[site.position]]\nname = \"B1\"\nat = [0, 0]\n";
+  auto cue_at = [](const std::string& at) {
+    return "\n[[cue]]\nat = \"" + at + "\"\neffect = \"peony\"\nposition = \"B1\"\n";
+  };
+  // A first compile makes the beat file; a marker is written into it by hand.
+  write(m_script, head + site + cue_at("bar 4.1"));
+  hokuva::compiled_script_t made;
+  hokuva::compile_options_t quiet;
+  quiet.report = false;
+  ASSERT_TRUE(hokuva::compile_script_file(m_script.string(), made, quiet));
+  const fs::path beats = hokuva::beats_path_for(m_script.string());
+  const std::string beat_file = test_support::read_file(beats);
+  write(beats, beat_file + "marker drop 6.000\n");
+  write(m_script, head + site + cue_at("marker:drop"));
+
+  open({"--window", "--mute", m_script.string()});
+  auto burst = [&] { return view->m_fireworks.at(0).launchtime + view->m_fireworks.at(0).bursttime; };
+  ASSERT_EQ(view->m_fireworks.size(), 1u);
+  EXPECT_NEAR(burst(), 6.0f, 0.001f);
+
+  write(beats, beat_file + "marker drop 7.250\n");
+  let_the_watch_look();
+  EXPECT_NEAR(burst(), 7.25f, 0.001f) << "the beat file is watched with the script";
+  EXPECT_TRUE(view->m_script_error.empty()) << view->m_script_error;
+  // Nothing more to read: the compile wrote no beat file of its own to be taken for a save.
+  const std::size_t shells = view->m_fireworks.size();
+  view->m_fireworks.clear();
+  let_the_watch_look();
+  EXPECT_TRUE(view->m_fireworks.empty()) << "compiled again with no save";
+  view->m_fireworks.resize(shells);
 }
 
 }  // namespace

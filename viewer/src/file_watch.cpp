@@ -21,6 +21,11 @@ void file_watch_t::watch(std::vector<std::string> paths) {
 
 const std::vector<std::string>& file_watch_t::paths() const { return m_paths; }
 
+void file_watch_t::accept(const std::string& path) {
+  for (std::size_t i = 0; i < m_paths.size(); ++i)
+    if (m_paths[i] == path) m_told[i] = m_seen[i] = stamp_of(path);
+}
+
 bool file_watch_t::changed(std::uint32_t now_ms, std::uint32_t interval_ms) {
   if (m_paths.empty()) return false;
   // Unsigned difference: the clock may wrap.

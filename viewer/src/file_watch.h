@@ -1,5 +1,5 @@
 #pragma once
-// Files watched for a save: a show script and its music. A change is told
+// Files watched for a save: a show script, its beat file and its music. A change is told
 // once the files have held still for one look, so that an editor's save in
 // several writes is read whole.
 #include <cstdint>
@@ -13,6 +13,8 @@ class file_watch_t {
   // Remembers how the files stand now.
   void watch(std::vector<std::string> paths);
   const std::vector<std::string>& paths() const;
+  // Takes the file as it stands now as told: our own write, not a save.
+  void accept(const std::string& path);
   // Looks at the files (at most every `interval_ms` of the millisecond clock
   // now_ms); true once for each change, when it has held still since the
   // look before.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hokuva/beat_cache.h"
 #include "hokuva/script.h"
 #include "hokuva/script_path.h"
 #include "hokuva/show_physics.h"
@@ -29,11 +30,18 @@ std::string music_identity(const compiled_script_t& script) {
                 : std::string("missing"));
 }
 
+// The files a save of which changes the show: the script, its beat file
+// (markers and a hand-set beat) and its music.
+std::vector<std::string> watched_files(const std::string& script, const std::string& music) {
+  std::vector<std::string> files{script, beats_path_for(script)};
+  if (!music.empty()) files.push_back(music);
+  return files;
+}
+
 }  // namespace
 
 void ViewWindow::watch_script() {
   if (!m_options.showfile || !is_show_script(*m_options.showfile)) return;
-  std::vector<std::string> files{*m_options.showfile};
   compiled_script_t script;
   compile_options_t quiet;
   quiet.report = false;
@@ -44,9 +52,8 @@ void ViewWindow::watch_script() {
     take_script(script);
     m_timecode_fps = script.firing.fps;
     m_lead_in = script.firing.lead_in;
-    if (!script.music.empty()) files.push_back(script.music);
   }
-  m_script_watch.watch(std::move(files));
+  m_script_watch.watch(watched_files(*m_options.showfile, compiled ? script.music : std::string()));
   // A script is seen at night from the audience, unless it or the command line says otherwise.
   if (!m_options.look_given) m_options.look = "night";
   if (!m_options.camera_given) {
@@ -76,6 +83,13 @@ void ViewWindow::reload_script() {
     return;
   }
   m_script_error.clear();
+  // The compile writes the beat file afresh for new music; that is no save.
+  // Music of another name is watched from now on.
+  const std::vector<std::string> files = watched_files(*m_options.showfile, script.music);
+  if (files != m_script_watch.paths())
+    m_script_watch.watch(files);
+  else
+    m_script_watch.accept(files[1]);
   // New music (another file, start or recording) replaces the soundtrack the
   // script brought, never one the command line named.
   const std::string music = music_identity(script);
