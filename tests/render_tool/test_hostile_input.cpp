@@ -285,12 +285,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterruptedSequence,
 
 TEST(CompleteSequence, ReplacesTheOldOneAndLeavesNoTemporaryFolder) {
   const fs::path dir = testdir();
-  for (int i = 0; i < 3; ++i) std::ofstream(dir / ("f-0000" + std::to_string(i) + ".png"), std::ios::binary) << s_old;
+  // The old sequence is longer than the new one, and another file keeps its number past a gap.
+  for (int i = 0; i < 9; ++i) std::ofstream(dir / ("f-0000" + std::to_string(i) + ".png"), std::ios::binary) << s_old;
+  std::ofstream(dir / "f-00011.png", std::ios::binary) << s_old;
   const run_t r = render(dir, {"single", "--to", "0.2", "--size", "64x48", "--jobs", "3", "-q", "-o", "f-%05d.png"});
   ASSERT_EQ(r.status, 0) << r.err;
   image_t image;
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(read_png(dir / ("f-0000" + std::to_string(i) + ".png"), image)) << i;
-  EXPECT_FALSE(fs::exists(dir / "f-00006.png"));
+  for (int i = 6; i < 9; ++i) EXPECT_FALSE(fs::exists(dir / ("f-0000" + std::to_string(i) + ".png"))) << "the old sequence's frame " << i;
+  EXPECT_EQ(test_support::read_file(dir / "f-00011.png"), s_old) << "not of the sequence that ran on";
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "hokuva_media/png_writer.h"
 #include "hokuva_media/yuv_picture.h"
@@ -59,6 +60,14 @@ class png_files_t final : public frame_writer_t {
     }
     remove_folder(m_folder);
     m_folder.clear();
+    // The frames of a longer sequence that stood here run on from ours:
+    // they go too, so that what is left is this sequence alone.
+    for (long i = m_frames;; ++i) {
+      std::error_code error;
+      const std::filesystem::path old = written_path(sequence_name(m_path, i));
+      if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(old, error)) || !std::filesystem::remove(old, error))
+        break;
+    }
     return true;
   }
 
