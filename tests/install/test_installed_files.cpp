@@ -144,11 +144,13 @@ TEST_P(InstalledCompletion, OffersTheWords) {
   install_test::installed_tree tree;
   ASSERT_TRUE(tree.ok()) << tree.log();
   const std::string script = (tree.prefix() / "share/bash-completion/completions" / c.script).string();
+  // The installed programs on the PATH, as a completion that asks them finds them.
   const std::string program =
-      "source \"$1\"; read -ra COMP_WORDS <<<\"$2\"; COMP_CWORD=$((${#COMP_WORDS[@]} - 1));"
+      "PATH=\"$3:$PATH\"; source \"$1\"; read -ra COMP_WORDS <<<\"$2\"; COMP_CWORD=$((${#COMP_WORDS[@]} - 1));"
       " f=$(complete -p \"${COMP_WORDS[0]}\" | sed -n 's/.*-F \\([^ ]*\\).*/\\1/p'); \"$f\";"
       " printf '%s\\n' \"${COMPREPLY[*]}\"";
-  const auto run = run_program("bash", {"-c", program, "bash", script, c.line}, tree.work());
+  const auto run = run_program(
+      "bash", {"-c", program, "bash", script, c.line, tree.bin("hokuva-show").parent_path().string()}, tree.work());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, std::string(c.words) + "\n") << c.line;
 }
@@ -158,7 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(completion_case{"viewer_options", "hokuva", "hokuva --mu", "--mute --music --music-offset"},
                     completion_case{"viewer_looks", "hokuva", "hokuva --look n", "night"},
                     completion_case{"viewer_sound_models", "hokuva", "hokuva --sound-model s", "spatial"},
-                    completion_case{"show_tool_commands", "hokuva-show", "hokuva-show c", "convert check"},
+                    completion_case{"show_tool_commands", "hokuva-show", "hokuva-show c", "convert check compile"},
+                    completion_case{"show_tool_firing_formats", "hokuva-show", "hokuva-show firing x.toml --format c",
+                                    "cobra"},
+                    completion_case{"show_tool_firing_options", "hokuva-show", "hokuva-show firing x.toml --f",
+                                    "--format --fps"},
+                    completion_case{"show_tool_effect_names", "hokuva-show", "hokuva-show effects pe", "peony"},
                     completion_case{"show_tool_built_in_shows", "hokuva-show", "hokuva-show write s",
                                     "susuki simple single"},
                     completion_case{"render_tool_looks", "hokuva-render", "hokuva-render x --look c", "classic"},
