@@ -120,7 +120,8 @@ options_outcome_t parse_options(int argc, char** argv, viewer_options_t& options
 std::string usage_text() {
   return "usage: hokuva [options] [SHOWFILE]\n"
          "Plays SHOWFILE, or the built-in show when none is named. SHOWFILE is a\n"
-         "show file or the name of a built-in show: " + built_in_show_names() + ".\n"
+         "show file, the name of a built-in show (" + built_in_show_names() + ")\n"
+         "or a show script (NAME.toml), played with its music and reloaded on every save.\n"
          "\n"
          "options:\n"
          "  --help                  this text\n"
