@@ -161,3 +161,8 @@ BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s, look_kind_t::night, 20,
 // Without the bursts: no flash, smoke or light on the ground.
 BENCHMARK_CAPTURE(look_frame, night_default_show_3s_stars_only, look_kind_t::night, 1, 3.0f, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s_stars_only, look_kind_t::night, 20, 11.5f, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Dense shows: a hundred and a thousand default shells at once, 176,000 and
+// 1.76 million points, where drawing the points is most of the frame.
+BENCHMARK_CAPTURE(look_frame, classic_hundred_shells_3s, look_kind_t::classic, 100, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_hundred_shells_3s, look_kind_t::night, 100, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, classic_thousand_shells_3s, look_kind_t::classic, 1000, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
