@@ -3,9 +3,11 @@
 // user effect and a layer of a composed effect all go through with_options.
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "hokuva/effect_library.h"
 #include "hokuva/script_physics.h"
+#include "hokuva/shell_ballistics.h"
 
 namespace hokuva {
 namespace {
@@ -88,7 +90,13 @@ double effect_default(const effect_def_t& e, std::string_view name) {
   if (name == "split") return g.split;
   if (name == "breaks") return e.breaks.count;
   if (name == "break_interval") return e.breaks.interval;
-  if (name == "lift") return e.lift;
+  if (name == "lift") {
+    // Unset, the lift is the climb to the default calibre's burst height.
+    lift_t lift;
+    if (e.lift > 0.0 || !solve_lift(script_physics::burst_height_per_mm * e.caliber.fallback, script_physics::shell_drag, lift))
+      return e.lift;
+    return std::round(lift.time * 100.0) / 100.0;
+  }
   if (name == "arms") return g.arms ? g.arms : 6;
   return 0.0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hokuva/effect_library.h"
+#include "hokuva/script.h"
 #include "test_support/run_program.h"
 
 namespace {
@@ -75,6 +76,21 @@ TEST(EffectsCommand, OneEffectInTextGivesItsKindSummaryNumbersAndWords) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
   for (const auto& p : hokuva::shared_params())
     EXPECT_NE(r.out.find("\n  " + p.name + " = "), std::string::npos) << p.name << " in\n" << r.out;
+}
+
+TEST(EffectsCommand, AShellsLiftIsTheClimbACueOfItsDefaultCalibreCompilesTo) {
+  hokuva::compiled_script_t script;
+  hokuva::compile_options_t quiet;
+  quiet.report = false;
+  ASSERT_TRUE(hokuva::compile_script_text(
+      "[site]\naudience = [[-200, -250], [200, -250]]\n[[site.position]]\nname = \"P\"\nat = [0, 0]\n"
+      "[[cue]]\nat = 10\neffect = \"peony\"\nposition = \"P\"\n",
+      "lift.show.toml", script, quiet));
+  ASSERT_FALSE(script.show.empty());
+  const double shown = hokuva::effect_default(*hokuva::find_effect("peony"), "lift");
+  EXPECT_NEAR(shown, script.show.front().bursttime, 0.005);
+  const run_t r = show_tool(testdir(), {"effects", "peony"});
+  EXPECT_EQ(r.out.find("\n  lift = 0  "), std::string::npos) << "no lift of nothing:\n" << r.out;
 }
 
 TEST(EffectsCommand, JsonHoldsEveryEffectWithTheNumbersItsTextGives) {
