@@ -76,18 +76,20 @@ TEST(BeatTimingViewer, ACueAtBarNineIsHeardOnTheNinthBarsFirstBeat) {
   ASSERT_EQ(compiled.show.size(), 1u);
   const hokuva::firework_t& shell = compiled.show[0];
   ASSERT_NEAR(shell.launchtime + shell.bursttime, bar_nine, 0.001) << "the compiled burst";
+  ASSERT_LT(shell.launchtime, 12.0f) << "launched before the viewer starts";
   const libgr::position3_t burst = hokuva::burst_point(shell);
   const double travel = std::hypot(burst.x - 0.0, burst.y + 300.0, burst.z - 2.0) / hokuva::speed_of_sound;
 
   e2e::run_options options;
   options.audio_capture = "capture.wav";
   options.audio_general = "period_size=128\n";
-  // In flight from the start: the launch is not heard, only the burst.
-  options.args = {"--sound-model", "spatial", "--start", "14.5", script};
+  // In flight from the start: the launch is not heard, only the burst, and
+  // that over four seconds in, long after the music has settled at its start.
+  options.args = {"--sound-model", "spatial", "--start", "12", script};
   e2e::viewer_process viewer(options);
   const auto w = screen.find_window(viewer.pid(), 15s);
   ASSERT_TRUE(w.has_value()) << viewer.err();
-  std::this_thread::sleep_for(5s);
+  std::this_thread::sleep_for(7s);
   screen.request_close(*w);
   ASSERT_EQ(viewer.wait_exit(10s), 0) << viewer.err();
 
