@@ -6,7 +6,9 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +84,25 @@ inline double psnr(const image_t& a, const image_t& b) {
   const double mse = sum / static_cast<double>(a.rgb.size());
   return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
+
+// How far a picture is from its golden one: the channels off by more than
+// the tolerance, and the largest difference. Both pictures of one size.
+struct golden_difference_t {
+  std::size_t off = 0;
+  int worst = 0;
+};
+inline golden_difference_t golden_difference(const image_t& picture, const image_t& golden, int tolerance) {
+  golden_difference_t d;
+  for (std::size_t i = 0; i < picture.rgb.size() && i < golden.rgb.size(); ++i) {
+    const int channel = std::abs(static_cast<int>(picture.rgb[i]) - golden.rgb[i]);
+    d.worst = std::max(d.worst, channel);
+    d.off += channel > tolerance;
+  }
+  return d;
+}
+
+// Set when golden pictures are to be written again, on purpose.
+inline bool updating_expected() { return std::getenv("HOKUVA_UPDATE_EXPECTED") != nullptr; }
 
 inline void put16(std::ofstream& out, unsigned v) {
   out.put(static_cast<char>(v & 0xff)).put(static_cast<char>(v >> 8 & 0xff));

@@ -21,9 +21,6 @@ constexpr int s_channel_tolerance = 24;
 
 fs::path golden_path() { return fs::path(HOKUVA_SOURCE_DIR) / "tests/render_tool/expected/catalogue-64x48.png"; }
 
-// Set when the golden picture is to be written again, on purpose.
-bool updating_expected() { return std::getenv("HOKUVA_UPDATE_EXPECTED") != nullptr; }
-
 run_t render_catalogue(const fs::path& dir, const std::string& name) {
   return render(dir, {"--catalogue", name, "--size", std::to_string(s_cell_width) + "x" + std::to_string(s_cell_height),
                       "--quiet"});
@@ -129,13 +126,7 @@ TEST(Catalogue, MatchesItsGoldenPictureAndIsTheSameEveryTime) {
   ASSERT_TRUE(read_png(golden_path(), golden)) << golden_path() << " (HOKUVA_UPDATE_EXPECTED=1 writes it)";
   ASSERT_EQ(golden.width, sheet.width);
   ASSERT_EQ(golden.height, sheet.height);
-  std::size_t off = 0;
-  int worst = 0;
-  for (std::size_t i = 0; i < sheet.rgb.size(); ++i) {
-    const int d = std::abs(static_cast<int>(sheet.rgb[i]) - golden.rgb[i]);
-    worst = std::max(worst, d);
-    off += d > s_channel_tolerance;
-  }
+  const auto [off, worst] = golden_difference(sheet, golden, s_channel_tolerance);
   // Compilers round the look's float work apart by a few levels at the odd
   // star's edge: a thousandth of the channels may stray past the tolerance,
   // never far. A changed effect moves whole cells.
