@@ -3,6 +3,7 @@
 // speed, and seeking without the sounds of the stretch skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -90,6 +91,26 @@ class PreviewProgram : public ::testing::Test {
     return last;
   }
 
+  // Once the viewer has handled every input event sent before this call:
+  // keypad + and - print a line each as they are handled, in order with the
+  // rest, and leave the picture as it was. A busy machine may draw a frame
+  // of a drag half done and then hold it longer than settled() waits.
+  void input_handled(e2e::viewer_process& viewer, unsigned long w) {
+    const auto lines = [&] {
+      const std::string out = viewer.out();
+      return std::count(out.begin(), out.end(), '\n');
+    };
+    const auto before = lines();
+    e2e::send_keys(w, "KP_Add KP_Subtract");
+    for (int i = 0; i < 1500 && lines() < before + 2; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_GE(lines(), before + 2) << "the viewer never handled the keys";
+  }
+
+  e2e::rgb_image settled_after_input(e2e::viewer_process& viewer, unsigned long w) {
+    input_handled(viewer, w);
+    return settled();
+  }
+
   std::string write_show(const char* name, const std::vector<hokuva::firework_t>& show) {
     const std::string path = folder + "/" + name;
     EXPECT_TRUE(hokuva::save(path.c_str(), show));
@@ -106,7 +127,7 @@ TEST_F(PreviewProgram, DragsMoveTheBurstScrollEnlargesItAndHomeGivesBackTheSpeci
   ASSERT_TRUE(screen.wait_screenshot(burst_visible, 10s));
   std::this_thread::sleep_for(500ms);
   e2e::send_keys(w, "space");
-  const e2e::rgb_image specified = settled();
+  const e2e::rgb_image specified = settled_after_input(viewer, w);
   const lit_t before = lit_pixels(specified);
   ASSERT_GT(before.count, 400u);
 
@@ -125,10 +146,10 @@ TEST_F(PreviewProgram, DragsMoveTheBurstScrollEnlargesItAndHomeGivesBackTheSpeci
   for (const drag& d : {drag{"right-drag right", 3, 200, 0}, drag{"middle-drag down", 2, 0, 150},
                         drag{"right-drag up and left", 3, -120, -90}}) {
     e2e::send_keys(w, "Home");
-    ASSERT_EQ(settled().rgb, specified.rgb) << d.what << ": Home first";
+    ASSERT_EQ(settled_after_input(viewer, w).rgb, specified.rgb) << d.what << ": Home first";
     const int dx = at_x(d.dx), dy = at_y(d.dy);
     e2e::mouse_drag(w, d.button, at_x(600), at_y(500), at_x(600) + dx, at_y(500) + dy);
-    const lit_t after = lit_pixels(settled());
+    const lit_t after = lit_pixels(settled_after_input(viewer, w));
     EXPECT_NEAR(after.cx - before.cx, dx, 0.25 * std::abs(dx) + 15) << d.what;
     EXPECT_NEAR(after.cy - before.cy, dy, 0.25 * std::abs(dy) + 15) << d.what;
   }
@@ -136,17 +157,17 @@ TEST_F(PreviewProgram, DragsMoveTheBurstScrollEnlargesItAndHomeGivesBackTheSpeci
   // Left-drag orbits: the picture turns, the centre stays near the middle.
   e2e::send_keys(w, "Home");
   e2e::mouse_drag(w, 1, at_x(600), at_y(500), at_x(800), at_y(500));
-  const e2e::rgb_image orbited = settled();
+  const e2e::rgb_image orbited = settled_after_input(viewer, w);
   EXPECT_NE(orbited.rgb, specified.rgb);
 
   e2e::send_keys(w, "Home");
-  ASSERT_EQ(settled().rgb, specified.rgb);
+  ASSERT_EQ(settled_after_input(viewer, w).rgb, specified.rgb);
   e2e::mouse_click(w, 4, width / 2, height / 2, 3);  // the wheel, away from the user
-  const lit_t closer = lit_pixels(settled());
+  const lit_t closer = lit_pixels(settled_after_input(viewer, w));
   EXPECT_GT(closer.spread, 1.2 * before.spread) << "three steps of a tenth each: about 1.37 times as large";
 
   e2e::send_keys(w, "Home");
-  EXPECT_EQ(settled().rgb, specified.rgb) << "exactly the specified picture";
+  EXPECT_EQ(settled_after_input(viewer, w).rgb, specified.rgb) << "exactly the specified picture";
   e2e::send_keys(w, "Escape");
   EXPECT_EQ(viewer.wait_exit(5s), 1);
 }
