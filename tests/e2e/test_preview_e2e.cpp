@@ -189,9 +189,9 @@ TEST_F(PreviewProgram, VKeepsTheMiniExhibitionOnScreenAtEverySecond) {
     const unsigned long w = window_of(viewer);
     ASSERT_NE(w, 0u);
     e2e::send_keys(w, framed ? "space v" : "space");
-    settled();
+    settled_after_input(viewer, w);
     for (float t = 0.5f; t < end - 1.0f; t += 1.0f) {
-      const lit_t lit = lit_pixels(settled());
+      const lit_t lit = lit_pixels(settled_after_input(viewer, w));
       if (lit.count == 0) ++dark_seconds[framed];
       if (framed) EXPECT_GT(lit.count, 0u) << "about " << t << " s";
       e2e::send_keys(w, "Right");
@@ -209,10 +209,10 @@ TEST_F(PreviewProgram, HShowsTheOverlayAndHidingItRestoresThePictureBitForBit) {
   ASSERT_NE(w, 0u);
   ASSERT_TRUE(screen.wait_screenshot(burst_visible, 10s));
   e2e::send_keys(w, "space");
-  const e2e::rgb_image plain = settled();
+  const e2e::rgb_image plain = settled_after_input(viewer, w);
 
   e2e::send_keys(w, "h");
-  const e2e::rgb_image shown = settled();
+  const e2e::rgb_image shown = settled_after_input(viewer, w);
   auto changed_in = [&](int x0, int y0, int x1, int y1) {
     std::size_t n = 0;
     for (int y = y0; y < y1; ++y)
@@ -225,7 +225,7 @@ TEST_F(PreviewProgram, HShowsTheOverlayAndHidingItRestoresThePictureBitForBit) {
   EXPECT_EQ(changed_in(300, 300, 900, 700), 0u) << "the show itself is untouched";
 
   e2e::send_keys(w, "h");
-  EXPECT_EQ(settled().rgb, plain.rgb);
+  EXPECT_EQ(settled_after_input(viewer, w).rgb, plain.rgb);
   e2e::send_keys(w, "Escape");
   EXPECT_EQ(viewer.wait_exit(5s), 1);
 }
@@ -263,13 +263,13 @@ TEST_F(PreviewProgram, AClickAtTheMiddleOfTheTimelineShowsTheShowsMiddleTime) {
   const unsigned long w = window_of(viewer);
   ASSERT_NE(w, 0u);
   e2e::send_keys(w, "space h");
-  settled();
+  settled_after_input(viewer, w);
   // The timeline spans the window's width less 8 pixels each side, 20 to 44
   // pixels above the bottom edge.
   e2e::mouse_click(w, 1, screen_w / 2, screen_h - 28);
-  settled();
+  settled_after_input(viewer, w);
   e2e::send_keys(w, "h");
-  const e2e::rgb_image middle = settled();
+  const e2e::rgb_image middle = settled_after_input(viewer, w);
 
   const std::string show_tool = std::string(HOKUVA_BIN_DIR) + "/hokuva-show";
   const double at_middle = points_found(middle, e2e::shell(show_tool + " frame susuki 6.125"));
@@ -280,14 +280,14 @@ TEST_F(PreviewProgram, AClickAtTheMiddleOfTheTimelineShowsTheShowsMiddleTime) {
   // A drag along the timeline from a quarter to the middle ends at the same frame.
   e2e::send_keys(w, "h");
   e2e::mouse_drag(w, 1, screen_w / 2, screen_h - 28, screen_w / 4, screen_h - 28);
-  settled();
+  settled_after_input(viewer, w);
   e2e::send_keys(w, "h");
-  EXPECT_NE(settled().rgb, middle.rgb) << "a quarter of the way";
+  EXPECT_NE(settled_after_input(viewer, w).rgb, middle.rgb) << "a quarter of the way";
   e2e::send_keys(w, "h");
   e2e::mouse_drag(w, 1, screen_w / 4, screen_h - 28, screen_w / 2, screen_h - 28);
-  settled();
+  settled_after_input(viewer, w);
   e2e::send_keys(w, "h");
-  EXPECT_EQ(settled().rgb, middle.rgb);
+  EXPECT_EQ(settled_after_input(viewer, w).rgb, middle.rgb);
   e2e::send_keys(w, "Escape");
   EXPECT_EQ(viewer.wait_exit(5s), 1);
 }
