@@ -93,15 +93,9 @@ TEST(BeatTimingViewer, ACueAtBarNineIsHeardOnTheNinthBarsFirstBeat) {
   screen.request_close(*w);
   ASSERT_EQ(viewer.wait_exit(10s), 0) << viewer.err();
 
-  e2e::capture left, right;
-  for (const auto& [channel, out] : {std::pair{1, &left}, std::pair{2, &right}}) {
-    const std::string mono = viewer.folder() + "/channel" + std::to_string(channel) + ".wav";
-    ASSERT_EQ(std::system(("sox -V1 " + viewer.folder() + "/capture.wav -b 16 " + mono + " remix " +
-                           std::to_string(channel))
-                              .c_str()),
-              0);
-    *out = e2e::read_capture(mono);
-  }
+  const std::string capture = viewer.folder() + "/capture.wav";
+  const e2e::capture left = e2e::read_capture_channel(capture, 1), right = e2e::read_capture_channel(capture, 2);
+  ASSERT_GT(left.rate, 0);
   // The burst: the one sound of the left channel.
   const double bang = rise_after_quiet(left, 0, 1e9, 0.05f, 0.5);
   ASSERT_GT(bang, 0) << "no burst heard";

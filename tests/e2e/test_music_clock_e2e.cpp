@@ -120,12 +120,8 @@ TEST(MusicClock, ClicksStayWithinTenMillisecondsOfTheShowThroughPauseSeeksAndEnt
   EXPECT_EQ(viewer.err(), "");
 
   const std::string capture = viewer.folder() + "/capture.wav";
-  e2e::capture left, right;
-  for (const auto& [channel, out] : {std::pair{1, &left}, std::pair{2, &right}}) {
-    const std::string mono = viewer.folder() + "/channel" + std::to_string(channel) + ".wav";
-    ASSERT_EQ(std::system(("sox -V1 " + capture + " -b 16 " + mono + " remix " + std::to_string(channel)).c_str()), 0);
-    *out = e2e::read_capture(mono);
-  }
+  const e2e::capture left = e2e::read_capture_channel(capture, 1), right = e2e::read_capture_channel(capture, 2);
+  ASSERT_GT(left.rate, 0);
   const std::vector<double> heard = clicks(right);
   ASSERT_GE(heard.size(), 50u) << "about 57 seconds of music";
   double worst = 0;
@@ -182,12 +178,8 @@ TEST(MusicClock, AnOffsetStartsTheSoundtrackLaterInTheShow) {
   screen.request_close(*w);
   ASSERT_EQ(viewer.wait_exit(10s), 0) << viewer.err();
   const std::string capture = viewer.folder() + "/capture.wav";
-  e2e::capture left, right;
-  for (const auto& [channel, out] : {std::pair{1, &left}, std::pair{2, &right}}) {
-    const std::string mono = viewer.folder() + "/channel" + std::to_string(channel) + ".wav";
-    ASSERT_EQ(std::system(("sox -V1 " + capture + " -b 16 " + mono + " remix " + std::to_string(channel)).c_str()), 0);
-    *out = e2e::read_capture(mono);
-  }
+  const e2e::capture left = e2e::read_capture_channel(capture, 1), right = e2e::read_capture_channel(capture, 2);
+  ASSERT_GT(left.rate, 0);
   const std::vector<double> heard = clicks(right);
   ASSERT_GE(heard.size(), 5u);
   const double closing = static_cast<double>(left.mono.size()) / left.rate - 2.0;

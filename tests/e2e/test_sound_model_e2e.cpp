@@ -87,11 +87,9 @@ class SoundModel : public ::testing::Test {
     const e2e::capture mixed = e2e::read_capture(capture);
     for (const double o : e2e::sound_onsets(mixed)) h.onsets.push_back(refined(mixed, o));
     // sox, as a peer, splits the stereo capture.
-    for (const auto& [channel, out] : {std::pair{1, &h.left}, std::pair{2, &h.right}}) {
-      const std::string mono = viewer.folder() + "/channel" + std::to_string(channel) + ".wav";
-      EXPECT_EQ(std::system(("sox -V1 " + capture + " -b 16 " + mono + " remix " + std::to_string(channel)).c_str()), 0);
-      *out = e2e::read_capture(mono);
-    }
+    h.left = e2e::read_capture_channel(capture, 1);
+    h.right = e2e::read_capture_channel(capture, 2);
+    EXPECT_GT(h.left.rate, 0);
     return h;
   }
 };

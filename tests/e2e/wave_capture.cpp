@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 namespace e2e {
+
+capture read_capture_channel(const std::string& path, int channel) {
+  const std::string mono = path + ".channel" + std::to_string(channel) + ".wav";
+  const std::string command = "sox -V1 '" + path + "' -b 16 '" + mono + "' remix " + std::to_string(channel);
+  if (std::system(command.c_str()) != 0) return {};
+  return read_capture(mono);
+}
 
 namespace {
 

@@ -15,6 +15,10 @@ struct capture {
 // end of the file.
 capture read_capture(const std::string& path);
 
+// One channel (1 is the left) of a stereo capture, split out by sox as a
+// peer; empty when sox fails.
+capture read_capture_channel(const std::string& path, int channel);
+
 // Start times in seconds of the sounds in the capture: where the loudness
 // over 10 ms windows jumps well above both silence and the tail before it.
 std::vector<double> sound_onsets(const capture& c);
