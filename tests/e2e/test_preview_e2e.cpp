@@ -121,13 +121,16 @@ class PreviewProgram : public ::testing::Test {
 bool burst_visible(const e2e::rgb_image& image) { return image.count_bright() > 400; }
 
 TEST_F(PreviewProgram, DragsMoveTheBurstScrollEnlargesItAndHomeGivesBackTheSpecifiedPicture) {
-  e2e::viewer_process viewer;
+  // Paused just after the burst, its stars well inside the screen, so that
+  // no drag below pushes them over an edge: from 2.25 s at an eighth of the
+  // speed, the burst stays small for the seconds a busy machine may take
+  // to open the window and handle the pause.
+  e2e::viewer_process viewer({{"--start", "2.25", "--speed", "0.125"}, true, ""});
   const unsigned long w = window_of(viewer);
   ASSERT_NE(w, 0u);
-  ASSERT_TRUE(screen.wait_screenshot(burst_visible, 10s));
-  std::this_thread::sleep_for(500ms);
   e2e::send_keys(w, "space");
   const e2e::rgb_image specified = settled_after_input(viewer, w);
+  ASSERT_TRUE(burst_visible(specified));
   const lit_t before = lit_pixels(specified);
   ASSERT_GT(before.count, 400u);
 
@@ -144,7 +147,7 @@ TEST_F(PreviewProgram, DragsMoveTheBurstScrollEnlargesItAndHomeGivesBackTheSpeci
   // A pan moves the scene with the pointer: a point at the target's depth
   // follows it exactly; the burst, a little farther, a little less.
   for (const drag& d : {drag{"right-drag right", 3, 200, 0}, drag{"middle-drag down", 2, 0, 150},
-                        drag{"right-drag up and left", 3, -120, -90}}) {
+                        drag{"right-drag up and left", 3, -120, -60}}) {
     e2e::send_keys(w, "Home");
     ASSERT_EQ(settled_after_input(viewer, w).rgb, specified.rgb) << d.what << ": Home first";
     const int dx = at_x(d.dx), dy = at_y(d.dy);
