@@ -179,8 +179,11 @@ night_region_t night_look_t::light_region(const frame_input_t& frame, bool fresh
 // Clears the scene if the last frame put light in it: all of it, which
 // costs the rasteriser less than clearing only where the light went.
 void night_look_t::clear_scene(bool resized) {
-  if (resized || m_light.width() != m_scene.width() || m_light.height() != m_scene.height() || !m_light.empty())
+  if (resized || m_light.width() != m_scene.width() || m_light.height() != m_scene.height() || !m_light.empty()) {
     m_scene.clear();
+    // The rasteriser clears while the light's parts are worked out.
+    glFlush();
+  }
 }
 
 void night_look_t::render(const frame_input_t& frame) {
