@@ -227,7 +227,7 @@ void night_look_t::render(const frame_input_t& frame) {
   m_last_sky = sky;
 
   // Without light the stars would add nothing, and the picture is the sky
-  // (a lit ground takes the glow's share of the horizon, as in the whole).
+  // kept aside, its ground lit as the whole would light it.
   const bool dark = in_parts && light.empty();
   m_scene.bind();
   GLuint bloom = 0;

@@ -1,9 +1,10 @@
 #pragma once
 // The night look's tone map: the stars' light, its bloom and the sky to the screen,
 // compressed by each pixel's brightest channel so hues survive, then
-// encoded for display. The sky as it is where no light is stays in a
-// picture of its own until the camera moves, so a frame need only tone-map
-// the parts with light.
+// encoded for display. The sky as it is where no light is, its ground lit,
+// stays in a picture of its own until the camera moves (its ground until
+// the ground's light changes), so a frame need only tone-map the parts
+// with light.
 #include <vector>
 
 #include "night_pass.h"
