@@ -61,4 +61,41 @@ BENCHMARK(BM_RenderBuiltInShow)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// The example shows in the night look, drawn only (read back, kept
+// nowhere) at 1280 x 720, 30 frames a second, by one drawing process.
+// Arg: the example's index in example_shows.
+const char* const example_shows[] = {"chase-and-fan", "five-positions", "single-position-demo"};
+
+void BM_RenderExampleNight(benchmark::State& state) {
+  hokuva_render::options_t options;
+  const char* name = example_shows[state.range(0)];
+  options.show = std::string(HOKUVA_BENCH_SOURCE_DIR) + "/examples/" + name + ".show.toml";
+  options.look = hokuva::look_kind_t::night;
+  options.width = 1280;
+  options.height = 720;
+  options.fps = 30;
+  options.jobs = 1;
+  options.quiet = true;
+  options.discard = true;
+  std::vector<hokuva::firework_t> show;
+  std::string reason;
+  hokuva_render::plan_t plan;
+  if (!hokuva_render::load_show(options.show, show, reason) ||
+      !hokuva_render::make_plan(options, hokuva_render::output_kind_t::discard, show, plan, reason)) {
+    state.SkipWithError(reason.c_str());
+    return;
+  }
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (hokuva_render::run_render(options) != 0) state.SkipWithError("the render failed");
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double frames = static_cast<double>(plan.frames) * static_cast<double>(state.iterations());
+  state.counters["frames_per_s"] = frames / seconds;
+  state.counters["show_s"] = static_cast<double>(plan.frames) / options.fps;
+  state.SetLabel(name);
+}
+BENCHMARK(BM_RenderExampleNight)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 }  // namespace

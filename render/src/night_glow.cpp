@@ -225,6 +225,12 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
     tail = {head.x - (head.x - tail.x) * k, head.y - (head.y - tail.y) * k};
     len = settings.max_streak;
   }
+  // A streak wholly a texel or more off the level would splat nothing:
+  // stars fallen below the picture or flown off its sides cost no more.
+  const float off_x = 1.0f / m_to_near_x, off_y = 1.0f / m_to_near_y;
+  if (std::max(head.x, tail.x) < -off_x || std::min(head.x, tail.x) > w + off_x ||
+      std::max(head.y, tail.y) < -off_y || std::min(head.y, tail.y) > h + off_y)
+    return;
   const float shrink = diameter < clamped ? (diameter * diameter) / (clamped * clamped) : 1.0f;
 
   // exp(-2 (d / core)^2) + strength (1 - d / halo)^3 out to the halo.

@@ -17,11 +17,17 @@ constexpr double most_of_the_picture = 2.0 / 3.0;
 // The colour of a burst's flash: the white of burning magnesium, a little warm.
 constexpr libgr::color3a_t flash_colour{1.0f, 0.92f, 0.8f, 1.0f};
 constexpr float flash_colour_of(int c) { return c == 0 ? flash_colour.r : c == 1 ? flash_colour.g : flash_colour.b; }
-// Any light on the ground changes the picture outside the light's parts.
-constexpr float unlit_ground = 0.0f;
 // The cool grey the ground's light turns to away from the stars' hue: the
 // blue of a night scene lit from afar, with the mean light of white.
 constexpr float cool_grey[3] = {0.82f, 0.95f, 1.23f};
+// The ground's light as drawn: its square root in steps of 1 / 512, which
+// move a pixel of the ground by at most half a level of the picture. The
+// sky kept aside holds the ground so lit, kept for as long as the step is.
+constexpr float ground_steps = 512.0f;
+float drawn_ground_light(float light) {
+  const float root = std::round(std::sqrt(std::max(light, 0.0f)) * ground_steps) / ground_steps;
+  return root * root;
+}
 
 }  // namespace
 
@@ -103,7 +109,8 @@ void night_look_t::light_ground(const frame_input_t& frame) {
     else
       m_ground_light[c] = (m_fresh ? 0.0f : m_ground_light[c]) + gathered * now;
   }
-  m_tonemap.set_ground_light(m_ground_light[0], m_ground_light[1], m_ground_light[2]);
+  for (int c = 0; c < 3; ++c) m_drawn_ground[c] = drawn_ground_light(m_ground_light[c]);
+  m_tonemap.set_ground_light(m_drawn_ground[0], m_drawn_ground[1], m_drawn_ground[2]);
 }
 
 void night_look_t::add_smoke(const frame_input_t& frame, night_region_t& light) {
@@ -172,8 +179,11 @@ night_region_t night_look_t::light_region(const frame_input_t& frame, bool fresh
 // Clears the scene if the last frame put light in it: all of it, which
 // costs the rasteriser less than clearing only where the light went.
 void night_look_t::clear_scene(bool resized) {
-  if (resized || m_light.width() != m_scene.width() || m_light.height() != m_scene.height() || !m_light.empty())
+  if (resized || m_light.width() != m_scene.width() || m_light.height() != m_scene.height() || !m_light.empty()) {
     m_scene.clear();
+    // The rasteriser clears while the light's parts are worked out.
+    glFlush();
+  }
 }
 
 void night_look_t::render(const frame_input_t& frame) {
@@ -191,28 +201,34 @@ void night_look_t::render(const frame_input_t& frame) {
   m_fresh = false;
   frame_input_t drawn = frame;
   drawn.count = std::min(frame.count, m_stars) + (m_points.size() - m_stars);
-  const bool ground_lit = std::max({m_ground_light[0], m_ground_light[1], m_ground_light[2]}) > unlit_ground;
   const night_region_t light = light_region(drawn, fresh);
-  night_region_t lit = light.widened(night_bloom_t::s_reach_cells);
-  if (ground_lit) lit.mark_ground(night_sky_t::rays(frame.model, frame.projection, frame.ground));
+  const night_region_t lit = light.widened(night_bloom_t::s_reach_cells);
   const bool glows = night_bloom_t::fits(frame.width, frame.height);
-  // Only the parts near light are drawn, the rest is the sky kept aside,
-  // made once the camera has held still for a frame: while it moves, the
-  // whole picture.
-  const night_sky_key_t sky{frame.width, frame.height, frame.model, frame.projection, frame.ground, m_settings.exposure};
-  // A lit ground changes the picture outside the light's parts.
+  // Only the parts near light are drawn, the rest is the sky kept aside
+  // with its lit ground, made once the camera has held still for a frame:
+  // while it moves, the whole picture. When only the ground's light has
+  // changed, only the ground of the sky is drawn again.
+  night_sky_key_t sky{frame.width, frame.height, frame.model, frame.projection, frame.ground, m_settings.exposure};
+  std::copy(m_drawn_ground, m_drawn_ground + 3, sky.ground_light);
   bool in_parts = glows && lit.share() <= most_of_the_picture;
   if (in_parts && !m_tonemap.has_sky(sky)) {
-    if (sky == m_last_sky)
+    if (m_tonemap.has_view(sky)) {
+      night_region_t ground;
+      ground.reset(frame.width, frame.height);
+      ground.mark_ground(night_sky_t::rays(frame.model, frame.projection, frame.ground));
+      const std::vector<pixel_rect_t> rects = ground.rectangles();
+      m_tonemap.make_sky(m_bloom.sky_share(frame.model, frame.projection), sky, &rects);
+    } else if (sky.same_view(m_last_sky)) {
       m_tonemap.make_sky(m_bloom.sky_share(frame.model, frame.projection), sky);
-    else
+    } else {
       in_parts = false;
+    }
   }
   m_last_sky = sky;
 
   // Without light the stars would add nothing, and the picture is the sky
-  // (a lit ground takes the glow's share of the horizon, as in the whole).
-  const bool dark = in_parts && light.empty() && !ground_lit;
+  // kept aside, its ground lit as the whole would light it.
+  const bool dark = in_parts && light.empty();
   m_scene.bind();
   GLuint bloom = 0;
   if (!dark) {

@@ -67,6 +67,8 @@ class night_look_t final : public look_t {
   std::vector<smoke_cloud_t> m_smoke;
   // The ground's light, the brightest since an exposure began while it lasts.
   float m_ground_light[3] = {0.0f, 0.0f, 0.0f};
+  // That light as the picture draws it.
+  float m_drawn_ground[3] = {0.0f, 0.0f, 0.0f};
   // The cells of the light the scene holds.
   night_region_t m_light;
   // What the sky of the last frame depended on.

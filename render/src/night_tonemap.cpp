@@ -58,14 +58,16 @@ void night_tonemap_t::draw(GLuint scene, GLuint bloom, float bloom_strength, flo
   glUseProgram(0);
 }
 
-void night_tonemap_t::make_sky(GLuint share, const night_sky_key_t& key) {
+void night_tonemap_t::make_sky(GLuint share, const night_sky_key_t& key, const std::vector<pixel_rect_t>* rects) {
   m_sky.resize(key.width, key.height, GL_RGBA8);
   m_sky.bind();
   glDisable(GL_BLEND);
-  constexpr float no_light[3] = {0.0f, 0.0f, 0.0f};
-  set_uniforms(m_sky_pass, 0.0f, key.exposure, key.model, key.projection, key.ground, no_light);
+  set_uniforms(m_sky_pass, 0.0f, key.exposure, key.model, key.projection, key.ground, key.ground_light);
   bind(GL_TEXTURE1, share);
-  m_sky_pass.draw();
+  if (rects)
+    m_sky_pass.draw(*rects);
+  else
+    m_sky_pass.draw();
   bind(GL_TEXTURE1, 0);
   glActiveTexture(GL_TEXTURE0);
   glUseProgram(0);

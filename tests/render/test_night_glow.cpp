@@ -13,7 +13,9 @@
 #include "night_glow.h"
 #include "night_look.h"
 #include "night_region.h"
+#include "night_sprite_screen.h"
 #include "libgr/projection.h"
+#include "libgr/vecmath.h"
 #include "look_frames.h"
 #include "test_support/gl_window.h"
 #include "viewglobals.h"
@@ -193,6 +195,39 @@ TEST(night_glow, spreads_no_farther_than_the_parts_drawn_around_light) {
       EXPECT_EQ(outside, 0);
     }
   }
+}
+
+// A still star's light goes to the texels around it: one off the picture
+// by less than half a texel still lights its edge, one farther gives none.
+TEST(night_glow, a_star_just_off_the_picture_still_lights_its_edge) {
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<float> right(-0.5f, 0.5f), up(-0.35f, 0.35f);
+  const hokuva::frame_input_t f = camera(320, 200);
+  const libgr::matrix3w_t viewprojection = f.model * f.projection;
+  const float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
+  // Half a texel of the near level, in pixels.
+  const float half = 0.5f * w / static_cast<float>(f.width >> 2);
+  int near_edge = 0, beyond = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const float distance = 300.0f;
+    const primitive_t star = ahead(distance, 25.0f, right(rng) * distance, up(rng) * distance);
+    const libgr::vector3w_t clip =
+        libgr::vector3w_t{star.position.x, star.position.y, star.position.z, 1.0f} * viewprojection;
+    const hokuva::night_pixel_t at = hokuva::night_to_pixels(clip, w, h);
+    // How far outside the picture, the farther of the two axes.
+    const float out = std::max({-at.x, at.x - w, -at.y, at.y - h});
+    if (std::abs(out - half) < 0.05f) continue;  // on the boundary: either
+    night_glow_t glow;
+    glow.reset(f.width, f.height);
+    glow.add_stars(&star, nullptr, 1, f, {});
+    SCOPED_TRACE(testing::Message() << "at " << at.x << ", " << at.y);
+    EXPECT_EQ(glow.has_light(), out < half);
+    near_edge += out > -2.0f * half && out < half;
+    beyond += out > half && out < 4.0f * half;
+  }
+  // Enough of both near the edge.
+  EXPECT_GT(near_edge, 20);
+  EXPECT_GT(beyond, 20);
 }
 
 // Stars that cannot be placed or have no number for their light give
