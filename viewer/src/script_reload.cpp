@@ -50,6 +50,7 @@ void ViewWindow::watch_script() {
   if (compiled) {
     m_music_identity = music_identity(script);
     take_script(script);
+    take_site(script.site);
     m_timecode_fps = script.firing.fps;
     m_lead_in = script.firing.lead_in;
   }
@@ -64,6 +65,17 @@ void ViewWindow::watch_script() {
     else
       m_options.camera = camera_preset_t::audience;
   }
+}
+
+void ViewWindow::take_site(const site_t& site) {
+  site_settings_t settings;
+  settings.water = site.water;
+  if (site.wind) {
+    settings.wind_x = site.wind->x;
+    settings.wind_y = site.wind->y;
+  }
+  m_site = settings;
+  if (m_night) m_night->set_site(m_site);
 }
 
 void ViewWindow::reload_script() {
@@ -100,6 +112,7 @@ void ViewWindow::reload_script() {
       m_script_error = "music not reloaded: " + script.music;
   }
   take_script(script);
+  take_site(script.site);
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;
   const float t = current_show_time();

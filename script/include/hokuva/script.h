@@ -55,6 +55,11 @@ struct site_t {
   std::vector<libgr::position2_t> audience;
   bool audience_is_area = false;
   site_camera_t camera;
+  // Water in front of the site, between the audience and the positions.
+  bool water = false;
+  // The wind at burst height, metres per second towards +x (east) and +y
+  // (north); unset when the script gives none.
+  std::optional<libgr::position2_t> wind;
 };
 
 // One shot: one device fired at one position. A cue with a count or a list
