@@ -1,0 +1,130 @@
+#include "night_water.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "libgr/vecmath.h"
+#include "night_sky.h"
+
+namespace hokuva {
+
+namespace {
+
+constexpr float water_tint[3] = {0.004f, 0.008f, 0.016f};
+// Where the reflected rays are followed to without bursts to give the show's depth.
+constexpr float unknown_depth = 300.0f;
+
+libgr::position3_t point(const libgr::vector3w_t& v) { return {v.x / v.w, v.y / v.w, v.z / v.w}; }
+
+// The middle of the show's bursts: the depth the water's mirror image is
+// right at; the point unknown_depth ahead of the eye without bursts.
+libgr::position3_t show_depth(const frame_input_t& frame, const libgr::position3_t& eye,
+                              const night_sky_rays_t& rays) {
+  double x = 0.0, y = 0.0, z = 0.0;
+  std::size_t n = 0;
+  if (frame.bursts)
+    for (const burst_t& b : *frame.bursts) {
+      if (!std::isfinite(b.point.x) || !std::isfinite(b.point.y) || !std::isfinite(b.point.z)) continue;
+      x += b.point.x, y += b.point.y, z += b.point.z;
+      ++n;
+    }
+  if (n) return {static_cast<float>(x / n), static_cast<float>(y / n), static_cast<float>(z / n)};
+  const float along = std::hypot(rays.centre.x, rays.centre.y);
+  if (!(along > 0.0f)) return {eye.x, eye.y + unknown_depth, eye.z};
+  return {eye.x + unknown_depth * rays.centre.x / along, eye.y + unknown_depth * rays.centre.y / along, eye.z};
+}
+
+// The rows [0, result) of a height h picture that can see below the horizon.
+int rows_below_horizon(const night_sky_rays_t& r, int h) {
+  // A ray's rise is centre.z + x right.z + y up.z over the screen's x, y in -1..1.
+  if (!(r.up.z > 1e-6f)) return h;
+  const float highest = std::max(-(r.centre.z - r.right.z) / r.up.z, -(r.centre.z + r.right.z) / r.up.z);
+  if (!std::isfinite(highest)) return h;
+  return std::clamp(static_cast<int>(std::ceil((highest + 1.0f) * 0.5f * static_cast<float>(h))) + 1, 0, h);
+}
+
+}  // namespace
+
+night_water_t::~night_water_t() {
+  if (gl_context_current()) destroy();
+}
+
+bool night_water_t::init() {
+  if (m_init || m_failed) return m_init;
+  if (!m_pass.init("water.frag.glsl")) {
+    m_failed = true;
+    return false;
+  }
+  glGenTextures(1, &m_picture);
+  m_init = true;
+  return true;
+}
+
+void night_water_t::resize(int w, int h) {
+  if (w == m_width && h == m_height) return;
+  glBindTexture(GL_TEXTURE_2D, m_picture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  m_width = w;
+  m_height = h;
+}
+
+void night_water_t::draw(const frame_input_t& frame, const site_settings_t& site) {
+  if (!site.water || frame.width <= 0 || frame.height <= 0 || !init()) return;
+  const night_sky_rays_t rays = night_sky_t::rays(frame.model, frame.projection, frame.ground);
+  // An eye on or under the water sees none of it.
+  if (!(rays.eye_height > 0.0f)) return;
+  const int rows = rows_below_horizon(rays, frame.height);
+  if (rows <= 0) return;
+  const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
+  const libgr::matrix3w_t inverse = libgr::Invert(viewprojection);
+  const libgr::position3_t eye = point(libgr::vector3w_t{0.0f, 0.0f, 0.0f, 1.0f} * libgr::Invert(frame.model));
+  const libgr::position3_t depth = show_depth(frame, eye, rays);
+
+  // The picture as the tone map left it: the water reads it mirrored while
+  // drawing over its lower part.
+  resize(frame.width, frame.height);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, m_picture);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, frame.width, frame.height);
+
+  m_pass.use();
+  glUniform1i(m_pass.uniform("Picture"), 0);
+  // Row vectors times the matrix are the column vectors GLSL multiplies.
+  glUniformMatrix4fv(m_pass.uniform("ViewProjection"), 1, GL_FALSE, viewprojection.m);
+  glUniformMatrix4fv(m_pass.uniform("InverseViewProjection"), 1, GL_FALSE, inverse.m);
+  glUniform3f(m_pass.uniform("Eye"), eye.x, eye.y, eye.z);
+  glUniform1f(m_pass.uniform("Ground"), frame.ground);
+  const float facing_length = std::hypot(site.facing.x, site.facing.y);
+  const float fx = facing_length > 0.0f ? site.facing.x / facing_length : 0.0f;
+  const float fy = facing_length > 0.0f ? site.facing.y / facing_length : -1.0f;
+  glUniform2f(m_pass.uniform("Shore"), site.shore.x, site.shore.y);
+  glUniform2f(m_pass.uniform("Facing"), fx, fy);
+  glUniform1f(m_pass.uniform("Width"), site.water_width);
+  glUniform3f(m_pass.uniform("Depth"), depth.x, depth.y, depth.z);
+  glUniform1f(m_pass.uniform("Time"), frame.time);
+  glUniform1f(m_pass.uniform("Reflectance"), s_reflectance);
+  glUniform3f(m_pass.uniform("Tint"), water_tint[0], water_tint[1], water_tint[2]);
+  glDisable(GL_BLEND);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, frame.width, rows);
+  m_pass.draw();
+  glDisable(GL_SCISSOR_TEST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
+}
+
+void night_water_t::destroy() {
+  if (!m_init) return;
+  m_pass.destroy();
+  glDeleteTextures(1, &m_picture);
+  m_picture = 0;
+  m_width = m_height = 0;
+  m_init = false;
+}
+
+}  // namespace hokuva
