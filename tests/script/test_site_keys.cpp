@@ -48,4 +48,36 @@ TEST(SiteKeys, AWindShowsArePutOffInIsWarnedOfAndStillCompiles) {
   }
 }
 
+// The water lies between the positions and the audience: its shore a
+// little in front of the nearest position, reaching to the audience.
+TEST(SiteKeys, TheWaterLiesBetweenThePositionsAndTheAudience) {
+  struct case_t {
+    const char* site;
+    libgr::position2_t shore;
+    libgr::direction2_t facing;
+    float width;
+  };
+  const case_t cases[] = {
+      // The audience 150 m south of the positions: a tenth of the gap to spare.
+      {"audience = [[-200, -150], [200, -150]]\n", {0.0f, -15.0f}, {0.0f, -1.0f}, 135.0f},
+      // East of them, 300 m from the nearer position.
+      {"audience = [[330, -50], [330, 50]]\n", {60.0f, 0.0f}, {1.0f, 0.0f}, 270.0f},
+      // No audience: in front of them towards -y, as far as the default camera.
+      {"", {0.0f, -30.0f}, {0.0f, -1.0f}, 270.0f},
+  };
+  for (const case_t& k : cases) {
+    const std::string script = std::string("[site]\nwater = true\n") + k.site +
+                               "[[site.position]]\nname = \"A\"\nat = [-30, 0]\n"
+                               "[[site.position]]\nname = \"B\"\nat = [30, 0]\n";
+    const auto c = compile(script);
+    ASSERT_TRUE(c.ok) << k.site << ::testing::PrintToString(c.errors());
+    const hokuva::site_t& s = c.script.site;
+    EXPECT_NEAR(s.shore.x, k.shore.x, 1e-3) << k.site;
+    EXPECT_NEAR(s.shore.y, k.shore.y, 1e-3) << k.site;
+    EXPECT_NEAR(s.shore_facing.x, k.facing.x, 1e-6) << k.site;
+    EXPECT_NEAR(s.shore_facing.y, k.facing.y, 1e-6) << k.site;
+    EXPECT_NEAR(s.water_width, k.width, 1e-3) << k.site;
+  }
+}
+
 }  // namespace

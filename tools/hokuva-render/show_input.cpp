@@ -56,6 +56,9 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
         source->target = script.site.camera.target;
       }
       source->site.water = script.site.water;
+      source->site.shore = script.site.shore;
+      source->site.facing = script.site.shore_facing;
+      source->site.water_width = script.site.water_width;
       if (script.site.wind) {
         source->site.wind_x = script.site.wind->x;
         source->site.wind_y = script.site.wind->y;

@@ -70,6 +70,9 @@ void ViewWindow::watch_script() {
 void ViewWindow::take_site(const site_t& site) {
   site_settings_t settings;
   settings.water = site.water;
+  settings.shore = site.shore;
+  settings.facing = site.shore_facing;
+  settings.water_width = site.water_width;
   if (site.wind) {
     settings.wind_x = site.wind->x;
     settings.wind_y = site.wind->y;
