@@ -7,9 +7,15 @@
 in vec2 uv;
 layout (location = 0) out vec4 FragmentColor;
 
+// The picture above the water, its rows from FirstRow up.
 uniform sampler2D Picture;
+uniform int FirstRow;
 uniform mat4 ViewProjection;
-uniform mat4 InverseViewProjection;
+// The ray from the eye through normalised device coordinates (x, y) is
+// RayCentre + x RayRight + y RayUp.
+uniform vec3 RayCentre;
+uniform vec3 RayRight;
+uniform vec3 RayUp;
 uniform vec3 Eye;
 uniform float Ground;
 // The shore line's point and the unit direction across it to the water;
@@ -38,8 +44,7 @@ vec2 ripple(vec2 p)
 void main()
 {
 	vec2 ndc = uv * 2.0 - 1.0;
-	vec4 far = InverseViewProjection * vec4(ndc, 1.0, 1.0);
-	vec3 ray = far.xyz / far.w - Eye;
+	vec3 ray = RayCentre + ndc.x * RayRight + ndc.y * RayUp;
 	float height = Eye.z - Ground;
 	if (!(ray.z < 0.0) || !(height > 0.0))
 		discard;
@@ -59,7 +64,10 @@ void main()
 	vec3 q = along > 1e-4 && ahead > 0.0 ? p + r * (ahead / along) : p + r * 1e5;
 	vec4 clip = ViewProjection * vec4(q, 1.0);
 	vec3 mirrored = vec3(0.0);
-	if (clip.w > 0.0)
-		mirrored = texture(Picture, clamp(clip.xy / clip.w * 0.5 + 0.5, 0.0, 1.0)).rgb;
+	if (clip.w > 0.0) {
+		ivec2 size = textureSize(Picture, 0);
+		vec2 at = clamp(clip.xy / clip.w * 0.5 + 0.5, 0.0, 1.0) * vec2(size);
+		mirrored = texelFetch(Picture, clamp(ivec2(at), ivec2(0, FirstRow), size - 1), 0).rgb;
+	}
 	FragmentColor = vec4(Tint + Reflectance * mirrored, 1.0);
 }

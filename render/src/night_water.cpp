@@ -34,13 +34,47 @@ libgr::position3_t show_depth(const frame_input_t& frame, const libgr::position3
   return {eye.x + unknown_depth * rays.centre.x / along, eye.y + unknown_depth * rays.centre.y / along, eye.z};
 }
 
-// The rows [0, result) of a height h picture that can see below the horizon.
-int rows_below_horizon(const night_sky_rays_t& r, int h) {
+// The rows of a height h picture below the horizon: [0, below) can see
+// the ground, [above, h) the sky; h and 0 for a camera not upright.
+struct horizon_rows_t {
+  int below, above;
+};
+
+horizon_rows_t horizon_rows(const night_sky_rays_t& r, int h) {
   // A ray's rise is centre.z + x right.z + y up.z over the screen's x, y in -1..1.
-  if (!(r.up.z > 1e-6f)) return h;
-  const float highest = std::max(-(r.centre.z - r.right.z) / r.up.z, -(r.centre.z + r.right.z) / r.up.z);
-  if (!std::isfinite(highest)) return h;
-  return std::clamp(static_cast<int>(std::ceil((highest + 1.0f) * 0.5f * static_cast<float>(h))) + 1, 0, h);
+  if (!(r.up.z > 1e-6f)) return {h, 0};
+  const float left = -(r.centre.z - r.right.z) / r.up.z, right = -(r.centre.z + r.right.z) / r.up.z;
+  if (!std::isfinite(left) || !std::isfinite(right)) return {h, 0};
+  const auto row = [h](float y) { return (y + 1.0f) * 0.5f * static_cast<float>(h); };
+  return {std::clamp(static_cast<int>(std::ceil(row(std::max(left, right)))) + 1, 0, h),
+          std::clamp(static_cast<int>(std::floor(row(std::min(left, right)))) - 1, 0, h)};
+}
+
+// The highest row of [0, below) whose ground is water, plus one: a row's
+// ground points run along a line, so its distances across the shore lie
+// between those of its ends. A row reaching over the horizon counts as wet.
+int rows_with_water(const night_sky_rays_t& r, const libgr::position3_t& eye, const site_settings_t& site,
+                    float fx, float fy, int below, int h) {
+  for (int row = below - 1; row >= 0; --row) {
+    const float y = (static_cast<float>(row) + 0.5f) / static_cast<float>(h) * 2.0f - 1.0f;
+    float across[2];
+    bool over = false;
+    for (int end = 0; end < 2; ++end) {
+      const float x = end ? 1.0f : -1.0f;
+      const float rx = r.centre.x + x * r.right.x + y * r.up.x;
+      const float ry = r.centre.y + x * r.right.y + y * r.up.y;
+      const float rz = r.centre.z + x * r.right.z + y * r.up.z;
+      if (!(rz < 0.0f)) {
+        over = true;
+        break;
+      }
+      const float t = r.eye_height / -rz;
+      across[end] = (eye.x + rx * t - site.shore.x) * fx + (eye.y + ry * t - site.shore.y) * fy;
+    }
+    if (over || (std::max(across[0], across[1]) > 0.0f && std::min(across[0], across[1]) < site.water_width))
+      return row + 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -78,30 +112,37 @@ void night_water_t::draw(const frame_input_t& frame, const site_settings_t& site
   const night_sky_rays_t rays = night_sky_t::rays(frame.model, frame.projection, frame.ground);
   // An eye on or under the water sees none of it.
   if (!(rays.eye_height > 0.0f)) return;
-  const int rows = rows_below_horizon(rays, frame.height);
-  if (rows <= 0) return;
+  const horizon_rows_t rows = horizon_rows(rays, frame.height);
+  if (rows.below <= 0) return;
   const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
-  const libgr::matrix3w_t inverse = libgr::Invert(viewprojection);
   const libgr::position3_t eye = point(libgr::vector3w_t{0.0f, 0.0f, 0.0f, 1.0f} * libgr::Invert(frame.model));
   const libgr::position3_t depth = show_depth(frame, eye, rays);
-
-  // The picture as the tone map left it: the water reads it mirrored while
-  // drawing over its lower part.
-  resize(frame.width, frame.height);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, m_picture);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, frame.width, frame.height);
-
-  m_pass.use();
-  glUniform1i(m_pass.uniform("Picture"), 0);
-  // Row vectors times the matrix are the column vectors GLSL multiplies.
-  glUniformMatrix4fv(m_pass.uniform("ViewProjection"), 1, GL_FALSE, viewprojection.m);
-  glUniformMatrix4fv(m_pass.uniform("InverseViewProjection"), 1, GL_FALSE, inverse.m);
-  glUniform3f(m_pass.uniform("Eye"), eye.x, eye.y, eye.z);
-  glUniform1f(m_pass.uniform("Ground"), frame.ground);
   const float facing_length = std::hypot(site.facing.x, site.facing.y);
   const float fx = facing_length > 0.0f ? site.facing.x / facing_length : 0.0f;
   const float fy = facing_length > 0.0f ? site.facing.y / facing_length : -1.0f;
+  // Rows seeing no water are left alone.
+  const int wet = rows_with_water(rays, eye, site, fx, fy, rows.below, frame.height);
+  if (wet <= 0) return;
+
+  // The picture as the tone map left it: the water reads it mirrored while
+  // drawing over its lower part. What it mirrors is above the horizon, and
+  // a ripple reaches only a few rows below it.
+  resize(frame.width, frame.height);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, m_picture);
+  const int from = std::max(0, rows.above - frame.height / 8);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, 0, from, frame.width, frame.height - from);
+
+  m_pass.use();
+  glUniform1i(m_pass.uniform("Picture"), 0);
+  glUniform1i(m_pass.uniform("FirstRow"), from);
+  // Row vectors times the matrix are the column vectors GLSL multiplies.
+  glUniformMatrix4fv(m_pass.uniform("ViewProjection"), 1, GL_FALSE, viewprojection.m);
+  glUniform3f(m_pass.uniform("RayCentre"), rays.centre.x, rays.centre.y, rays.centre.z);
+  glUniform3f(m_pass.uniform("RayRight"), rays.right.x, rays.right.y, rays.right.z);
+  glUniform3f(m_pass.uniform("RayUp"), rays.up.x, rays.up.y, rays.up.z);
+  glUniform3f(m_pass.uniform("Eye"), eye.x, eye.y, eye.z);
+  glUniform1f(m_pass.uniform("Ground"), frame.ground);
   glUniform2f(m_pass.uniform("Shore"), site.shore.x, site.shore.y);
   glUniform2f(m_pass.uniform("Facing"), fx, fy);
   glUniform1f(m_pass.uniform("Width"), site.water_width);
@@ -111,7 +152,7 @@ void night_water_t::draw(const frame_input_t& frame, const site_settings_t& site
   glUniform3f(m_pass.uniform("Tint"), water_tint[0], water_tint[1], water_tint[2]);
   glDisable(GL_BLEND);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(0, 0, frame.width, rows);
+  glScissor(0, 0, frame.width, wet);
   m_pass.draw();
   glDisable(GL_SCISSOR_TEST);
   glBindTexture(GL_TEXTURE_2D, 0);
