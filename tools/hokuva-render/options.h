@@ -44,6 +44,9 @@ struct options_t {
   std::optional<libgr::position3_t> eye;
   std::optional<libgr::position3_t> target;
   std::optional<float> fov;
+  // Where a script's audience watches the audience camera from (ground
+  // coordinates); no command line sets it.
+  std::optional<libgr::position3_t> audience_eye;
   // A script's water and wind; no command line sets them.
   hokuva::site_settings_t site;
   std::string sound;

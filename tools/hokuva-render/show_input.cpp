@@ -55,6 +55,7 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
         source->eye = script.site.camera.eye;
         source->target = script.site.camera.target;
       }
+      if (!script.site.audience.empty() && !script.site.camera.given) source->audience_eye = script.site.camera.eye;
       source->site.water = script.site.water;
       source->site.shore = script.site.shore;
       source->site.facing = script.site.shore_facing;

@@ -18,6 +18,9 @@ struct show_source_t {
   double music_start = 0.0;
   // The camera the script gives, in ground coordinates.
   std::optional<libgr::position3_t> eye, target;
+  // Where the script's audience watches from (its middle at eye height), in
+  // ground coordinates; none without an audience or with a camera.
+  std::optional<libgr::position3_t> audience_eye;
   // The script's water and wind, for the night look.
   hokuva::site_settings_t site;
   // The timecode a script's controller locks to.

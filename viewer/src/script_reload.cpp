@@ -68,6 +68,9 @@ void ViewWindow::watch_script() {
 }
 
 void ViewWindow::take_site(const site_t& site) {
+  m_audience_eye.reset();
+  if (!site.audience.empty() && !site.camera.given)
+    m_audience_eye = libgr::position3_t{site.camera.eye.x, site.camera.eye.y, site.camera.eye.z + launch_raise};
   site_settings_t settings;
   settings.water = site.water;
   settings.shore = site.shore;

@@ -104,6 +104,9 @@ class ViewWindow : public gems::glutyAPI4 {
   std::string m_music_identity;
   // The view a script gives its audience, when it gives one.
   std::optional<camera_t> m_script_camera;
+  // Where a script's audience watches from (its middle at eye height), for
+  // the audience camera; none without one.
+  std::optional<libgr::position3_t> m_audience_eye;
   // The script's water and wind, for the night look.
   site_settings_t m_site;
   // Cues and markers recorded while the script plays (cue_recording.cpp).
