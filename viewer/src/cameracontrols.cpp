@@ -1,5 +1,5 @@
 // The mouse camera: left-drag orbits, right- or middle-drag pans, the wheel
-// dollies; Home brings back the start camera and V frames the whole show.
+// dollies; Home brings back the start camera and V frames the show's bursts.
 #include <optional>
 
 #include "libgr/projection.h"
