@@ -77,6 +77,35 @@ int rows_with_water(const night_sky_rays_t& r, const libgr::position3_t& eye, co
   return 0;
 }
 
+// The lowest row the still water mirrors into rows [0, wet), from its
+// corners and middles (the mirror moves smoothly over the screen); -1 when
+// one of them is not seen.
+int lowest_mirrored_row(const night_sky_rays_t& r, const libgr::position3_t& eye, const libgr::position3_t& depth,
+                        const libgr::matrix3w_t& viewprojection, int wet, int h) {
+  const float hx0 = depth.x - eye.x, hy0 = depth.y - eye.y, hl = std::hypot(hx0, hy0);
+  if (!(hl > 1e-3f)) return -1;
+  const float hx = hx0 / hl, hy = hy0 / hl;
+  float lowest = static_cast<float>(h);
+  for (const int row : {0, wet / 2, wet - 1})
+    for (const float x : {-1.0f, 0.0f, 1.0f}) {
+      const float y = (static_cast<float>(row) + 0.5f) / static_cast<float>(h) * 2.0f - 1.0f;
+      const float rx = r.centre.x + x * r.right.x + y * r.up.x;
+      const float ry = r.centre.y + x * r.right.y + y * r.up.y;
+      const float rz = r.centre.z + x * r.right.z + y * r.up.z;
+      if (!(rz < 0.0f)) return -1;
+      const float t = r.eye_height / -rz;
+      const float px = eye.x + rx * t, py = eye.y + ry * t, pz = eye.z + rz * t;
+      // Reflected by the still water: the ray's rise turned over.
+      const float along = rx * hx + ry * hy, ahead = (depth.x - px) * hx + (depth.y - py) * hy;
+      if (!(along > 1e-6f && ahead > 0.0f)) return -1;
+      const float k = ahead / along;
+      const libgr::vector3w_t clip = libgr::vector3w_t{px + rx * k, py + ry * k, pz - rz * k, 1.0f} * viewprojection;
+      if (!(clip.w > 0.0f)) return -1;
+      lowest = std::min(lowest, (clip.y / clip.w + 1.0f) * 0.5f * static_cast<float>(h));
+    }
+  return std::isfinite(lowest) ? std::max(static_cast<int>(std::floor(lowest)), 0) : -1;
+}
+
 }  // namespace
 
 night_water_t::~night_water_t() {
@@ -126,11 +155,13 @@ void night_water_t::draw(const frame_input_t& frame, const site_settings_t& site
 
   // The picture as the tone map left it: the water reads it mirrored while
   // drawing over its lower part. What it mirrors is above the horizon, and
-  // a ripple reaches only a few rows below it.
+  // a ripple reaches only a few rows beyond what the still water mirrors.
   resize(frame.width, frame.height);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m_picture);
-  const int from = std::max(0, rows.above - frame.height / 8);
+  int from = std::max(0, rows.above - frame.height / 8);
+  const int mirrored = lowest_mirrored_row(rays, eye, depth, viewprojection, wet, frame.height);
+  if (mirrored >= 0) from = std::clamp(mirrored - frame.height / 16, from, frame.height - 1);
   glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, 0, from, frame.width, frame.height - from);
 
   m_pass.use();
