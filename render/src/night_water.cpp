@@ -10,6 +10,7 @@ namespace hokuva {
 
 namespace {
 
+// The water's own faint blue where it mirrors nothing (display values).
 constexpr float water_tint[3] = {0.004f, 0.008f, 0.016f};
 // Where the reflected rays are followed to without bursts to give the show's depth.
 constexpr float unknown_depth = 300.0f;

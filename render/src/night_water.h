@@ -21,8 +21,7 @@ class night_water_t {
   void draw(const frame_input_t& frame, const site_settings_t& site);
   void destroy();
 
-  // How much of the mirrored picture the water gives back, and its own
-  // faint colour where nothing is mirrored (display values).
+  // How much of the mirrored picture (in display values) the water gives back.
   static constexpr float s_reflectance = 0.55f;
 
  private:
