@@ -68,7 +68,8 @@ std::vector<hokuva::firework_t> default_shells(int count) {
   return show;
 }
 
-void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, float t, bool with_bursts = true) {
+void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, float t, bool with_bursts = true,
+                bool water = false) {
   offscreen_t& target = offscreen();
   if (!target.window) {
     state.SkipWithError("no OpenGL context (is DISPLAY set?)");
@@ -81,6 +82,9 @@ void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, f
   hokuva::evaluate_motion(show, t, motion);
 
   const std::unique_ptr<hokuva::look_t> look = hokuva::make_look(kind);
+  hokuva::site_settings_t site;
+  site.water = water;
+  look->set_site(site);
   look->init(points.size());
   hokuva::setup_modelview();
   hokuva::frame_input_t frame;
@@ -166,3 +170,6 @@ BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s_stars_only, look_kind_t:
 BENCHMARK_CAPTURE(look_frame, classic_hundred_shells_3s, look_kind_t::classic, 100, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(look_frame, night_hundred_shells_3s, look_kind_t::night, 100, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(look_frame, classic_thousand_shells_3s, look_kind_t::classic, 1000, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+// With water in front of the site, mirroring the picture.
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water, look_kind_t::night, 1, 3.0f, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s_water, look_kind_t::night, 20, 11.5f, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();

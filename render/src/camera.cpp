@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "libgr/projection.h"
 
@@ -112,24 +113,125 @@ camera_t camera_t::specified() {
   return c;
 }
 
-camera_t camera_t::audience(const show_bounds_t& bounds, double aspect, float fov_degrees) {
+namespace {
+
+// Of the picture's height, the lower part left to the ground under the
+// bursts, as ndc: the burst region's bottom at -1/3, its top at most 0.95.
+constexpr double bursts_bottom = -1.0 / 3.0;
+constexpr double bursts_top = 0.95;
+// Of its width, what the widest burst fills, at most.
+constexpr double bursts_width = 0.9;
+// The horizon no lower than this: the ground (or water) under the bursts
+// stays in the picture.
+constexpr double lowest_horizon = -0.9;
+
+// The burst region's corners seen from an eye looking along the horizontal
+// unit h: forward distance, distance to the right and height above the eye.
+struct seen_corner_t {
+  double forward, right, up;
+};
+
+struct framing_t {
+  std::vector<seen_corner_t> corners;
+  double tan_vertical, tan_horizontal;
+  // The pitch that puts the lowest corner at bursts_bottom, or less when
+  // that would lose the horizon; none when a corner is not in front of the eye.
+  std::optional<double> pitch() const {
+    double lowest = 0.0;
+    bool first = true;
+    for (const seen_corner_t& c : corners) {
+      if (!(c.forward > 1e-6)) return std::nullopt;
+      const double a = std::atan2(c.up, c.forward);
+      lowest = first ? a : std::min(lowest, a);
+      first = false;
+    }
+    return std::min(lowest + std::atan(-bursts_bottom * tan_vertical), std::atan(-lowest_horizon * tan_vertical));
+  }
+  // Whether every corner is inside the upper part of the picture and the
+  // width it may fill.
+  bool fits() const {
+    const std::optional<double> p = pitch();
+    if (!p) return false;
+    const double cp = std::cos(*p), sp = std::sin(*p);
+    for (const seen_corner_t& c : corners) {
+      const double depth = c.forward * cp + c.up * sp;
+      if (!(depth > 0.0)) return false;
+      const double y = (c.up * cp - c.forward * sp) / (depth * tan_vertical);
+      const double x = c.right / (depth * tan_horizontal);
+      if (y > bursts_top || y < bursts_bottom - 1e-9 || std::abs(x) > bursts_width) return false;
+    }
+    return true;
+  }
+};
+
+std::vector<seen_corner_t> seen_corners(const libgr::box3_t& b, const dvec_t& eye, double hx, double hy) {
+  std::vector<seen_corner_t> out;
+  for (float x : {b.p0.x, b.p1.x})
+    for (float y : {b.p0.y, b.p1.y})
+      for (float z : {b.p0.z, b.p1.z}) {
+        const double dx = x - eye.x, dy = y - eye.y;
+        out.push_back({dx * hx + dy * hy, dx * hy - dy * hx, z - eye.z});
+      }
+  return out;
+}
+
+}  // namespace
+
+camera_t camera_t::audience(const show_bounds_t& bounds, double aspect, float fov_degrees,
+                            const std::optional<libgr::position3_t>& given_eye) {
   if (!bounds.any) return specified();
-  const libgr::box3_t& b = bounds.box;
-  const dvec_t centre = dvec(box_centre(b));
-  const double half_width = 0.5 * (static_cast<double>(b.p1.x) - b.p0.x);
-  const double half_depth = 0.5 * (static_cast<double>(b.p1.y) - b.p0.y);
-  const double half_height = 0.5 * (static_cast<double>(b.p1.z) - b.p0.z);
+  const libgr::box3_t& region = bounds.any_bursts ? bounds.bursts : bounds.box;
+  const dvec_t centre = dvec(box_centre(region));
   if (!(aspect > 0.0) || !std::isfinite(aspect)) aspect = 1.0;
   const double tan_diagonal = std::tan(0.5 * fov_degrees * libgr::degree_factor);
-  const double tan_vertical = tan_diagonal / std::sqrt(aspect * aspect + 1.0);
-  const double tan_horizontal = aspect * tan_vertical;
-  // The box's near face must fit; a tenth more leaves a margin round it.
-  const double fit = std::max(half_width / tan_horizontal, half_height / tan_vertical) * 1.1;
-  const double distance = std::max(half_depth + fit, specified_distance);
+  framing_t framing;
+  framing.tan_vertical = tan_diagonal / std::sqrt(aspect * aspect + 1.0);
+  framing.tan_horizontal = aspect * framing.tan_vertical;
+  const double eye_z = static_cast<double>(bounds.ground) + s_eye_height;
+  dvec_t eye{centre.x, static_cast<double>(region.p0.y), eye_z};
+  double hx = 0.0, hy = 1.0;
+  float fov = fov_degrees;
+  if (given_eye) {
+    // A fixed eye: the narrowest field of view that frames the bursts.
+    eye = dvec(*given_eye);
+    const double dx = centre.x - eye.x, dy = centre.y - eye.y, d = std::hypot(dx, dy);
+    if (d > 1e-6) hx = dx / d, hy = dy / d;
+    framing.corners = seen_corners(region, eye, hx, hy);
+    double lo = std::tan(0.25 * libgr::degree_factor), hi = std::tan(70.0 * libgr::degree_factor);
+    for (int i = 0; i < 60; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      framing.tan_vertical = mid;
+      framing.tan_horizontal = aspect * mid;
+      (framing.fits() ? hi : lo) = mid;
+    }
+    framing.tan_vertical = hi;
+    framing.tan_horizontal = aspect * hi;
+    fov = static_cast<float>(2.0 * std::atan(hi * std::sqrt(aspect * aspect + 1.0)) / libgr::degree_factor);
+  } else {
+    // In front of the bursts' near face, as far back as framing them needs.
+    const auto place = [&](double back) {
+      eye.y = region.p0.y - back;
+      framing.corners = seen_corners(region, eye, hx, hy);
+      return framing.fits();
+    };
+    double far = specified_distance;
+    for (int i = 0; i < 200 && !place(far); ++i) far *= 2.0;
+    double near = 0.0;
+    for (int i = 0; i < 60; ++i) {
+      const double mid = 0.5 * (near + far);
+      (place(mid) ? far : near) = mid;
+    }
+    place(far);
+  }
+  const double pitch = std::clamp(framing.pitch().value_or(0.0), -pitch_limit_degrees * libgr::degree_factor,
+                                  pitch_limit_degrees * libgr::degree_factor);
+  // The target straight ahead at the bursts' middle distance.
+  const double ahead = std::max((centre.x - eye.x) * hx + (centre.y - eye.y) * hy, smallest_distance);
+  const dvec_t forward{hx * std::cos(pitch), hy * std::cos(pitch), std::sin(pitch)};
   camera_t c;
-  c.m_target = position(centre);
-  c.m_eye = position(centre - dvec_t{0.0, distance, 0.0});
-  c.m_fov = fov_degrees;
+  c.m_eye = position(eye);
+  c.m_target = position(eye + forward * (ahead / std::cos(pitch)));
+  c.m_fov = fov;
   return c;
 }
 

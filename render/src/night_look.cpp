@@ -256,10 +256,12 @@ void night_look_t::render(const frame_input_t& frame) {
     m_tonemap.draw(m_scene.texture(), bloom, m_settings.bloom_strength, m_settings.exposure, frame.model,
                    frame.projection, frame.ground);
   }
+  m_water.draw(frame, m_settings.site);
 }
 
 void night_look_t::destroy() {
   if (!m_init) return;
+  m_water.destroy();
   m_tonemap.destroy();
   m_bloom.destroy();
   m_sprites.destroy();

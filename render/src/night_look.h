@@ -11,6 +11,7 @@
 #include "night_settings.h"
 #include "night_sprites.h"
 #include "night_tonemap.h"
+#include "night_water.h"
 
 namespace hokuva {
 
@@ -57,6 +58,7 @@ class night_look_t final : public look_t {
   night_sprites_t m_sprites;
   night_bloom_t m_bloom;
   night_tonemap_t m_tonemap;
+  night_water_t m_water;
   float_target_t m_scene;
   // The stars of the last update, where the light will be.
   std::vector<primitive_t> m_points;

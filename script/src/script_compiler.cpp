@@ -67,6 +67,9 @@ class compiler_t {
     }
     site.audience = m_doc.audience;
     site.audience_is_area = m_doc.audience_is_area;
+    site.water = m_doc.water;
+    site.wind = m_doc.wind;
+    if (site.water) place_water(site);
     m_site = &site;
   }
 

@@ -58,6 +58,8 @@ struct script_document_t {
   std::vector<libgr::position2_t> audience;
   bool audience_is_area = false;
   std::optional<site_camera_t> camera;
+  bool water = false;
+  std::optional<libgr::position2_t> wind;
   std::vector<cue_document_t> cues;
   // [library] include: effect files, as written.
   std::vector<placed_t<std::string>> includes;

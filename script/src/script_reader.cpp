@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "hokuva/effect_library.h"
+#include "hokuva/script_physics.h"
 
 #include "nearest_name.h"
 #include "script_document.h"
@@ -229,10 +231,36 @@ class reader_t {
         for (const toml::node& p : *a) read_position(*p.as_table());
       } else if (k == "camera" && table(key, node, "{ eye = [x, y, z], target = [x, y, z] }")) {
         read_camera(*node.as_table(), place_of(key.source()));
+      } else if (k == "water") {
+        if (node.is_boolean())
+          m_doc.water = node.value<bool>().value_or(false);
+        else
+          m_d.error(place_of(node), "'water' must be true or false");
+      } else if (k == "wind") {
+        read_wind(node);
       } else if (k != "camera") {
-        unknown(key, "[site]", {"audience", "audience_area", "position", "camera"});
+        unknown(key, "[site]", {"audience", "audience_area", "position", "camera", "water", "wind"});
       }
     }
+  }
+
+  // wind = [x, y]: metres per second towards east and north.
+  void read_wind(const toml::node& node) {
+    std::vector<double> v;
+    if (!numbers(node, "wind", 2, 2, v)) return;
+    const double speed = std::hypot(v[0], v[1]);
+    char text[160];
+    if (speed > script_physics::wind_most) {
+      std::snprintf(text, sizeof text, "'wind' of %.1f m/s is more than %.0f m/s", speed, script_physics::wind_most);
+      m_d.error(place_of(node), text);
+      return;
+    }
+    if (speed > script_physics::wind_postponed) {
+      std::snprintf(text, sizeof text, "a wind of %.0f km/h: shows are put off above %.0f km/h", speed * 3.6,
+                    script_physics::wind_postponed * 3.6);
+      m_d.warning(place_of(node), text);
+    }
+    m_doc.wind = libgr::position2_t{static_cast<float>(v[0]), static_cast<float>(v[1])};
   }
 
   void read_audience(const toml::node& node, const std::string& k) {

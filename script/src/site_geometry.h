@@ -14,4 +14,9 @@ double audience_distance(const site_t& site, const libgr::position3_t& at);
 // the positions at `look_height`.
 site_camera_t default_camera(const site_t& site, double look_height);
 
+// Sets the shore and width of the site's water: a little in front of the
+// positions nearest the audience, reaching to the audience (300 m
+// without one, where the default camera stands).
+void place_water(site_t& site);
+
 }  // namespace hokuva

@@ -107,7 +107,7 @@ libgr::position3_t box_centre(const libgr::box3_t& box) {
 }
 
 show_bounds_t compute_show_bounds(const std::vector<firework_t>& show) {
-  extent_t all;
+  extent_t all, bursts;
   double begin = std::numeric_limits<double>::infinity();
   double end = -std::numeric_limits<double>::infinity();
   // Shell markers, bounded once the rest of the show's end is known.
@@ -151,6 +151,7 @@ show_bounds_t compute_show_bounds(const std::vector<firework_t>& show) {
           const double length = visible_length(p.films);
           if (length < 0.0) continue;
           all.add(path(B, v, p.drag, 0.0, length));
+          bursts.add(path(B, v, p.drag, 0.0, std::min(length, burst_spread_time)));
           end = std::max(end, burst_at + length);
           continue;
         }
@@ -173,6 +174,10 @@ show_bounds_t compute_show_bounds(const std::vector<firework_t>& show) {
           memo_length = length;
         }
         all.add(starts.plus(memo));
+        // The sparks due while the burst opens, as far as they get by then.
+        if (acc_lo < burst_spread_time)
+          bursts.add(path(B, v, prev, acc_lo, std::min(acc_hi, burst_spread_time))
+                         .plus(displacements(v, p.drag, 0.0, std::min(length, burst_spread_time - acc_lo))));
         end = std::max(end, burst_at + std::max(acc_hi, 0.0) + length);
       }
     }
@@ -188,6 +193,13 @@ show_bounds_t compute_show_bounds(const std::vector<firework_t>& show) {
   }
   if (!all.any) return bounds;
   bounds.any = true;
+  bounds.ground = ground_height(show);
+  if (bursts.any && bursts.hi.z >= bounds.ground) {
+    bounds.any_bursts = true;
+    bounds.bursts = {{static_cast<float>(bursts.lo.x), static_cast<float>(bursts.lo.y),
+                      static_cast<float>(std::max(bursts.lo.z, static_cast<double>(bounds.ground)))},
+                     {static_cast<float>(bursts.hi.x), static_cast<float>(bursts.hi.y), static_cast<float>(bursts.hi.z)}};
+  }
   bounds.box = {{static_cast<float>(all.lo.x), static_cast<float>(all.lo.y), static_cast<float>(all.lo.z)},
                 {static_cast<float>(all.hi.x), static_cast<float>(all.hi.y), static_cast<float>(all.hi.z)}};
   bounds.begin = static_cast<float>(begin);

@@ -13,6 +13,7 @@
 
 #include "hokuva/show_physics.h"
 #include "hokuva/camera.h"
+#include "hokuva/evaluate.h"
 #include "hokuva/loadsave.h"
 #include "hokuva/sample.h"
 #include "hokuva/show_bounds.h"
@@ -177,7 +178,8 @@ TEST_F(PreviewProgram, DragsMoveTheBurstScrollEnlargesItAndHomeGivesBackTheSpeci
 
 // Each second of the show, paused and stepped with Right: with the fixed
 // camera the stars of the mini exhibition leave the screen for seconds;
-// framed with V, something is lit at every second.
+// framed with V, something is lit at every second some star is still above
+// the ground (the framing leaves out stars fallen below it).
 TEST_F(PreviewProgram, VKeepsTheMiniExhibitionOnScreenAtEverySecond) {
   std::vector<hokuva::firework_t> show;
   hokuva::makeminiexhibition(show);
@@ -185,8 +187,17 @@ TEST_F(PreviewProgram, VKeepsTheMiniExhibitionOnScreenAtEverySecond) {
   hokuva::raise_for_playing(show);
   const float end = hokuva::compute_show_bounds(show).end;
   ASSERT_GT(end, 20.0f);
+  const float ground = hokuva::ground_height(show);
+  const auto above_ground = [&](float t) {
+    std::vector<hokuva::firework_t> copy = show;
+    hokuva::evaluator_t evaluator;
+    evaluator.reset(copy);
+    std::vector<hokuva::primitive_t> points;
+    evaluator.evaluate(copy, t, points);
+    return std::any_of(points.begin(), points.end(), [&](const hokuva::primitive_t& p) { return p.position.z >= ground; });
+  };
 
-  std::size_t dark_seconds[2] = {0, 0};
+  std::size_t dark_seconds[2] = {0, 0}, seen_seconds = 0;
   for (const bool framed : {false, true}) {
     e2e::viewer_process viewer({{"--start", "0.5", path}, true, ""});
     const unsigned long w = window_of(viewer);
@@ -195,14 +206,19 @@ TEST_F(PreviewProgram, VKeepsTheMiniExhibitionOnScreenAtEverySecond) {
     settled_after_input(viewer, w);
     for (float t = 0.5f; t < end - 1.0f; t += 1.0f) {
       const lit_t lit = lit_pixels(settled_after_input(viewer, w));
-      if (lit.count == 0) ++dark_seconds[framed];
-      if (framed) EXPECT_GT(lit.count, 0u) << "about " << t << " s";
+      const bool in_the_air = above_ground(t);
+      if (lit.count == 0 && (!framed || in_the_air)) ++dark_seconds[framed];
+      if (framed && in_the_air) {
+        ++seen_seconds;
+        EXPECT_GT(lit.count, 0u) << "about " << t << " s";
+      }
       e2e::send_keys(w, "Right");
     }
     e2e::send_keys(w, "Escape");
     EXPECT_EQ(viewer.wait_exit(5s), 1);
   }
   EXPECT_GT(dark_seconds[0], 5u) << "the fixed camera loses the show for a while";
+  EXPECT_GT(seen_seconds, 5u);
   EXPECT_EQ(dark_seconds[1], 0u);
 }
 

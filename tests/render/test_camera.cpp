@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "hokuva/show_physics.h"
 #include "hokuva/camera.h"
 #include "hokuva/sample.h"
+#include "hokuva/show_frame.h"
 #include "libgr/projection.h"
 #include "viewglobals.h"
 #include "hokuva/view_projection.h"
@@ -99,28 +101,77 @@ TEST(Camera, DollyScalesTheDistanceAndStopsShortOfTheTarget) {
   EXPECT_NEAR(cam.distance(), 0.01, 1e-4) << "a factor of 0 does nothing";
 }
 
-TEST(Camera, AudienceSeesEveryCornerOfTheShowsBoxFromTheFront) {
-  for (void (*build)(std::vector<hokuva::firework_t>&) : {hokuva::makesusuki, hokuva::makeminiexhibition}) {
+// The audience's view frames the bursts, not every point: the burst region
+// (and every burst point) in the upper two thirds of the picture, its
+// lowest corner on the line a third of the way up (or above, keeping the
+// horizon in the picture), the region filling most
+// of the width unless its height fills the upper part first; the eye at
+// eye height, in front of the show or where a script's audience stands.
+TEST(Camera, AudienceFramesTheBurstsInTheUpperTwoThirds) {
+  for (void (*build)(std::vector<hokuva::firework_t>&) :
+       {hokuva::makesusuki, hokuva::makeminiexhibition, hokuva::makerandom}) {
     std::vector<hokuva::firework_t> show;
     build(show);
     hokuva::raise_for_playing(show);
     const hokuva::show_bounds_t bounds = hokuva::compute_show_bounds(show);
-    for (auto [w, h] : {std::pair{1280, 1024}, {1920, 1080}, {480, 900}}) {
-      const auto cam = hokuva::camera_t::audience(bounds, static_cast<double>(w) / h);
-      EXPECT_LT(cam.eye().y, bounds.box.p0.y) << "in front of the show";
-      const auto& b = bounds.box;
-      double widest = 0;
-      for (float x : {b.p0.x, b.p1.x})
-        for (float y : {b.p0.y, b.p1.y})
-          for (float z : {b.p0.z, b.p1.z}) {
-            const auto p = ndc(cam, w, h, {x, y, z});
-            EXPECT_LT(std::abs(p[0]), 1.0) << w << "x" << h;
-            EXPECT_LT(std::abs(p[1]), 1.0) << w << "x" << h;
-            widest = std::max({widest, std::abs(p[0]), std::abs(p[1])});
-          }
-      EXPECT_GT(widest, 0.75) << "and fits it, not lost in the distance";
-    }
+    ASSERT_TRUE(bounds.any_bursts);
+    const libgr::box3_t& r = bounds.bursts;
+    const float eye_z = bounds.ground + 1.7f;
+    const libgr::position3_t audience{0.5f * (r.p0.x + r.p1.x) + 40.0f, r.p0.y - 250.0f, eye_z};
+    for (const bool given : {false, true})
+      for (auto [w, h] : {std::pair{1280, 1024}, {1920, 1080}, {480, 900}}) {
+        const std::string at = std::to_string(w) + "x" + std::to_string(h) + (given ? " from the audience" : "");
+        const auto cam = given ? hokuva::camera_t::audience(bounds, static_cast<double>(w) / h, 45.0f, audience)
+                               : hokuva::camera_t::audience(bounds, static_cast<double>(w) / h);
+        EXPECT_NEAR(cam.eye().z, eye_z, 1e-3) << at;
+        if (given) {
+          EXPECT_NEAR(cam.eye().x, audience.x, 1e-3) << at;
+          EXPECT_NEAR(cam.eye().y, audience.y, 1e-3) << at;
+        } else {
+          EXPECT_LT(cam.eye().y, r.p0.y) << "in front of the bursts, " << at;
+        }
+        double lowest = 1.0, highest = -1.0, widest = 0.0;
+        for (float x : {r.p0.x, r.p1.x})
+          for (float y : {r.p0.y, r.p1.y})
+            for (float z : {r.p0.z, r.p1.z}) {
+              const auto p = ndc(cam, w, h, {x, y, z});
+              lowest = std::min(lowest, p[1]);
+              highest = std::max(highest, p[1]);
+              widest = std::max(widest, std::abs(p[0]));
+            }
+        // The bottom a third of the way up, or higher where the horizon would leave the picture.
+        const double horizon = ndc(cam, w, h, {cam.eye().x, cam.eye().y + 1.0e6f, cam.eye().z})[1];
+        EXPECT_GE(lowest, -1.0 / 3.0 - 0.01) << at;
+        EXPECT_GE(horizon, -0.91) << at;
+        EXPECT_TRUE(std::abs(lowest + 1.0 / 3.0) < 0.01 || std::abs(horizon + 0.9) < 0.01)
+            << at << ": bottom " << lowest << ", horizon " << horizon;
+        EXPECT_LE(highest, 0.96) << at;
+        EXPECT_LE(widest, 0.91) << at;
+        EXPECT_TRUE(widest > 0.85 || highest > 0.93) << at << ": " << widest << " wide, " << highest << " high";
+        for (const hokuva::burst_t& b : hokuva::show_bursts(show)) {
+          const auto p = ndc(cam, w, h, b.point);
+          EXPECT_GT(p[1], -1.0 / 3.0 - 0.01) << at;
+          EXPECT_LT(p[1], 1.0) << at;
+          EXPECT_LT(std::abs(p[0]), 1.0) << at;
+        }
+      }
   }
+}
+
+// Stars falling to the ground after the burst are no part of the framing:
+// a show whose stars fall far below its bursts is framed as one whose
+// stars go out at once.
+TEST(Camera, AudienceLeavesOutStarsFallingAfterTheBurst) {
+  std::vector<hokuva::firework_t> show;
+  hokuva::makeminiexhibition(show);
+  hokuva::raise_for_playing(show);
+  hokuva::show_bounds_t bounds = hokuva::compute_show_bounds(show);
+  ASSERT_GT(bounds.bursts.p0.z - bounds.box.p0.z, 10.0f);
+  const auto framed = hokuva::camera_t::audience(bounds, 16.0 / 9.0);
+  bounds.box = bounds.bursts;
+  const auto short_lived = hokuva::camera_t::audience(bounds, 16.0 / 9.0);
+  EXPECT_EQ(framed.eye(), short_lived.eye());
+  EXPECT_EQ(framed.target(), short_lived.target());
 }
 
 TEST(Camera, AudienceOfAnEmptyShowIsTheSpecifiedCamera) {

@@ -131,7 +131,11 @@ TEST_F(night_show_light, a_trail_has_no_gap_between_samples_of_the_path) {
 // after eight seconds, and far more of it is lit than in its last frame.
 TEST_F(night_show_light, a_long_exposure_of_the_show_keeps_most_of_the_frame_near_black) {
   std::vector<hokuva::firework_t> show = look_frames::builtin_show();
-  m_frames->use_camera(hokuva::camera_t::audience(hokuva::compute_show_bounds(show), static_cast<double>(W) / H));
+  // Framing every point the show draws, the falling trails down to the
+  // ground with the sky between them, not the bursts alone.
+  hokuva::show_bounds_t whole = hokuva::compute_show_bounds(show);
+  whole.any_bursts = false;
+  m_frames->use_camera(hokuva::camera_t::audience(whole, static_cast<double>(W) / H));
   constexpr float end = 8.0f, dt = 1.0f / 30.0f;
   const auto lit = [](const std::vector<unsigned char>& picture) {
     std::size_t n = 0;

@@ -65,6 +65,12 @@ std::vector<broken_t> broken_scripts() {
        "s.show.toml:1:1: a position needs 'at = [x, y]'"},
       {"short_audience", "[site]\naudience = [[0, 0]]\n",
        "s.show.toml:2:12: 'audience' must be a list of 2 or more points [x, y]"},
+      {"water_not_boolean", "[site]\nwater = 1\n", "s.show.toml:2:9: 'water' must be true or false"},
+      {"wind_one_number", "[site]\nwind = [3]\n", "s.show.toml:2:8: 'wind' must be a list of 2 numbers"},
+      {"wind_as_text", "[site]\nwind = \"east\"\n", "s.show.toml:2:8: 'wind' must be a list of 2 numbers"},
+      {"wind_too_strong", "[site]\nwind = [30, 4]\n", "s.show.toml:2:8: 'wind' of 30.3 m/s is more than 30 m/s"},
+      {"unknown_site_key", "[site]\nwaters = true\n",
+       "s.show.toml:2:1: unknown key 'waters' in [site] (did you mean 'water'?)"},
   };
 }
 

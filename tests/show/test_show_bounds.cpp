@@ -89,6 +89,50 @@ TEST(ShowBounds, HoldEveryPointTheShowDrawsAndNoMore) {
   }
 }
 
+// The burst region: every star of a shell's first seconds after its burst
+// while above the ground, inside the box, never below the ground.
+TEST(ShowBounds, TheBurstRegionHoldsTheOpeningBurstsAboveTheGround) {
+  for (named_show& s : shows()) {
+    const hokuva::show_bounds_t bounds = hokuva::compute_show_bounds(s.show);
+    ASSERT_TRUE(bounds.any_bursts) << s.name;
+    const auto& r = bounds.bursts;
+    const auto& b = bounds.box;
+    EXPECT_EQ(bounds.ground, hokuva::ground_height(s.show)) << s.name;
+    EXPECT_GE(r.p0.z, bounds.ground) << s.name;
+    EXPECT_TRUE(r.p0.x >= b.p0.x && r.p0.y >= b.p0.y && r.p0.z >= b.p0.z && r.p1.x <= b.p1.x &&
+                r.p1.y <= b.p1.y && r.p1.z <= b.p1.z)
+        << s.name;
+    for (const hokuva::firework_t& f : s.show) {
+      std::vector<hokuva::firework_t> one{f};
+      hokuva::evaluator_t evaluator;
+      evaluator.reset(one);
+      std::vector<hokuva::primitive_t> points;
+      const float burst = f.launchtime + f.bursttime;
+      for (float u = 1.0f / 16; u < hokuva::burst_spread_time; u += 1.0f / 16) {
+        evaluator.evaluate(one, burst + u, points);
+        for (const auto& p : points) {
+          if (p.position.z < bounds.ground) continue;
+          const float slack = 1e-3f * (1.0f + std::abs(p.position.z));
+          ASSERT_TRUE(p.position.x >= r.p0.x - slack && p.position.x <= r.p1.x + slack &&
+                      p.position.y >= r.p0.y - slack && p.position.y <= r.p1.y + slack &&
+                      p.position.z >= r.p0.z - slack && p.position.z <= r.p1.z + slack)
+              << s.name << " at " << burst + u << ": " << p.position.x << " " << p.position.y << " "
+              << p.position.z;
+        }
+      }
+    }
+  }
+}
+
+TEST(ShowBounds, TheBurstRegionLeavesOutTheStarsFallingAfterwards) {
+  std::vector<hokuva::firework_t> show;
+  hokuva::makeminiexhibition(show);
+  hokuva::raise_for_playing(show);
+  const hokuva::show_bounds_t bounds = hokuva::compute_show_bounds(show);
+  // The box reaches down to where the stars fall; the bursts open well above it.
+  EXPECT_GT(bounds.bursts.p0.z - bounds.box.p0.z, 10.0f) << bounds.bursts.p0.z << " " << bounds.box.p0.z;
+}
+
 TEST(ShowBounds, KnowTheBuiltInShowsTimes) {
   std::vector<hokuva::firework_t> show;
   hokuva::makesusuki(show);

@@ -96,6 +96,26 @@ TEST_F(ScriptReload, AScriptOpensInTheNightLookFromTheAudienceUnlessTheCommandLi
   EXPECT_TRUE(view->m_camera.is_specified());
 }
 
+// The site's water and wind go to the look; its audience is where the eye stands.
+TEST_F(ScriptReload, AScriptsSiteReachesTheLookAndItsAudienceHoldsTheEye) {
+  std::string text = script_with(s_two_cues);
+  text.insert(text.find("[[site.position]]"), "water = true\nwind = [-3, 2]\n");
+  write(m_script, text);
+  open({"--window", "--mute", m_script.string()});
+  EXPECT_TRUE(view->m_site.water);
+  EXPECT_EQ(view->m_site.wind_x, -3.0f);
+  EXPECT_EQ(view->m_site.wind_y, 2.0f);
+  EXPECT_NEAR(view->m_site.shore.y, -15.0f, 1e-3f) << "in front of the position, towards the audience";
+  EXPECT_NEAR(view->m_camera.eye().x, 0.0f, 1e-3f);
+  EXPECT_NEAR(view->m_camera.eye().y, -150.0f, 1e-3f);
+  EXPECT_NEAR(view->m_camera.eye().z, 1001.7f, 1e-3f) << "at eye height above the ground";
+
+  write(m_script, script_with(s_two_cues));
+  let_the_watch_look();
+  EXPECT_FALSE(view->m_site.water) << "a save without water takes it away";
+  EXPECT_EQ(view->m_site.wind_x, hokuva::site_settings_t{}.wind_x);
+}
+
 TEST_F(ScriptReload, AScriptsOwnCameraIsTheStartCamera) {
   write(m_script, script_with(s_one_cue) + "\n[site.camera]\neye = [0, -400, 2]\ntarget = [0, 0, 120]\n");
   open({"--window", "--mute", m_script.string()});

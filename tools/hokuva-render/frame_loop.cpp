@@ -11,6 +11,7 @@ bool frame_loop_t::prepare(const options_t& options, std::string& reason) {
     reason = std::string("the ") + hokuva::look_name(options.look) + " look is not available in this build";
     return false;
   }
+  m_look->set_site(options.site);
   m_frame.reset(m_show);
   m_look->init(m_frame.capacity());
   if (options.trails) m_look->begin_exposure(m_plan.width, m_plan.height);

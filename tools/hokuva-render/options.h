@@ -44,6 +44,11 @@ struct options_t {
   std::optional<libgr::position3_t> eye;
   std::optional<libgr::position3_t> target;
   std::optional<float> fov;
+  // Where a script's audience watches the audience camera from (ground
+  // coordinates); no command line sets it.
+  std::optional<libgr::position3_t> audience_eye;
+  // A script's water and wind; no command line sets them.
+  hokuva::site_settings_t site;
   std::string sound;
   std::string music;         // a soundtrack mixed under the effect sounds of a video
   double music_offset = 0.0;  // the show time the soundtrack starts at

@@ -157,6 +157,8 @@ int run_render(const options_t& given) {
   }
   // A script is seen at night from the audience, unless it or the command line says otherwise.
   if (source.script && !o.look_given) o.look = hokuva::look_kind_t::night;
+  o.site = source.site;
+  o.audience_eye = source.audience_eye;
   if (source.script && !o.camera_given) {
     o.camera = hokuva::camera_preset_t::audience;
     o.eye = source.eye;

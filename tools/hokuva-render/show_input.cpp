@@ -47,10 +47,22 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
     if (!hokuva::compile_script_file(name, script)) return false;
     show = std::move(script.show);
     if (source) {
-      *source = {true, script.music, script.music_start, {}, {}};
+      *source = {};
+      source->script = true;
+      source->music = script.music;
+      source->music_start = script.music_start;
       if (script.site.camera.given) {
         source->eye = script.site.camera.eye;
         source->target = script.site.camera.target;
+      }
+      if (!script.site.audience.empty() && !script.site.camera.given) source->audience_eye = script.site.camera.eye;
+      source->site.water = script.site.water;
+      source->site.shore = script.site.shore;
+      source->site.facing = script.site.shore_facing;
+      source->site.water_width = script.site.water_width;
+      if (script.site.wind) {
+        source->site.wind_x = script.site.wind->x;
+        source->site.wind_y = script.site.wind->y;
       }
       source->timecode_fps = script.firing.fps;
       source->lead_in = script.firing.lead_in;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hokuva/firework.h"
+#include "hokuva/look.h"
 #include "libgr/types.h"
 
 namespace hokuva_render {
@@ -17,6 +18,11 @@ struct show_source_t {
   double music_start = 0.0;
   // The camera the script gives, in ground coordinates.
   std::optional<libgr::position3_t> eye, target;
+  // Where the script's audience watches from (its middle at eye height), in
+  // ground coordinates; none without an audience or with a camera.
+  std::optional<libgr::position3_t> audience_eye;
+  // The script's water and wind, for the night look.
+  hokuva::site_settings_t site;
   // The timecode a script's controller locks to.
   double timecode_fps = 30.0;
   double lead_in = 10.0;

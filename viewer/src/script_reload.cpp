@@ -50,6 +50,7 @@ void ViewWindow::watch_script() {
   if (compiled) {
     m_music_identity = music_identity(script);
     take_script(script);
+    take_site(script.site);
     m_timecode_fps = script.firing.fps;
     m_lead_in = script.firing.lead_in;
   }
@@ -64,6 +65,23 @@ void ViewWindow::watch_script() {
     else
       m_options.camera = camera_preset_t::audience;
   }
+}
+
+void ViewWindow::take_site(const site_t& site) {
+  m_audience_eye.reset();
+  if (!site.audience.empty() && !site.camera.given)
+    m_audience_eye = libgr::position3_t{site.camera.eye.x, site.camera.eye.y, site.camera.eye.z + launch_raise};
+  site_settings_t settings;
+  settings.water = site.water;
+  settings.shore = site.shore;
+  settings.facing = site.shore_facing;
+  settings.water_width = site.water_width;
+  if (site.wind) {
+    settings.wind_x = site.wind->x;
+    settings.wind_y = site.wind->y;
+  }
+  m_site = settings;
+  if (m_night) m_night->set_site(m_site);
 }
 
 void ViewWindow::reload_script() {
@@ -100,6 +118,7 @@ void ViewWindow::reload_script() {
       m_script_error = "music not reloaded: " + script.music;
   }
   take_script(script);
+  take_site(script.site);
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;
   const float t = current_show_time();

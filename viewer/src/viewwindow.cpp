@@ -131,6 +131,7 @@ void ViewWindow::select_look(look_kind_t kind) {
   if (kind == look_kind_t::night && !m_night) {
     m_night = make_look(look_kind_t::night);
     m_night->init(m_frame.capacity());
+    m_night->set_site(m_site);
   }
   m_look = kind == look_kind_t::night ? m_night.get() : m_classic.get();
   if (m_exposure) m_look->begin_exposure(width, height);

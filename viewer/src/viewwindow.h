@@ -104,6 +104,11 @@ class ViewWindow : public gems::glutyAPI4 {
   std::string m_music_identity;
   // The view a script gives its audience, when it gives one.
   std::optional<camera_t> m_script_camera;
+  // Where a script's audience watches from (its middle at eye height), for
+  // the audience camera; none without one.
+  std::optional<libgr::position3_t> m_audience_eye;
+  // The script's water and wind, for the night look.
+  site_settings_t m_site;
   // Cues and markers recorded while the script plays (cue_recording.cpp).
   recording_t m_recording;
   std::vector<waveform_bucket_t> m_waveform;
@@ -119,6 +124,8 @@ class ViewWindow : public gems::glutyAPI4 {
   void reload_script();
   // The recording keys' view of a compiled script: positions, beats, music.
   void take_script(const compiled_script_t& script);
+  // The script's site as the looks draw it, from now on.
+  void take_site(const site_t& site);
   void record_cue();
   void record_marker();
   void undo_recording();

@@ -32,15 +32,25 @@ class camera_t {
   // Eye (0, -100, 1010) looking along +y at (0, 0, 1010), 45 degrees: the
   // matrices are exactly those of the viewer's fixed camera.
   static camera_t specified();
-  // In front of the show (on its -y side), level with its centre and looking
-  // at it, as far away as needed to see the whole box in a framebuffer of
-  // this aspect. The specified camera for a show that draws nothing.
-  static camera_t audience(const show_bounds_t& bounds, double aspect, float fov_degrees = 45.0f);
+  // The audience's view of the show's bursts in a framebuffer of this
+  // aspect: an eye at eye height (at `eye` when given, the middle of an
+  // audience; else in front of the show, on its -y side) looking towards
+  // the bursts, with the burst region in the upper two thirds of the
+  // picture (its bottom on the line a third of the way up, unless that
+  // would put the horizon out of the picture) and filling most of its
+  // width: from as far away as that needs,
+  // or, for a given eye, with as narrow a field of view. The specified
+  // camera for a show that draws nothing.
+  static camera_t audience(const show_bounds_t& bounds, double aspect, float fov_degrees = 45.0f,
+                           const std::optional<libgr::position3_t>& eye = std::nullopt);
   // An explicit eye and target; a target on the eye looks along +y.
   static camera_t looking(const libgr::position3_t& eye, const libgr::position3_t& target,
                           float fov_degrees = 45.0f);
   // A preset by name.
   static camera_t preset(camera_preset_t preset, const show_bounds_t& bounds, double aspect);
+
+  // The eye's height above the ground in the audience's view.
+  static constexpr double s_eye_height = 1.7;
 
   // Turns the eye around the target: yaw about the vertical axis, pitch up
   // or down, both in degrees; the pitch stops 1 degree short of straight up

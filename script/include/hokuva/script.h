@@ -55,6 +55,16 @@ struct site_t {
   std::vector<libgr::position2_t> audience;
   bool audience_is_area = false;
   site_camera_t camera;
+  // Water in front of the site, between the audience and the positions:
+  // from the shore line through `shore` across `shore_facing` (the unit
+  // direction towards the audience) as far as `water_width` that way.
+  bool water = false;
+  libgr::position2_t shore{};
+  libgr::direction2_t shore_facing{0.0f, -1.0f};
+  float water_width = 0.0f;
+  // The wind at burst height, metres per second towards +x (east) and +y
+  // (north); unset when the script gives none.
+  std::optional<libgr::position2_t> wind;
 };
 
 // One shot: one device fired at one position. A cue with a count or a list

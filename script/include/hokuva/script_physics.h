@@ -29,5 +29,9 @@ inline constexpr double ground_clearance_fraction = 0.08;
 inline constexpr double repeat_interval = 0.5;
 // Eye height of the default camera.
 inline constexpr double eye_height = 1.7;
+// Shows are put off in a wind above 40 km/h; no show is fired in one above
+// this, so a script's wind is at most it.
+inline constexpr double wind_postponed = 40.0 / 3.6;
+inline constexpr double wind_most = 30.0;
 
 }  // namespace hokuva::script_physics

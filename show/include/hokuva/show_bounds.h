@@ -18,7 +18,19 @@ struct show_bounds_t {
   // A shell marker keeps a point on screen for good; the box then holds its
   // path up to `end`, which is then only where the rest of the show ends.
   bool endless = false;
+  // Where the bursts open: each shell's stars over their first
+  // burst_spread_time seconds while they burn, cut at the ground. What a
+  // view of the show frames, leaving out the stars falling afterwards.
+  // False when no shell bursts into stars; the box is then zero.
+  bool any_bursts = false;
+  libgr::box3_t bursts{};
+  // The lowest launch point.
+  float ground = 0.0f;
 };
+
+// How long after a burst its stars count towards the burst region: about
+// when a shell's stars have spread as far as they go.
+inline constexpr double burst_spread_time = 2.0;
 
 // The bounds of a show as the viewer plays it (launch points already
 // raised). Exact extremes of each path, not samples: every layer's path is
