@@ -10,6 +10,7 @@
 
 #include "glfw_gl.h"
 #include "hokuva/clock.h"
+#include "sound_music.h"
 #include "test_support/openal_env.h"
 
 namespace viewer_test {
@@ -103,6 +104,8 @@ void Viewer::TearDown() {
   mgr.m_apimap.clear();
   mgr.m_windowmap.clear();
   view.reset();
+  // A soundtrack a test opened is not the next test's: it would be their clock.
+  hokuva::close_music();
   glfwTerminate();
   glfwSetErrorCallback(nullptr);
   hokuva::set_tick_source({});

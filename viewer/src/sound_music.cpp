@@ -70,6 +70,11 @@ bool replace_music(const std::string& path, float offset) {
   return true;
 }
 
+void close_music() {
+  delete s_state;
+  s_state = nullptr;
+}
+
 void follow_music(ViewWindow& w) {
   soundtrack_state_t* st = s_state;
   if (!st || st->unplayable) return;

@@ -17,6 +17,8 @@ std::string music_path();
 // disk): the old one stops; false, and the old one plays on, when the new
 // one cannot be opened.
 bool replace_music(const std::string& path, float offset);
+// Stops and forgets the soundtrack: the viewer plays on without one.
+void close_music();
 // Before the frame's show time is read: the music follows pause, seeks,
 // Enter and speed (silent at speeds other than 1), and sets the show clock.
 void follow_music(ViewWindow& window);
