@@ -12,6 +12,17 @@
 
 namespace {
 
+// Seconds of the state's renders with these options, each timed alone.
+double timed_renders(benchmark::State& state, const hokuva_render::options_t& options) {
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (hokuva_render::run_render(options) != 0) state.SkipWithError("the render failed");
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  return seconds;
+}
+
 // Args: look (0 classic, 1 night), height (720 or 1080), fps, encode (0 or 1).
 void BM_RenderBuiltInShow(benchmark::State& state) {
   hokuva_render::options_t options;
@@ -34,12 +45,7 @@ void BM_RenderBuiltInShow(benchmark::State& state) {
   hokuva_render::plan_t plan;
   hokuva_render::make_plan(options, encode ? hokuva_render::output_kind_t::video : hokuva_render::output_kind_t::discard,
                            show, plan, reason);
-  double seconds = 0.0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (hokuva_render::run_render(options) != 0) state.SkipWithError("the render failed");
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+  const double seconds = timed_renders(state, options);
   const double frames = static_cast<double>(plan.frames) * static_cast<double>(state.iterations());
   state.counters["frames_per_s"] = frames / seconds;
   state.counters["x_real_time"] = frames / seconds / options.fps;
@@ -85,12 +91,7 @@ void BM_RenderExampleNight(benchmark::State& state) {
     state.SkipWithError(reason.c_str());
     return;
   }
-  double seconds = 0.0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (hokuva_render::run_render(options) != 0) state.SkipWithError("the render failed");
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+  const double seconds = timed_renders(state, options);
   const double frames = static_cast<double>(plan.frames) * static_cast<double>(state.iterations());
   state.counters["frames_per_s"] = frames / seconds;
   state.counters["show_s"] = static_cast<double>(plan.frames) / options.fps;
