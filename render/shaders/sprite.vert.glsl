@@ -124,7 +124,8 @@ void main()
 	// Eight corners: the trail as narrow as it reaches, then the head as
 	// wide as its halo; the corners between meet on one line, so the two
 	// triangles joining the boxes cover nothing.
-	float joint = len - halo;
+	// As wide as the head, the trail needs no box of its own.
+	float joint = trail_halo < halo ? len - halo : -halo;
 	int pair = gl_VertexID >> 1;
 	float along_at = pair == 0 ? min(-trail_halo, joint) : pair == 3 ? len + halo : joint;
 	float half_width = gl_VertexID < 4 ? trail_halo : halo;
