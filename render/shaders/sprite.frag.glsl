@@ -12,6 +12,8 @@ flat in float streak;
 flat in float core;
 flat in float halo;
 flat in float halo_light;
+flat in float trail_halo;
+flat in float trail_light;
 flat in vec3 light;
 flat in float shell;
 
@@ -23,11 +25,17 @@ uniform float TrailStrength;
 // their brightest light, so that the held heads join into a line; 0 else.
 uniform float HeldShare;
 
-float profile(float d)
+// The core's light at squared distance d2, and a halo of light strength
+// out to radius reach; the square root only where there is a halo (the
+// strength is the star's own, so a bare star's fragments all skip it).
+float profile(float d2, float reach, float strength)
 {
-	float c = d / core;
-	float h = 1.0 - d / halo;
-	return exp(-2.0 * c * c) + halo_light * h * h * h;
+	float light = exp(-2.0 * d2 / (core * core));
+	if (strength > 0.0) {
+		float h = 1.0 - sqrt(d2) / reach;
+		light += strength * h * h * h;
+	}
+	return light;
 }
 
 void main()
@@ -37,15 +45,17 @@ void main()
 	vec2 local = vec2(dot(from_tail, along_pixel), dot(from_tail, vec2(-along_pixel.y, along_pixel.x)));
 #endif
 	float s = clamp(local.x, 0.0, streak);
-	float d = length(vec2(local.x - s, local.y));
-	if (d >= halo) discard;
+	vec2 to_line = vec2(local.x - s, local.y);
+	float d2 = dot(to_line, to_line);
+	// The part of the streak held in a long exposure, else the head alone.
+	vec2 to_head = vec2(local.x - clamp(local.x, streak * (1.0 - HeldShare), streak), local.y);
+	float dh2 = dot(to_head, to_head);
+	bool on_trail = d2 < trail_halo * trail_halo;
+	bool on_head = shell < 0.5 && dh2 < halo * halo;
+	if (!on_trail && !on_head) discard;
 	// 0 at the tail end, 1 at the head.
 	float a = streak > 0.0 ? s / streak : 1.0;
-	float intensity = profile(d) * (shell > 0.5 ? 0.1 + 0.9 * a * a : TrailStrength * a * a);
-	if (shell < 0.5) {
-		float h = clamp(local.x, streak * (1.0 - HeldShare), streak);
-		float dh = length(vec2(local.x - h, local.y));
-		if (dh < halo) intensity += profile(dh);
-	}
+	float intensity = on_trail ? profile(d2, trail_halo, trail_light) * (shell > 0.5 ? 0.1 + 0.9 * a * a : TrailStrength * a * a) : 0.0;
+	if (on_head) intensity += profile(dh2, halo, halo_light);
 	FragmentColor = vec4(light * intensity, intensity);
 }

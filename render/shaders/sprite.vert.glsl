@@ -33,6 +33,8 @@ uniform float HaloStrength;
 uniform float BareCore;
 uniform float Brightness;
 uniform float MaxStreak;
+// The share of the streak held in a long exposure (sprite.frag.glsl); 0 else.
+uniform float HeldShare;
 
 #ifdef POINTS
 flat out vec2 tail_pixel;    // the tail end in window pixels
@@ -44,6 +46,8 @@ flat out float streak;       // length of the streak in pixels
 flat out float core;         // core radius in pixels
 flat out float halo;         // halo radius in pixels
 flat out float halo_light;   // the halo's light at the core, relative to it
+flat out float trail_halo;   // the trail's reach from its line, in pixels
+flat out float trail_light;  // the trail's halo light, relative to its core
 flat out vec3 light;         // emitted light at the centre of the core
 flat out float shell;
 
@@ -67,6 +71,12 @@ void main()
 	bool bare = clamped < BareCore;
 	halo = bare ? max(2.0 * core, 1.5) : max(HaloScale * core, 2.5);
 	halo_light = bare ? 0.0 : HaloStrength;
+	// A star's trail is drawn as a bare star's, its halo left to the glow:
+	// far fewer fragments along a long streak. A shell's tail and a long
+	// exposure's held line keep the halo along their length.
+	bool thin = shell < 0.5 && HeldShare <= 0.0;
+	trail_halo = thin ? max(2.0 * core, 1.5) : halo;
+	trail_light = thin ? 0.0 : halo_light;
 
 	float span = shell > 0.5 ? TailTime : max(StreakTime, TrailTime);
 	vec4 tail_clip = head_clip - vec4(Motion.xyz * span, 0.0) * ViewProjection;
@@ -111,8 +121,15 @@ void main()
 	gl_PointSize = max(extent.x, extent.y) + 2.0;
 	gl_Position = vec4((low + high) / Viewport - 1.0, 0.0, 1.0);
 #else
-	vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)) * 2.0 - 1.0;
-	local = vec2(corner.x < 0.0 ? -halo : len + halo, corner.y * halo);
+	// Eight corners: the trail as narrow as it reaches, then the head as
+	// wide as its halo; the corners between meet on one line, so the two
+	// triangles joining the boxes cover nothing.
+	// As wide as the head, the trail needs no box of its own.
+	float joint = trail_halo < halo ? len - halo : -halo;
+	int pair = gl_VertexID >> 1;
+	float along_at = pair == 0 ? min(-trail_halo, joint) : pair == 3 ? len + halo : joint;
+	float half_width = gl_VertexID < 4 ? trail_halo : halo;
+	local = vec2(along_at, (gl_VertexID & 1) == 0 ? -half_width : half_width);
 	vec2 pixel = tail + along * local.x + across * local.y;
 	gl_Position = vec4(pixel / Viewport * 2.0 - 1.0, 0.0, 1.0);
 #endif

@@ -43,9 +43,10 @@ void main()
 	// The hue as channel ratios, squared so that the display encoding's
 	// square root gives the same ratios back: a red star stays red instead
 	// of turning salmon. Far above the brightest channel's knee a core
-	// whitens, as a film or an eye overwhelmed by it does.
-	vec3 hue = light / peak;
-	hue *= hue;
-	hue = mix(hue, vec3(1.0), clamp((peak - whiten_from) / (4.0 * whiten_from), 0.0, 0.25));
-	FragmentColor = vec4(sqrt((1.0 - exp(-peak)) * hue), 1.0);
+	// whitens, as a film or an eye overwhelmed by it does. Below it the
+	// square root of the squared ratios is the ratios themselves.
+	vec3 ratio = light / peak;
+	float whiten = clamp((peak - whiten_from) / (4.0 * whiten_from), 0.0, 0.25);
+	if (whiten > 0.0) ratio = sqrt(mix(ratio * ratio, vec3(1.0), whiten));
+	FragmentColor = vec4(sqrt(1.0 - exp(-peak)) * ratio, 1.0);
 }

@@ -237,7 +237,12 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
   const float hs = size.bare ? 0.0f : settings.halo_strength;
   const float edge = std::sqrt(2.0f) * halo / core;
   const float disc = 0.5f * pi * core * core * (1.0f - std::exp(-edge * edge)) + hs * pi * halo * halo / 10.0f;
-  const float across = core * std::sqrt(0.5f * pi) * std::erf(edge) + 0.5f * hs * halo;
+  // A star's trail is drawn as a bare star's, out to its own reach.
+  const float reach = night_trail_reach(size, !shell);
+  const float trail_hs = shell ? hs : 0.0f, trail_edge = std::sqrt(2.0f) * reach / core;
+  const float trail_disc =
+      0.5f * pi * core * core * (1.0f - std::exp(-trail_edge * trail_edge)) + trail_hs * pi * reach * reach / 10.0f;
+  const float across = core * std::sqrt(0.5f * pi) * std::erf(trail_edge) + 0.5f * trail_hs * reach;
   // From the far end (a = 0) to the star (a = 1): a shell's tail fades to
   // a tenth, a star's trail to nothing.
   const auto fade = [&](float a) { return shell ? 0.1f + 0.9f * a * a : settings.trail_strength * a * a; };
@@ -258,8 +263,8 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
     float light = (k == 0 || k == steps ? 0.5f : 1.0f) * piece * fade(a);
     // The streak's round ends, and a star's own core and halo at its head.
     // A streak of no length is all head (a = 1).
-    if (k == 0) light += 0.5f * disc * fade(len > 0.0f ? 0.0f : 1.0f);
-    if (k == steps) light += 0.5f * disc * fade(1.0f) + (shell ? 0.0f : disc);
+    if (k == 0) light += 0.5f * trail_disc * fade(len > 0.0f ? 0.0f : 1.0f);
+    if (k == steps) light += 0.5f * trail_disc * fade(1.0f) + (shell ? 0.0f : disc);
     splat(tail.x + (head.x - tail.x) * a, tail.y + (head.y - tail.y) * a, light * emitted);
   }
 }

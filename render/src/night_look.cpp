@@ -233,8 +233,9 @@ void night_look_t::render(const frame_input_t& frame) {
   GLuint bloom = 0;
   if (!dark) {
     const std::size_t drawn_count = std::min(drawn.count, m_points.size());
-    const bool points_cheaper = night_points_cheaper(
-        m_points.data(), m_motion.size() >= drawn_count ? m_motion.data() : nullptr, drawn_count, drawn, m_settings);
+    const bool points_cheaper =
+        night_points_cheaper(m_points.data(), m_motion.size() >= drawn_count ? m_motion.data() : nullptr, drawn_count,
+                             drawn, m_settings, m_exposing);
     m_sprites.draw(drawn, m_settings, m_exposing, points_cheaper);
     // The rasteriser draws the stars while their glow is worked out.
     glFlush();

@@ -44,6 +44,12 @@ inline night_sprite_size_t night_sprite_size(float size, float clip_w, float pro
   return s;
 }
 
+// How far from its line a streak's trail reaches: a star's trail is drawn
+// as a bare star's (thin), a shell's tail and a held line with the halo.
+inline float night_trail_reach(const night_sprite_size_t& s, bool thin) {
+  return thin ? std::max(2.0f * s.core, 1.5f) : s.halo;
+}
+
 // Show seconds behind a star that its streak reaches back: a rising shell's
 // tail, else the longer of its trail and the frame's streak.
 inline float night_span(const night_settings_t& settings, bool shell, float streak_time) {

@@ -91,7 +91,7 @@ void night_sprites_t::update(const primitive_t* points, const motion_t* motion, 
 }
 
 bool night_points_cheaper(const primitive_t* points, const motion_t* motion, std::size_t count,
-                          const frame_input_t& frame, const night_settings_t& settings) {
+                          const frame_input_t& frame, const night_settings_t& settings, bool held) {
   if (!motion) return true;
   // A quad's corners and its setup, in fragments' worth of the rasteriser's time.
   constexpr double quad_overhead = 300.0;
@@ -111,7 +111,8 @@ bool night_points_cheaper(const primitive_t* points, const motion_t* motion, std
                                       head_clip.w - back.w};
     const night_pixel_t head = night_to_pixels(head_clip, w, h);
     const night_pixel_t tail = tail_clip.w > 0.0f ? night_to_pixels(tail_clip, w, h) : head;
-    const float halo = night_sprite_size(p.size, head_clip.w, frame.projection.m[0], w, settings).halo;
+    const night_sprite_size_t size = night_sprite_size(p.size, head_clip.w, frame.projection.m[0], w, settings);
+    const float halo = size.halo, reach = night_trail_reach(size, m.shell <= 0.5f && !held);
     const float len = std::hypot(head.x - tail.x, head.y - tail.y);
     if (!std::isfinite(len)) continue;
     const float k = len > settings.max_streak ? settings.max_streak / len : 1.0f;
@@ -122,7 +123,9 @@ bool night_points_cheaper(const primitive_t* points, const motion_t* motion, std
     if (x1 <= x0 || y1 <= y0) continue;
     const double side = std::max(x1 - x0, y1 - y0) + 2.0;
     as_points += side * side;
-    as_quads += std::min((len * k + 2.0 * halo) * 2.0 * halo, static_cast<double>(x1 - x0) * (y1 - y0)) + quad_overhead;
+    // The trail's box, then the head's (sprite.vert.glsl).
+    const double boxes = std::max(len * k - halo + reach, 0.0f) * 2.0 * reach + 4.0 * halo * halo;
+    as_quads += std::min(boxes, static_cast<double>(x1 - x0) * (y1 - y0)) + quad_overhead;
   }
   return as_points <= as_quads;
 }
@@ -132,7 +135,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
   if (!m_init) return;
   const std::size_t count = std::min(frame.count, m_count);
   if (count == 0) return;
-  // A point per star costs the rasteriser far less than an instanced quad,
+  // A point per star costs the rasteriser far less than an instanced strip,
   // where points are large enough for the longest streak with its halo.
   const float widest = settings.max_streak + 2.0f * std::max(0.5f * settings.halo_scale * settings.max_core, 2.5f) + 2.0f;
   const bool as_points = widest <= m_max_point_size && points_cheaper;
@@ -181,7 +184,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
     glDisable(GL_PROGRAM_POINT_SIZE);
   } else {
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 8, static_cast<GLsizei>(count));
   }
   glDisable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);

@@ -49,9 +49,9 @@ class night_sprites_t {
 
 // Whether drawing these stars as points costs the rasteriser less than as
 // quads: a point covers the square around a streak, a quad only the streak
-// but costs its four corners; long slanted trails favour quads, many short
-// ones points.
+// but costs its corners; long slanted trails favour quads, many short ones
+// points. Held as draw is.
 bool night_points_cheaper(const primitive_t* points, const motion_t* motion, std::size_t count,
-                          const frame_input_t& frame, const night_settings_t& settings);
+                          const frame_input_t& frame, const night_settings_t& settings, bool held = false);
 
 }  // namespace hokuva
