@@ -101,6 +101,27 @@ inline golden_difference_t golden_difference(const image_t& picture, const image
   return d;
 }
 
+// The same, each channel taken against the nearest the golden picture has
+// within one pixel around: a star that another compiler's rounding puts a
+// pixel over is no difference, a star missing or moved farther is.
+inline golden_difference_t golden_difference_within_a_pixel(const image_t& picture, const image_t& golden,
+                                                           int tolerance) {
+  golden_difference_t d;
+  if (picture.width != golden.width || picture.height != golden.height) return {picture.rgb.size(), 255};
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int value = picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3 + c];
+        int nearest = 255;
+        for (int v = std::max(0, y - 1); v <= std::min(golden.height - 1, y + 1); ++v)
+          for (int u = std::max(0, x - 1); u <= std::min(golden.width - 1, x + 1); ++u)
+            nearest = std::min(nearest, std::abs(value - golden.rgb[(static_cast<std::size_t>(v) * golden.width + u) * 3 + c]));
+        d.worst = std::max(d.worst, nearest);
+        d.off += nearest > tolerance;
+      }
+  return d;
+}
+
 // Set when golden pictures are to be written again, on purpose.
 inline bool updating_expected() { return std::getenv("HOKUVA_UPDATE_EXPECTED") != nullptr; }
 

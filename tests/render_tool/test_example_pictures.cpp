@@ -48,8 +48,9 @@ TEST_P(ExamplePicture, MatchesItsGoldenPicture) {
   ASSERT_TRUE(read_png(golden_path, golden)) << golden_path << " (HOKUVA_UPDATE_EXPECTED=1 writes it)";
   ASSERT_EQ(golden.width, picture.width);
   ASSERT_EQ(golden.height, picture.height);
-  const auto [off, worst] = golden_difference(picture, golden, s_channel_tolerance);
-  // Compilers round the look's float work apart at the odd star's edge.
+  // Compilers round the show's and the look's float work apart: a thin trail
+  // may come out a pixel over, which is no change of the picture.
+  const auto [off, worst] = golden_difference_within_a_pixel(picture, golden, s_channel_tolerance);
   EXPECT_LE(off, picture.rgb.size() / 1000) << "channels beyond " << s_channel_tolerance << " (worst " << worst
                                             << "); this render is " << dir / "frame.png";
   EXPECT_LE(worst, 64) << "this render is " << dir / "frame.png";
