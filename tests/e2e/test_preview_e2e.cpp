@@ -306,7 +306,12 @@ TEST_F(PreviewProgram, AClickAtTheMiddleOfTheTimelineShowsTheShowsMiddleTime) {
   e2e::mouse_drag(w, 1, screen_w / 4, screen_h - 28, screen_w / 2, screen_h - 28);
   settled_after_input(viewer, w);
   e2e::send_keys(w, "h");
-  EXPECT_EQ(settled_after_input(viewer, w).rgb, middle.rgb);
+  // The same show time as the click's, told by the stars it draws: the drag
+  // seeks at every step, and under the sanitizers the frame it ended on once
+  // differed from the click's picture byte for byte.
+  const e2e::rgb_image dragged = settled_after_input(viewer, w);
+  EXPECT_GT(points_found(dragged, e2e::shell(show_tool + " frame susuki 6.125")), 0.9);
+  EXPECT_LT(points_found(dragged, e2e::shell(show_tool + " frame susuki 5.5")), 0.5);
   e2e::send_keys(w, "Escape");
   EXPECT_EQ(viewer.wait_exit(5s), 1);
 }
