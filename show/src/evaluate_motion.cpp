@@ -1,6 +1,7 @@
 // The time derivatives of the evaluation's positions, walked with the same
 // decisions (in the same single-precision steps) so that point k of the
-// motion belongs to point k of the frame.
+// motion belongs to point k of the frame. A spark held still where its star
+// left it is the one exception: it gives the velocity of the path behind it.
 #include "hokuva/evaluate_motion.h"
 
 #include <cmath>
@@ -36,7 +37,7 @@ bool burning(const powder_t& p, float u) {
 
 void group_motion(const libgr::direction3_t& shell, const fire_t& g, float tb, std::vector<motion_t>& out) {
   const libgr::direction3_t v{g.speed * g.direction.x, g.speed * g.direction.y, g.speed * g.direction.z};
-  float rem = tb;
+  float rem = tb, acc = 0.0f, body_drag = 0.0f;
   for (const powder_t& p : g.powders) {
     float u;
     libgr::direction3_t velocity;
@@ -45,11 +46,16 @@ void group_motion(const libgr::direction3_t& shell, const fire_t& g, float tb, s
         out.push_back({shell, 0.0f});
         return;
       }
+      body_drag = p.drag;
       velocity = dragged_velocity(v, p.drag, tb);
       u = tb;
     } else if (p.delay <= rem) {
+      acc = acc + p.delay;
       rem = rem - p.delay;
-      velocity = dragged_velocity(v, p.drag, rem);
+      // A spark held where its star left it glows along the path the star
+      // flew up to it, as a star's trail does: it gives the star's velocity
+      // of that moment.
+      velocity = p.drag <= 0.0f ? dragged_velocity(v, body_drag, acc) : dragged_velocity(v, p.drag, rem);
       u = rem;
     } else {
       continue;

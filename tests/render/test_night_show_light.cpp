@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "hokuva/camera.h"
+#include "hokuva/evaluate_literal.h"
+#include "hokuva/evaluate_motion.h"
 #include "hokuva/show_bounds.h"
 #include "hokuva/show_frame.h"
 #include "look_frames.h"
@@ -124,6 +126,57 @@ TEST_F(night_show_light, a_trail_has_no_gap_between_samples_of_the_path) {
   const int lo = head - left > right - head ? left : head, hi = head - left > right - head ? head : right;
   ASSERT_GT(hi - lo, 20) << "a trail, not a dot";
   for (int x = lo + 4; x < hi - 4; ++x) EXPECT_GE(at(x), 0.5f * std::min(at(x - 3), at(x + 3))) << x;
+}
+
+// A comet's tail: sparks its star leaves every sixteenth of a second, each
+// held where it was left. Drawn as still dots they would sit apart, with
+// night between them; each glows along the path its star flew up to it,
+// so that along the tail no pixel is darker than half its neighbours.
+TEST_F(night_show_light, a_tail_of_held_sparks_reads_as_one_line) {
+  const hokuva::film_t head_film{10.0f, {1.0f, 0.95f, 0.9f, 1.0f}, {1.0f, 0.95f, 0.9f, 1.0f}};
+  const hokuva::film_t spark_film{1.2f, {1.0f, 0.8f, 0.5f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+  hokuva::fire_t comet{{0.0f, 0.0f, 1.0f}, 20.0f, {{0.0f, 25.0f, 0.8f, {head_film}}}};
+  for (int k = 0; k < 24; ++k) comet.powders.push_back({1.0f / 16.0f, 15.0f, 0.0f, {spark_film}});
+  hokuva::firework_t shell;
+  shell.position = {0.0f, 0.0f, 995.0f};
+  shell.size = 25.0f;
+  shell.drag = 0.9f;
+  shell.fires = {comet};
+  std::vector<hokuva::firework_t> show{shell};
+  constexpr float t = 1.0f;
+  std::vector<primitive_t> points;
+  std::vector<motion_t> motion;
+  hokuva::evaluate_literal(show, t, points);
+  hokuva::evaluate_motion(show, t, motion);
+  ASSERT_GT(points.size(), 12u) << "the head and its sparks";
+  // The tail straight up the middle column, from its lowest light to the head.
+  const auto column = [&](const std::vector<motion_t>& moving) {
+    m_frames->look().update(points.data(), moving.data(), points.size());
+    m_frames->look().render(m_frames->frame(points.size(), 1.0f / 60.0f));
+    const std::vector<float> light = scene();
+    std::vector<float> out(H);
+    for (int y = 0; y < H; ++y)
+      for (int x = W / 2 - 1; x <= W / 2; ++x)
+        out[y] = std::max(out[y], light[(static_cast<std::size_t>(y) * W + x) * 4]);
+    return out;
+  };
+  std::vector<motion_t> still = motion;
+  for (std::size_t k = 1; k < still.size(); ++k) still[k] = {};
+  const std::vector<float> dots = column(still), line = column(motion);
+  // The tail's extent, from the head down to its lowest light.
+  const int head = static_cast<int>(std::max_element(line.begin(), line.end()) - line.begin());
+  int low = head;
+  while (low > 0 && line[low - 1] > 0.02f * line[head]) --low;
+  ASSERT_GT(head - low, 40) << "a tail, not a dot";
+  // The darkest pixel along it against the dimmer of its neighbours three
+  // pixels away.
+  const auto worst_gap = [&](const std::vector<float>& c) {
+    float worst = 1.0f;
+    for (int y = low + 4; y < head - 4; ++y) worst = std::min(worst, c[y] / std::min(c[y - 3], c[y + 3]));
+    return worst;
+  };
+  EXPECT_LT(worst_gap(dots), 0.5f) << "the sparks drawn still are dots apart";
+  EXPECT_GE(worst_gap(line), 0.5f);
 }
 
 // Trails build up over a long exposure while the sky between them stays

@@ -93,6 +93,31 @@ TEST(point_motion, marks_only_shells_still_rising) {
   }
 }
 
+// A spark held where its star left it (damping base 0) stands still, and
+// gives the velocity its star had as it left it: the path it glows along.
+TEST(point_motion, a_held_spark_gives_its_stars_velocity_when_it_was_left) {
+  const film_t film{5.0f, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+  firework_t f;
+  f.drag = 0.9f;
+  f.fires.push_back({{0.6f, 0.0f, 0.8f}, 30.0f, {{0.0f, 25.0f, 0.8f, {film}}}});
+  for (int k = 0; k < 8; ++k) f.fires[0].powders.push_back({0.125f, 12.0f, 0.0f, {film}});
+  const std::vector<firework_t> show{f};
+  constexpr float t = 0.9f;
+  std::vector<motion_t> motion;
+  hokuva::evaluate_motion(show, t, motion);
+  ASSERT_EQ(motion.size(), 8u) << "the star and the seven sparks left by then";
+  const std::vector<primitive_t> now = points_at(show, t), later = points_at(show, t + 0.01f);
+  for (std::size_t k = 1; k < motion.size(); ++k) {
+    ASSERT_EQ(now[k].position.z, later[k].position.z) << "held still " << k;
+    std::vector<motion_t> star;
+    hokuva::evaluate_motion(show, 0.125f * static_cast<float>(k), star);
+    ASSERT_FALSE(star.empty());
+    EXPECT_FLOAT_EQ(motion[k].velocity.x, star[0].velocity.x) << k;
+    EXPECT_FLOAT_EQ(motion[k].velocity.z, star[0].velocity.z) << k;
+    EXPECT_EQ(motion[k].shell, 0.0f);
+  }
+}
+
 TEST(point_motion, stays_finite_for_drags_of_zero_and_one) {
   struct row {
     float drag;

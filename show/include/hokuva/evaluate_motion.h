@@ -10,7 +10,11 @@
 namespace hokuva {
 
 // How a point moves at its show time: its velocity in show units per second,
-// and whether it is a shell still rising (which leaves a glowing tail).
+// and whether it is a shell still rising (which leaves a glowing tail). A
+// spark that a star leaves behind and that stays where it was left (a layer
+// of damping base 0) gives instead the velocity its star had when it left
+// it: the spark glows along the path the star flew up to it, so that a
+// trail of such sparks reads as one line.
 struct motion_t {
   libgr::direction3_t velocity{};
   float shell{};
