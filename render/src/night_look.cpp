@@ -113,6 +113,13 @@ void night_look_t::light_ground(const frame_input_t& frame) {
   m_tonemap.set_ground_light(m_drawn_ground[0], m_drawn_ground[1], m_drawn_ground[2]);
 }
 
+night_look_t::burst_light_t night_look_t::burst_light(float age) const {
+  const float flash_age = m_settings.flash_time > 0.0f ? age / m_settings.flash_time : 1.0f;
+  const float flash = flash_age < 1.0f ? m_settings.smoke_flash * m_settings.flash_light * (1.0f - flash_age) : 0.0f;
+  const float stars = m_settings.smoke_stars * std::exp(-age / std::max(m_settings.smoke_star_time, 1e-3f));
+  return {flash, stars};
+}
+
 void night_look_t::add_smoke(const frame_input_t& frame, night_region_t& light) {
   m_smoke.clear();
   if (!frame.bursts || !(m_settings.smoke_time > 0.0f) || !night_bloom_t::fits(frame.width, frame.height)) return;
@@ -132,17 +139,32 @@ void night_look_t::add_smoke(const frame_input_t& frame, night_region_t& light) 
     if (!(radius >= 1.0f) || centre.x + radius < 0.0f || centre.y + radius < 0.0f || centre.x - radius >= w ||
         centre.y - radius >= h)
       continue;
-    // Its own faint light, the flash while it lasts, and its stars' light
-    // as they burn out, all fading as the cloud thins.
+    // Its own faint light, and the light of the flashes and stars of its
+    // own burst or of a burst near it, the brightest, all fading as the
+    // cloud thins. Its own burst's stars fill it; another's light falls off
+    // with the square of its distance beyond the cloud's radius. The
+    // brightest, not the sum: a burst of many small breaks (fish, a
+    // crossette's pieces) lights its smoke as one burst does.
     const float thin = (1.0f - life) * (1.0f - life);
-    const float flash_age = m_settings.flash_time > 0.0f ? age / m_settings.flash_time : 1.0f;
-    const float flash = flash_age < 1.0f ? m_settings.smoke_flash * m_settings.flash_light * (1.0f - flash_age) : 0.0f;
-    const float stars = m_settings.smoke_stars * std::exp(-age / std::max(m_settings.smoke_star_time, 1e-3f));
+    const float reach = 0.5f * size;
     night_glow_t::texel_t glow{};
-    for (int c = 0; c < 3; ++c) {
-      const float colour = c == 0 ? b.color.r : c == 1 ? b.color.g : b.color.b;
-      glow[c] = thin * (m_settings.smoke_light * cool_grey[c] + flash * flash_colour_of(c) + stars * colour);
+    for (const burst_t& o : *frame.bursts) {
+      const float since = frame.time - o.time;
+      if (!(since >= 0.0f && since < m_settings.smoke_time)) continue;
+      float share = 1.0f;
+      if (&o != &b) {
+        const float dx = o.point.x - at.x, dy = o.point.y - at.y, dz = o.point.z - at.z;
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        share = d2 > reach * reach ? reach * reach / d2 : 1.0f;
+      }
+      const burst_light_t lit = burst_light(since);
+      if (!(share * (lit.flash + lit.stars) > 0.0f)) continue;
+      for (int c = 0; c < 3; ++c) {
+        const float colour = c == 0 ? o.color.r : c == 1 ? o.color.g : o.color.b;
+        glow[c] = std::max(glow[c], share * (lit.flash * flash_colour_of(c) + lit.stars * colour));
+      }
     }
+    for (int c = 0; c < 3; ++c) glow[c] = thin * (m_settings.smoke_light * cool_grey[c] + glow[c]);
     m_smoke.push_back({centre.x, centre.y, radius, glow});
     // The glow spreads it beyond the disc, as far as the region is widened.
     light.mark_box(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);

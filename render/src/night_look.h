@@ -48,6 +48,12 @@ class night_look_t final : public look_t {
   // This frame's smoke clouds, a cloud for each burst of the last
   // smoke_time seconds, drifting with the wind; their cells join light.
   void add_smoke(const frame_input_t& frame, night_region_t& light);
+  // The light a burst gives the smoke around it age seconds after it: its
+  // flash while it lasts, and its stars as they burn out.
+  struct burst_light_t {
+    float flash, stars;
+  };
+  burst_light_t burst_light(float age) const;
 
   struct smoke_cloud_t {
     float x, y, radius;

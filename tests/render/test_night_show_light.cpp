@@ -128,6 +128,40 @@ TEST_F(night_show_light, a_trail_has_no_gap_between_samples_of_the_path) {
   for (int x = lo + 4; x < hi - 4; ++x) EXPECT_GE(at(x), 0.5f * std::min(at(x - 3), at(x + 3))) << x;
 }
 
+// An old burst's smoke catches the flash and stars of a new burst beside
+// it, as it does its own: with no star drawn, the smoke's side away from
+// the new burst is brighter for it than for the same burst far off.
+TEST_F(night_show_light, smoke_catches_the_light_of_a_burst_near_it) {
+  const libgr::color3a_t gold{1.0f, 0.7f, 0.3f, 1.0f};
+  const hokuva::burst_t old_burst{{0.0f, 100.0f, 1010.0f}, 0.0f, gold};
+  constexpr float t = 3.02f;
+  // The picture of these bursts' flashes and smoke alone, at t.
+  const auto picture = [&](const std::vector<hokuva::burst_t>& bursts) {
+    m_frames->look().update(nullptr, nullptr, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(0, 1.0f / 60.0f);
+    f.time = t;
+    f.bursts = &bursts;
+    m_frames->look().render(f);
+    return m_frames->read();
+  };
+  // The old cloud's left side; the new burst is to its right.
+  const auto left_side = [](const std::vector<unsigned char>& p) {
+    double sum = 0.0;
+    for (int y = H / 2 - 20; y < H / 2 + 20; ++y)
+      for (int x = W / 2 - 40; x < W / 2 - 5; ++x) sum += brightest(&p[(static_cast<std::size_t>(y) * W + x) * 4]);
+    return sum;
+  };
+  // What the old smoke adds beside a new burst at this offset along x.
+  const auto smoke_beside = [&](float offset) {
+    const hokuva::burst_t new_burst{{offset, 100.0f, 1010.0f}, 3.0f, gold};
+    return left_side(picture({old_burst, new_burst})) - left_side(picture({new_burst}));
+  };
+  const double near = smoke_beside(30.0f), far = smoke_beside(3000.0f);
+  EXPECT_GT(far, 0.0) << "the old smoke's own faint light";
+  EXPECT_GT(near, 1.5 * far + 100.0) << "far " << far;
+}
+
 // A comet's tail: sparks its star leaves every sixteenth of a second, each
 // held where it was left. Drawn as still dots they would sit apart, with
 // night between them; each glows along the path its star flew up to it,
