@@ -156,6 +156,14 @@ void night_look_t::add_smoke(const frame_input_t& frame, night_region_t& light) 
         const float dx = o.point.x - at.x, dy = o.point.y - at.y, dz = o.point.z - at.z;
         const float d2 = dx * dx + dy * dy + dz * dz;
         share = d2 > reach * reach ? reach * reach / d2 : 1.0f;
+        // Where the other burst's own cloud overlaps this one, that cloud
+        // already shows its light: shots fired one after another from one
+        // tube light the smoke there once, not once for every cloud.
+        const float ox = o.point.x + site.wind_x * since - at.x, oy = o.point.y + site.wind_y * since - at.y;
+        const float apart = std::sqrt(ox * ox + oy * oy + dz * dz);
+        const float other = 0.5f * (m_settings.smoke_size + m_settings.smoke_growth * since / m_settings.smoke_time);
+        const float overlap = std::clamp((other + reach - apart) / (2.0f * std::min(other, reach)), 0.0f, 1.0f);
+        share *= 1.0f - overlap;
       }
       const burst_light_t lit = burst_light(since);
       if (!(share * (lit.flash + lit.stars) > 0.0f)) continue;

@@ -130,7 +130,8 @@ TEST_F(night_show_light, a_trail_has_no_gap_between_samples_of_the_path) {
 
 // An old burst's smoke catches the flash and stars of a new burst beside
 // it, as it does its own: with no star drawn, the smoke's side away from
-// the new burst is brighter for it than for the same burst far off.
+// the new burst is brighter for it than for the same burst far off, and
+// than for one at the same place, whose own cloud shows its light.
 TEST_F(night_show_light, smoke_catches_the_light_of_a_burst_near_it) {
   const libgr::color3a_t gold{1.0f, 0.7f, 0.3f, 1.0f};
   const hokuva::burst_t old_burst{{0.0f, 100.0f, 1010.0f}, 0.0f, gold};
@@ -157,9 +158,12 @@ TEST_F(night_show_light, smoke_catches_the_light_of_a_burst_near_it) {
     const hokuva::burst_t new_burst{{offset, 100.0f, 1010.0f}, 3.0f, gold};
     return left_side(picture({old_burst, new_burst})) - left_side(picture({new_burst}));
   };
-  const double near = smoke_beside(30.0f), far = smoke_beside(3000.0f);
+  const double near = smoke_beside(30.0f), far = smoke_beside(3000.0f), same_place = smoke_beside(0.0f);
   EXPECT_GT(far, 0.0) << "the old smoke's own faint light";
   EXPECT_GT(near, 1.5 * far + 100.0) << "far " << far;
+  // A shot fired where the old one was lights the smoke there through its
+  // own cloud: the old one, which it overlaps, stays as it was.
+  EXPECT_LT(same_place, 1.5 * far + 100.0) << "far " << far;
 }
 
 // A comet's tail: sparks its star leaves every sixteenth of a second, each
