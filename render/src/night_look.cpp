@@ -120,58 +120,70 @@ night_look_t::burst_light_t night_look_t::burst_light(float age) const {
   return {flash, stars};
 }
 
+night_look_t::cloud_place_t night_look_t::cloud_place(const burst_t& b, float age) const {
+  const site_settings_t& site = m_settings.site;
+  return {{b.point.x + site.wind_x * age, b.point.y + site.wind_y * age, b.point.z},
+          0.5f * (m_settings.smoke_size + m_settings.smoke_growth * age / m_settings.smoke_time)};
+}
+
+// The light of the flashes and stars of its own burst or of a burst near
+// it, the brightest. Its own burst's stars fill it; another's light falls
+// off with the square of its distance beyond the cloud's radius. The
+// brightest, not the sum: a burst of many small breaks (fish, a
+// crossette's pieces) lights its smoke as one burst does.
+night_glow_t::texel_t night_look_t::cloud_light(const frame_input_t& frame, const burst_t& own,
+                                                const cloud_place_t& cloud) const {
+  night_glow_t::texel_t glow{};
+  const float reach = cloud.radius;
+  for (const burst_t& o : *frame.bursts) {
+    const float since = frame.time - o.time;
+    if (!(since >= 0.0f && since < m_settings.smoke_time)) continue;
+    float share = 1.0f;
+    if (&o != &own) {
+      const float dx = o.point.x - cloud.centre.x, dy = o.point.y - cloud.centre.y, dz = o.point.z - cloud.centre.z;
+      const float d2 = dx * dx + dy * dy + dz * dz;
+      share = d2 > reach * reach ? reach * reach / d2 : 1.0f;
+      // Where the other burst's own cloud overlaps this one, that cloud
+      // already shows its light: shots fired one after another from one
+      // tube light the smoke there once, not once for every cloud.
+      const cloud_place_t other = cloud_place(o, since);
+      const float ox = other.centre.x - cloud.centre.x, oy = other.centre.y - cloud.centre.y;
+      const float apart = std::sqrt(ox * ox + oy * oy + dz * dz);
+      const float overlap =
+          std::clamp((other.radius + reach - apart) / (2.0f * std::min(other.radius, reach)), 0.0f, 1.0f);
+      share *= 1.0f - overlap;
+    }
+    const burst_light_t lit = burst_light(since);
+    if (!(share * (lit.flash + lit.stars) > 0.0f)) continue;
+    for (int c = 0; c < 3; ++c) {
+      const float colour = c == 0 ? o.color.r : c == 1 ? o.color.g : o.color.b;
+      glow[c] = std::max(glow[c], share * (lit.flash * flash_colour_of(c) + lit.stars * colour));
+    }
+  }
+  return glow;
+}
+
 void night_look_t::add_smoke(const frame_input_t& frame, night_region_t& light) {
   m_smoke.clear();
   if (!frame.bursts || !(m_settings.smoke_time > 0.0f) || !night_bloom_t::fits(frame.width, frame.height)) return;
   const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
   const float w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
-  const site_settings_t& site = m_settings.site;
   for (const burst_t& b : *frame.bursts) {
     const float age = frame.time - b.time;
     if (!(age >= 0.0f && age < m_settings.smoke_time)) continue;
     const float life = age / m_settings.smoke_time;
-    const libgr::position3_t at{b.point.x + site.wind_x * age, b.point.y + site.wind_y * age, b.point.z};
+    const cloud_place_t cloud = cloud_place(b, age);
+    const libgr::position3_t& at = cloud.centre;
     const libgr::vector3w_t clip = libgr::vector3w_t{at.x, at.y, at.z, 1.0f} * viewprojection;
     if (!(clip.w > 0.0f)) continue;
     const night_pixel_t centre = night_to_pixels(clip, w, h);
-    const float size = m_settings.smoke_size + m_settings.smoke_growth * life;
-    const float radius = std::abs(0.5f * size * frame.projection.m[0] / clip.w) * 0.5f * w;
+    const float radius = std::abs(cloud.radius * frame.projection.m[0] / clip.w) * 0.5f * w;
     if (!(radius >= 1.0f) || centre.x + radius < 0.0f || centre.y + radius < 0.0f || centre.x - radius >= w ||
         centre.y - radius >= h)
       continue;
-    // Its own faint light, and the light of the flashes and stars of its
-    // own burst or of a burst near it, the brightest, all fading as the
-    // cloud thins. Its own burst's stars fill it; another's light falls off
-    // with the square of its distance beyond the cloud's radius. The
-    // brightest, not the sum: a burst of many small breaks (fish, a
-    // crossette's pieces) lights its smoke as one burst does.
+    // Its own faint light and the bursts' light on it, fading as it thins.
     const float thin = (1.0f - life) * (1.0f - life);
-    const float reach = 0.5f * size;
-    night_glow_t::texel_t glow{};
-    for (const burst_t& o : *frame.bursts) {
-      const float since = frame.time - o.time;
-      if (!(since >= 0.0f && since < m_settings.smoke_time)) continue;
-      float share = 1.0f;
-      if (&o != &b) {
-        const float dx = o.point.x - at.x, dy = o.point.y - at.y, dz = o.point.z - at.z;
-        const float d2 = dx * dx + dy * dy + dz * dz;
-        share = d2 > reach * reach ? reach * reach / d2 : 1.0f;
-        // Where the other burst's own cloud overlaps this one, that cloud
-        // already shows its light: shots fired one after another from one
-        // tube light the smoke there once, not once for every cloud.
-        const float ox = o.point.x + site.wind_x * since - at.x, oy = o.point.y + site.wind_y * since - at.y;
-        const float apart = std::sqrt(ox * ox + oy * oy + dz * dz);
-        const float other = 0.5f * (m_settings.smoke_size + m_settings.smoke_growth * since / m_settings.smoke_time);
-        const float overlap = std::clamp((other + reach - apart) / (2.0f * std::min(other, reach)), 0.0f, 1.0f);
-        share *= 1.0f - overlap;
-      }
-      const burst_light_t lit = burst_light(since);
-      if (!(share * (lit.flash + lit.stars) > 0.0f)) continue;
-      for (int c = 0; c < 3; ++c) {
-        const float colour = c == 0 ? o.color.r : c == 1 ? o.color.g : o.color.b;
-        glow[c] = std::max(glow[c], share * (lit.flash * flash_colour_of(c) + lit.stars * colour));
-      }
-    }
+    night_glow_t::texel_t glow = cloud_light(frame, b, cloud);
     for (int c = 0; c < 3; ++c) glow[c] = thin * (m_settings.smoke_light * cool_grey[c] + glow[c]);
     m_smoke.push_back({centre.x, centre.y, radius, glow});
     // The glow spreads it beyond the disc, as far as the region is widened.

@@ -54,6 +54,15 @@ class night_look_t final : public look_t {
     float flash, stars;
   };
   burst_light_t burst_light(float age) const;
+  // Where a burst's smoke cloud is age seconds after it, drifted by the
+  // wind, and its radius, in show units.
+  struct cloud_place_t {
+    libgr::position3_t centre;
+    float radius;
+  };
+  cloud_place_t cloud_place(const burst_t& b, float age) const;
+  // The light of the bursts on the cloud of burst own.
+  night_glow_t::texel_t cloud_light(const frame_input_t& frame, const burst_t& own, const cloud_place_t& cloud) const;
 
   struct smoke_cloud_t {
     float x, y, radius;
