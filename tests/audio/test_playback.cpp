@@ -130,16 +130,30 @@ TEST(Playback, StopRetiresTheOldestFirst) {
   EXPECT_EQ(libwave::s_pxaudio->voices(), voices_before);
 }
 
+// Whether the process's thread count comes to n: the sound library's own
+// threads (a PulseAudio client's among them) may end a moment after the
+// call that ends them returns.
+bool threads_come_to(unsigned n) {
+  for (int i = 0; i < 500 && thread_count() != n; ++i) std::this_thread::sleep_for(10ms);
+  return thread_count() == n;
+}
+
 TEST(Playback, ALoopPlaysUntilStopped) {
   auto w = sound();
   ASSERT_TRUE(w->load(tone_file("loop.wav", 0.05).c_str()));
+  // A first playback starts whatever threads the sound library starts only
+  // once something plays; the count is taken once they have settled.
+  ASSERT_TRUE(w->play(false));
+  drain(*w);
+  EXPECT_TRUE(w->stop());
+  std::this_thread::sleep_for(100ms);
   const unsigned threads_before = thread_count();
   ASSERT_TRUE(w->play(true));
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(w->queue().front().m_done) << "still looping";
   EXPECT_TRUE(w->stop());
   EXPECT_EQ(w->playbacks(), 0u);
-  EXPECT_EQ(thread_count(), threads_before);
+  EXPECT_TRUE(threads_come_to(threads_before)) << thread_count() << " threads, " << threads_before << " before";
 }
 
 TEST(Playback, AdpcmPlaysFromTheWorkersBuffer) {
