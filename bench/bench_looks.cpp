@@ -162,6 +162,10 @@ BENCHMARK_CAPTURE(look_frame, classic_default_show_8s, look_kind_t::classic, 1, 
 BENCHMARK_CAPTURE(look_frame, night_default_show_8s, look_kind_t::night, 1, 8.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(look_frame, classic_twenty_shells_11_5s, look_kind_t::classic, 20, 11.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s, look_kind_t::night, 20, 11.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Twenty shells at their busiest, 1 s after the burst, all of it on the
+// picture: at 11.5 s most of their stars have fallen below it.
+BENCHMARK_CAPTURE(look_frame, classic_twenty_shells_3s, look_kind_t::classic, 20, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s, look_kind_t::night, 20, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Without the bursts: no flash, smoke or light on the ground.
 BENCHMARK_CAPTURE(look_frame, night_default_show_3s_stars_only, look_kind_t::night, 1, 3.0f, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s_stars_only, look_kind_t::night, 20, 11.5f, false)->Unit(benchmark::kMillisecond)->UseRealTime();
