@@ -130,12 +130,12 @@ TEST(Playback, StopRetiresTheOldestFirst) {
   EXPECT_EQ(libwave::s_pxaudio->voices(), voices_before);
 }
 
-// Whether the process's thread count comes to n: the sound library's own
-// threads (a PulseAudio client's among them) may end a moment after the
-// call that ends them returns.
+// Whether the process's thread count comes down to n or fewer: the sound
+// library's own threads may end a moment after the call that ends them
+// returns, and one still ending when the count was taken may be gone.
 bool threads_come_to(unsigned n) {
-  for (int i = 0; i < 500 && thread_count() != n; ++i) std::this_thread::sleep_for(10ms);
-  return thread_count() == n;
+  for (int i = 0; i < 500 && thread_count() > n; ++i) std::this_thread::sleep_for(10ms);
+  return thread_count() <= n;
 }
 
 TEST(Playback, ALoopPlaysUntilStopped) {
@@ -146,7 +146,6 @@ TEST(Playback, ALoopPlaysUntilStopped) {
   ASSERT_TRUE(w->play(false));
   drain(*w);
   EXPECT_TRUE(w->stop());
-  std::this_thread::sleep_for(100ms);
   const unsigned threads_before = thread_count();
   ASSERT_TRUE(w->play(true));
   std::this_thread::sleep_for(300ms);
