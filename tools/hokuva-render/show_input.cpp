@@ -45,7 +45,7 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
   } else if (hokuva::is_show_script(name)) {
     hokuva::compiled_script_t script;
     if (!hokuva::compile_script_file(name, script)) return false;
-    show = std::move(script.show);
+    show = hokuva::make_show(script);
     if (source) {
       *source = {};
       source->script = true;
