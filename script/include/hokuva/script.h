@@ -38,6 +38,8 @@ struct site_position_t {
   // need. `pins` is the size of each.
   std::vector<unsigned> modules;
   unsigned pins = 18;
+  // The column of its name, beside `line`.
+  unsigned column = 0;
 };
 
 // Eye and target in site metres (the scene adds launch_raise to z).
@@ -129,6 +131,9 @@ struct compiled_script_t {
   // Shells in the same order; launch points unraised, as show files hold.
   std::vector<firework_t> show;
   std::vector<script_diagnostic_t> warnings;
+  // Those of the warnings that are about the audience's safety
+  // (hokuva/site_safety.h), in the same order.
+  std::vector<script_diagnostic_t> safety;
 };
 
 struct compile_options_t {
