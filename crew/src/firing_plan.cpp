@@ -98,10 +98,10 @@ void check_modules(const crew_plan_t& plan, const std::vector<std::vector<crew_m
           error(format("module %d is already wired to position %s (line %d): a module belongs to one position",
                        m.m_number, other.m_name.c_str(), other.m_line));
         else
-          error(format("module %d shares %s channels with module %d of position %s (line %d): a module of %d pins "
-                       "takes channels %d to %d",
-                       m.m_number, system, t.m_number, other.m_name.c_str(), other.m_line, m.m_pins, m.m_number,
-                       last));
+          error(format("module %d shares %s channels with module %d of position %s (line %d): module %d takes "
+                       "channels %d to %d, module %d channels %d to %d (%d cues a channel)",
+                       m.m_number, system, t.m_number, other.m_name.c_str(), other.m_line, t.m_number, t.m_first,
+                       t.m_last, m.m_number, m.m_number, last, limits.m_channel_pins));
         break;
       }
       taken.push_back({m.m_number, last, m.m_number, p});
