@@ -63,8 +63,9 @@ template <typename E>
 void check_modules(const crew_plan_t& plan, const std::vector<std::vector<crew_module_t>>& modules, E&& error_at) {
   const address_limits_t& limits = address_limits(plan.m_show.m_system);
   const char* system = limits.m_system;
+  // The channels of each module checked so far.
   struct taken_t {
-    int m_first, m_last, m_number;
+    int m_first, m_last;
     size_t m_position;
   };
   std::vector<taken_t> taken;
@@ -94,17 +95,17 @@ void check_modules(const crew_plan_t& plan, const std::vector<std::vector<crew_m
       for (const taken_t& t : taken) {
         if (m.m_number > t.m_last || last < t.m_first) continue;
         const crew_position_t& other = plan.m_positions[t.m_position];
-        if (m.m_number == t.m_number)
+        if (m.m_number == t.m_first)
           error(format("module %d is already wired to position %s (line %d): a module belongs to one position",
                        m.m_number, other.m_name.c_str(), other.m_line));
         else
           error(format("module %d shares %s channels with module %d of position %s (line %d): module %d takes "
                        "channels %d to %d, module %d channels %d to %d (%d cues a channel)",
-                       m.m_number, system, t.m_number, other.m_name.c_str(), other.m_line, t.m_number, t.m_first,
+                       m.m_number, system, t.m_first, other.m_name.c_str(), other.m_line, t.m_first, t.m_first,
                        t.m_last, m.m_number, m.m_number, last, limits.m_channel_pins));
         break;
       }
-      taken.push_back({m.m_number, last, m.m_number, p});
+      taken.push_back({m.m_number, last, p});
     }
   }
 }
