@@ -32,12 +32,17 @@ void draw_safety_page(report_canvas_t& canvas, const report_data_t& data) {
   }
   for (const crew_point_t& q : plan.m_site.m_audience_line) grow(q.m_x, q.m_y, 0);
   // Where tilted shells come down, and the fallout around it.
-  std::vector<std::pair<crew_point_t, double>> fallout;
+  struct fallout_t {
+    crew_point_t m_from, m_at;
+    double m_radius;
+  };
+  std::vector<fallout_t> fallout;
   for (const crew_cue_t& cue : plan.m_cues)
-    if (cue.m_burst && cue.m_angle_deg != 0) {
-      fallout.push_back({*cue.m_burst, fallout_radius_m(cue.m_calibre_mm)});
-      grow(cue.m_burst->m_x, cue.m_burst->m_y, fallout.back().second);
-    }
+    for (const crew_position_t& position : plan.m_positions)
+      if (cue.m_burst && cue.m_angle_deg != 0 && !cue.m_positions.empty() && cue.m_positions[0] == position.m_name) {
+        fallout.push_back({position.m_at, *cue.m_burst, fallout_radius_m(cue.m_calibre_mm)});
+        grow(cue.m_burst->m_x, cue.m_burst->m_y, fallout.back().m_radius);
+      }
   if (x0 > x1) x0 = -10, x1 = 10, y0 = -10, y1 = 10;
 
   // The map: metres to points, y up the page, the same scale both ways.
@@ -77,15 +82,19 @@ void draw_safety_page(report_canvas_t& canvas, const report_data_t& data) {
     canvas.text(px(position.m_at.m_x) + 4, py(position.m_at.m_y) + 2, position.m_name, 7);
   }
   const audience_shape_t audience = audience_of(plan.m_site);
-  for (const auto& [at, r] : fallout) {
-    const bool reaches = audience_distance(audience, {at.m_x, at.m_y}) >= 0 &&
-                         audience_distance(audience, {at.m_x, at.m_y}) < r;
-    if (reaches)
+  for (const fallout_t& f : fallout) {
+    const ground_point_t from{f.m_from.m_x, f.m_from.m_y}, at{f.m_at.m_x, f.m_at.m_y};
+    const double d = audience_distance(audience, at);
+    if (reaches_audience(audience, from, at) || (d >= 0 && d < f.m_radius))
       canvas.colour(0.85, 0.1, 0.1);
     else
       canvas.colour(0.45, 0.45, 0.45);
     cairo_set_line_width(cr, 0.6);
-    cairo_arc(cr, px(at.m_x), py(at.m_y), r * scale, 0, 2 * M_PI);
+    // The shell's way over the ground, then where it comes down.
+    cairo_move_to(cr, px(from.x), py(from.y));
+    cairo_line_to(cr, px(at.x), py(at.y));
+    cairo_stroke(cr);
+    cairo_arc(cr, px(at.x), py(at.y), f.m_radius * scale, 0, 2 * M_PI);
     cairo_stroke(cr);
   }
   const std::vector<crew_point_t>& line = plan.m_site.m_audience_line;
