@@ -107,8 +107,9 @@ std::vector<audience_breach_t> shot_breaches(const audience_shape_t& audience, c
              ", closer than the " + one_decimal(needed) + " m safety distance of " + item(shot);
     out.push_back(std::move(b));
   }
-  // An upright shell bursts over its mortar: the distance rule covers it.
-  if (shot.angle_deg == 0.0) return out;
+  // An upright shell bursts over its mortar, a ground item acts at its
+  // position: the distance rule covers both.
+  if (shot.angle_deg == 0.0 || (shot.burst.x == shot.mortar.x && shot.burst.y == shot.mortar.y)) return out;
   const double radius = fallout_radius_m(shot.calibre_mm);
   const bool over = reaches_audience(audience, shot.mortar, shot.burst);
   const double fall = over ? 0.0 : audience_distance(audience, shot.burst);

@@ -82,6 +82,11 @@ TEST(SiteSafety, AShotBreaksTheDistanceOrTheFalloutRule) {
   EXPECT_TRUE(shot_breaches(line, shot).empty());
   shot.burst = {0, -121};
   EXPECT_TRUE(shot_breaches({}, shot).empty()) << "no audience, nothing to keep from";
+  // A tilted comet acts at its position: one warning, the distance rule's.
+  shot = {"comet", "P", 50, {0, -70}, {0, -70}, 20};
+  b = shot_breaches(line, shot);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].rule, safety_rule_t::distance);
 }
 
 }  // namespace

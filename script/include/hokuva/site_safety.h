@@ -11,7 +11,9 @@
 //   carry it, keeps the fallout radius from the audience: half the burst's
 //   45 ft per inch spread (0.27 m per mm), where stars and casings come down.
 //   A burst over or past the audience (its path from the mortar crosses the
-//   audience line, or it lands inside the area) is at distance 0.
+//   audience line, or it lands inside the area) is at distance 0. Upright
+//   shells and ground items, acting over their position, are left to the
+//   distance rule, which is the stricter there.
 // The audience is a line (spectators stand on it and beyond) or an area: a
 // closed polygon, its last point joined to the first; inside is distance 0.
 #include <string>
