@@ -1,6 +1,7 @@
 #include "hokuva/safety_plan.h"
 
 #include <algorithm>
+#include <set>
 #include <tuple>
 
 
@@ -23,7 +24,7 @@ audience_shape_t audience_of(const crew_site_t& site) {
 std::vector<safety_breach_t> safety_breaches(const crew_plan_t& plan) {
   const audience_shape_t audience = audience_of(plan.m_site);
   std::vector<safety_breach_t> breaches;
-  std::vector<std::tuple<int, int, std::string, safety_rule_t>> seen;
+  std::set<std::tuple<int, int, std::string, safety_rule_t>> seen;
   for (const crew_cue_t& cue : plan.m_cues) {
     if (cue.m_positions.empty()) continue;
     const int shots = cue.m_shot_times.empty() ? std::max(cue.m_shots, 1) : static_cast<int>(cue.m_shot_times.size());
@@ -41,8 +42,7 @@ std::vector<safety_breach_t> safety_breaches(const crew_plan_t& plan) {
       s.angle_deg = cue.m_burst ? cue.m_angle_deg : 0.0;
       for (audience_breach_t& b : shot_breaches(audience, s)) {
         const auto key = std::make_tuple(cue.m_line, cue.m_column, name, b.rule);
-        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-        seen.push_back(key);
+        if (!seen.insert(key).second) continue;
         std::string located = located_message(plan.m_show.m_script, cue.m_line, cue.m_column, true, b.text);
         breaches.push_back({cue.m_line, cue.m_column, cue.m_effect, name, cue.m_calibre_mm, b.distance_m, b.needed_m,
                             b.rule, std::move(b.text), std::move(located)});
