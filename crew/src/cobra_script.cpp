@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "csv_text.h"
+#include "hokuva/address_limits.h"
 #include "script_writers.h"
 
 namespace hokuva {
@@ -39,10 +40,12 @@ std::string cobra_script_text(const crew_plan_t& plan, const std::vector<firing_
   // Started by cue 1 on channel 0, no deadman, back to channel 0 at the end.
   std::string out = "channel 0,cue 1,n/a,return-channel 0," + csv_field(ascii_only(music)) + "," +
                     csv_field(ascii_only(show.m_title)) + k_line_end;
+  const address_limits_t& limits = address_limits("cobra");
   for (const firing_event_t& e : events) {
     const double t = show.m_timecode_locked ? timecode_seconds(show, e.m_ignition) : e.m_ignition;
-    out += cobra_time(t) + ",channel " + std::to_string(e.m_module) + ",cue " +
-           std::to_string(e.m_pin) + "," + description(e) + k_line_end;
+    const system_address_t address = system_address(limits, e.m_module, e.m_pin);
+    out += cobra_time(t) + ",channel " + std::to_string(address.m_channel) + ",cue " +
+           std::to_string(address.m_cue) + "," + description(e) + k_line_end;
   }
   return out;
 }

@@ -12,6 +12,8 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
   plan.m_show.m_fps = fps > 0 ? fps : script.firing.fps;
   plan.m_show.m_lead_in_s = script.firing.lead_in;
   plan.m_show.m_resolution_s = script.firing.resolution;
+  plan.m_show.m_script = script.source;
+  plan.m_show.m_system = script.firing.system;
   // From the recipes' timing: the plan never makes a star.
   plan.m_show.m_duration_s = 0.0;
   for (const shell_recipe_t& shell : script.shells)
@@ -23,12 +25,17 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
     for (unsigned number : p.modules)
       position.m_modules.push_back({static_cast<int>(number), static_cast<int>(p.pins)});
     position.m_module_size = static_cast<int>(p.pins);
+    position.m_line = static_cast<int>(p.line);
+    position.m_column = static_cast<int>(p.column);
     plan.m_positions.push_back(position);
   }
   for (const libgr::position2_t& a : script.site.audience) plan.m_site.m_audience_line.push_back({a.x, a.y});
+  plan.m_site.m_audience_is_area = script.site.audience_is_area;
   for (const script_cue_t& shot : script.cues) {
     crew_cue_t cue;
     cue.m_line = static_cast<int>(shot.line);
+    cue.m_column = static_cast<int>(shot.column);
+    cue.m_burst = crew_point_t{shot.burst.x, shot.burst.y};
     cue.m_effect = shot.effect;
     cue.m_calibre_mm = shot.caliber;
     cue.m_effect_time = shot.effect_time;
@@ -43,7 +50,7 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
     plan.m_show.m_duration_s = std::max(plan.m_show.m_duration_s, shot.effect_time);
   }
   for (const script_diagnostic_t& w : script.warnings)
-    plan.m_warnings.push_back({w.file, static_cast<int>(w.line), w.message});
+    plan.m_warnings.push_back({w.file, static_cast<int>(w.line), w.message, static_cast<int>(w.column)});
   return plan;
 }
 

@@ -63,9 +63,12 @@ int firing_command(const arguments_t& args) {
   hokuva::compiled_script_t script;
   if (!hokuva::compile_script_file(a.script, script)) return 1;
   if (a.format.empty()) hokuva::firing_format_of_name(script.firing.system, format);
+  hokuva::crew_plan_t plan = hokuva::plan_from_script(script, a.fps);
+  // The addresses are checked against the system written for.
+  plan.m_show.m_system = hokuva::firing_format_name(format);
   std::vector<hokuva::firing_error_t> errors;
-  // Each failed check has been written with its cue's line.
-  if (!hokuva::export_firing_script(hokuva::plan_from_script(script, a.fps), format, a.out, errors)) return 1;
+  // Each failed check has been written at its place in the script.
+  if (!hokuva::export_firing_script(plan, format, a.out, errors)) return 1;
   return 0;
 }
 

@@ -24,7 +24,7 @@ std::string ViewWindow::overlay_timecode(double show_seconds) const {
   return format_timecode(show_seconds + m_lead_in, m_timecode_fps);
 }
 
-void ViewWindow::draw_overlay() {
+overlay_state_t ViewWindow::overlay_state() const {
   overlay_state_t state;
   state.showtime = m_showtime / 1000000.0f;
   state.paused = m_pause;
@@ -39,7 +39,14 @@ void ViewWindow::draw_overlay() {
       state.beat = bar_beat_text(*b);
   if (const std::string summary = r.summary(); !summary.empty()) state.lines.push_back(summary);
   if (!r.told.empty()) state.lines.push_back(r.told);
-  m_overlay.draw(state);
+  // The safety warnings stay in sight while the script has them.
+  constexpr std::size_t shown = 3;
+  for (std::size_t i = 0; i < m_safety_warnings.size() && i < shown; ++i) state.lines.push_back(m_safety_warnings[i]);
+  if (m_safety_warnings.size() > shown)
+    state.lines.push_back("and " + std::to_string(m_safety_warnings.size() - shown) + " more safety warnings");
+  return state;
 }
+
+void ViewWindow::draw_overlay() { m_overlay.draw(overlay_state()); }
 
 }  // namespace hokuva

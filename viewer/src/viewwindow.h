@@ -101,6 +101,10 @@ class ViewWindow : public gems::glutyAPI4 {
   file_watch_t m_script_watch;
   // The first error of the last compile that failed, "" once one succeeds.
   std::string m_script_error;
+  // The script's warnings about the audience's safety, as `check` writes them.
+  std::vector<std::string> m_safety_warnings;
+  // What the overlay shows now.
+  overlay_state_t overlay_state() const;
   // The timecode of a loaded script, for the overlay; a rate of 0 without one.
   double m_timecode_fps = 0.0, m_lead_in = 0.0;
   // "HH:MM:SS:FF" of lead-in + show time; empty without a script.

@@ -2,6 +2,7 @@
 // What the crew library needs to know about a show: plain data filled in by
 // whoever compiled the show script. Times are seconds of show time, where 0 is
 // the first beat of the music and the timecode lead-in lies before it.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,15 @@ struct crew_position_t {
   int m_module_size = 18;
   int m_module_count = 0;
   double m_angle_deg = 0;
+  // Where the position was named in the show script.
+  int m_line = 0;
+  int m_column = 0;
 };
 
 struct crew_cue_t {
   // Where the cue was written, for every message about it.
   int m_line = 0;
+  int m_column = 0;
   std::string m_effect;
   // 0 for items without a calibre (ground effects).
   double m_calibre_mm = 0;
@@ -58,15 +63,17 @@ struct crew_cue_t {
   // next pins of the same module. -1: assigned in order.
   int m_module = -1;
   int m_pin = -1;
+  // The point under the burst, where the angle and azimuth carry a shell
+  // (one-shot cues); unset: over the position.
+  std::optional<crew_point_t> m_burst;
 };
 
 struct crew_site_t {
-  // A polyline on the ground between the positions and the spectators.
+  // A polyline on the ground between the positions and the spectators, or
+  // the outline of the area they stand in (closed: its last point joins the
+  // first). The distances are hokuva/site_safety.h's.
   std::vector<crew_point_t> m_audience_line;
-  // 70 ft per inch of calibre, from the mortar to the nearest spectator.
-  double m_metres_per_mm = 21.336 / 25.4;
-  // Ground items (calibre 0) keep at least this far from the audience.
-  double m_ground_radius_m = 22.86;
+  bool m_audience_is_area = false;
 };
 
 // A message of the compiler, shown again in the report.
@@ -74,6 +81,7 @@ struct crew_warning_t {
   std::string m_file;
   int m_line = 0;
   std::string m_text;
+  int m_column = 0;
 };
 
 struct crew_show_t {
@@ -90,6 +98,10 @@ struct crew_show_t {
   bool m_timecode_locked = true;
   // The firing system's smallest step of time.
   double m_resolution_s = 0.01;
+  // The show script, named in every message about a cue.
+  std::string m_script;
+  // The firing system the addresses are checked for (hokuva/address_limits.h).
+  std::string m_system = "generic";
 };
 
 struct crew_plan_t {
@@ -104,7 +116,12 @@ struct crew_plan_t {
   std::vector<float> m_wave_max;
 };
 
-// The distance a cue of this calibre keeps from the audience line.
+// "FILE:LINE:COLUMN: [warning: ]text", as the compiler writes its messages
+// (without "FILE:" when there is no file).
+std::string located_message(const std::string& file, int line, int column, bool warning, const std::string& text);
+
+// The distance a cue of this calibre keeps from the audience
+// (hokuva::safety_distance_m, the same for every site).
 double safety_radius_m(const crew_site_t& site, double calibre_mm);
 
 }  // namespace hokuva

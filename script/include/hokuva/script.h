@@ -40,6 +40,8 @@ struct site_position_t {
   // need. `pins` is the size of each.
   std::vector<unsigned> modules;
   unsigned pins = 18;
+  // The column of its name, beside `line`.
+  unsigned column = 0;
 };
 
 // Eye and target in site metres (the scene adds launch_raise to z).
@@ -131,6 +133,9 @@ struct compiled_script_t {
   // One recipe a shot, in the same order.
   std::vector<shell_recipe_t> shells;
   std::vector<script_diagnostic_t> warnings;
+  // Those of the warnings that are about the audience's safety
+  // (hokuva/site_safety.h), in the same order.
+  std::vector<script_diagnostic_t> safety;
 };
 
 struct compile_options_t {
