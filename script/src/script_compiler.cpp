@@ -216,6 +216,7 @@ class compiler_t {
       r.burst_height = static_cast<float>(built.height);
       r.burst_diameter = static_cast<float>(built.diameter);
       r.note = c.note;
+      if (c.colours) r.colours = c.colours->value;
       if (c.module) {
         r.module = c.module->value;
         r.pin = c.pin->value + static_cast<int>(i);
