@@ -25,9 +25,9 @@ struct product_t {
   double net_explosive = 0.0;  // grams per device
   std::string hazard;  // hazard class, as "1.3G"
   double price = 0.0;  // per device, in the list's currency
-  // Where the product was listed.
+  // Where the product was listed, and its effect cell's column.
   std::string file;
-  unsigned line = 0;
+  unsigned line = 0, effect_column = 0;
 };
 
 }  // namespace hokuva
