@@ -55,7 +55,9 @@ std::string firing_description(const firing_event_t& e) {
   std::vector<std::string> parts;
   if (!e.m_product.m_part_number.empty()) parts.push_back(e.m_product.m_part_number);
   parts.push_back(e.m_product.m_name.empty() ? e.m_effect : e.m_product.m_name);
-  if (e.m_calibre_mm > 0) parts.push_back(number_text(e.m_calibre_mm) + "mm");
+  // A product's name often says its calibre already.
+  const std::string calibre = number_text(e.m_calibre_mm) + "mm";
+  if (e.m_calibre_mm > 0 && parts.back().find(calibre) == std::string::npos) parts.push_back(calibre);
   if (!e.m_colours.empty()) parts.push_back(joined(e.m_colours, "/"));
   if (e.m_quantity > 1) parts.push_back(std::string("x").append(std::to_string(e.m_quantity)));
   parts.push_back(std::string("@").append(e.m_position));

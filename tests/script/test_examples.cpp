@@ -28,7 +28,8 @@ TEST(Example, LengthsAndPositionsAreAsTheirNamesSay) {
   };
   for (const case_t k : {case_t{"single-position-demo.show.toml", 1, 20, 30},
                          case_t{"five-positions.show.toml", 5, 110, 120},
-                         case_t{"chase-and-fan.show.toml", 6, 15, 30}}) {
+                         case_t{"chase-and-fan.show.toml", 6, 15, 30},
+                         case_t{"products-demo.show.toml", 2, 15, 25}}) {
     hokuva::compiled_script_t script;
     hokuva::compile_options_t options;
     options.report = false;
@@ -44,7 +45,8 @@ TEST(Example, LengthsAndPositionsAreAsTheirNamesSay) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, Example,
                          ::testing::Values("single-position-demo.show.toml",
-                                           "five-positions.show.toml", "chase-and-fan.show.toml"),
+                                           "five-positions.show.toml", "chase-and-fan.show.toml",
+                                           "products-demo.show.toml"),
                          [](const auto& info) {
                            std::string name = info.param;
                            name = name.substr(0, name.find('.'));
