@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
 #include "hokuva/firing_plan.h"
 #include "hokuva/firing_script.h"
 #include "hokuva/script.h"
@@ -89,6 +91,8 @@ const fixture_t& fixture() {
   static const fixture_t made = [] {
     fixture_t f;
     f.m_dir = crew_test::scratch_dir("formats");
+    // No user's product list: only the one beside the script (the commands run inherit this).
+    setenv("XDG_DATA_HOME", (f.m_dir / "no-user-data").c_str(), 1);
     f.m_script = f.m_dir / "formats.show.toml";
     std::ofstream(f.m_script, std::ios::binary) << k_script;
     std::ofstream(f.m_dir / "products.csv", std::ios::binary) << k_products;
