@@ -1,4 +1,6 @@
 // The example scripts a newcomer opens first compile without a warning.
+#include <stdlib.h>
+
 #include "script_fixture.h"
 
 namespace {
@@ -6,6 +8,8 @@ namespace {
 class Example : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Example, CompilesWithoutAWarning) {
+  // Only the product list beside the example, not one of the user's.
+  setenv("XDG_DATA_HOME", "/nonexistent/hokuva-test-data", 1);
   const std::string path = std::string(HOKUVA_SOURCE_DIR) + "/examples/" + GetParam();
   hokuva::compiled_script_t script;
   std::vector<hokuva::script_diagnostic_t> diagnostics;
