@@ -58,6 +58,7 @@ std::string firing_description(const firing_event_t& e) {
   // A product's name often says its calibre already.
   const std::string calibre = number_text(e.m_calibre_mm) + "mm";
   if (e.m_calibre_mm > 0 && parts.back().find(calibre) == std::string::npos) parts.push_back(calibre);
+  if (!e.m_product.m_description.empty()) parts.push_back("(" + e.m_product.m_description + ")");
   if (!e.m_colours.empty()) parts.push_back(joined(e.m_colours, "/"));
   if (e.m_quantity > 1) parts.push_back(std::string("x").append(std::to_string(e.m_quantity)));
   parts.push_back(std::string("@").append(e.m_position));

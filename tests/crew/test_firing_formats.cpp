@@ -77,7 +77,7 @@ const char* k_products =
 // What each row must show, from the compiled script.
 struct shot_t {
   double m_launch = 0, m_effect = 0;
-  std::string m_position, m_part, m_note, m_hazard;
+  std::string m_position, m_part, m_description, m_note, m_hazard;
   std::vector<std::string> m_colours;
   int m_module = 0, m_pin = 0, m_line = 0;
 };
@@ -103,7 +103,8 @@ const fixture_t& fixture() {
     EXPECT_EQ(plan_firing(plan_from_script(script), events, errors), 0);
     for (const firing_event_t& e : events) {
       const script_cue_t& cue = script.cues.at(e.m_cue);
-      f.m_shots.push_back({cue.launch_time, cue.effect_time, cue.position, cue.product.part_number, cue.note,
+      f.m_shots.push_back({cue.launch_time, cue.effect_time, cue.position, cue.product.part_number,
+                           cue.product.description, cue.note,
                            cue.product.hazard, cue.colours, e.m_module, e.m_pin, static_cast<int>(cue.line)});
     }
     return f;
@@ -198,6 +199,8 @@ void expect_within(double written, double exact, double resolution, const std::s
 
 void expect_identity(const std::string& text, const shot_t& shot, const std::string& what) {
   if (!shot.m_part.empty()) EXPECT_NE(text.find(shot.m_part), std::string::npos) << what << ": part number";
+  if (!shot.m_description.empty())
+    EXPECT_NE(text.find(shot.m_description), std::string::npos) << what << ": description";
   for (const std::string& colour : shot.m_colours) EXPECT_NE(text.find(colour), std::string::npos) << what << ": " << colour;
   if (!shot.m_note.empty()) {
     // Systems without quoting write a note as far as their layout allows.

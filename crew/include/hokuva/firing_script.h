@@ -4,7 +4,8 @@
 // written rounded to the show's firing resolution, with as many decimals as
 // it has (0.1 s: one, 0.01 s: two). Rows are in ignition order, ties in the
 // order of the cues. Every row says what is fired: the part number, the
-// product's name (else the effect), its colours and the cue's note.
+// product's name (else the effect) and description, its colours and the
+// cue's note.
 //
 // generic: a tool-neutral CSV (UTF-8, comma, CRLF). One header row whose
 //   first field is FIRING_HEADER_ROW and names the columns, then one
@@ -87,8 +88,8 @@ std::string firing_script_text(firing_format_t format, const crew_plan_t& plan,
                                const std::vector<firing_event_t>& events);
 
 // What one event fires, in one line of text: part number, product name (or
-// the effect), calibre, colours, quantity, position, angle, script line and
-// note, those that are set.
+// the effect), calibre, the product's description, colours, quantity,
+// position, angle, script line and note, those that are set.
 std::string firing_description(const firing_event_t& event);
 
 // Every check a firing script of this system needs: plan_firing's and the
