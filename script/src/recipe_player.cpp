@@ -14,6 +14,15 @@ constexpr double slack = 1e-3;
 
 }  // namespace
 
+struct recipe_player_t::shot_events_t {
+  struct sound_t {
+    float t;
+    libgr::position3_t at;
+  };
+  std::vector<burst_t> bursts;
+  std::vector<sound_t> sounds;  // launches and bursts in shell order
+};
+
 struct recipe_player_t::alive_t {
   std::size_t index = 0;
   std::vector<firework_t> shells;
@@ -60,6 +69,7 @@ void recipe_player_t::follow(float t) {
     made->index = i;
     make_shells(m_recipes[i], made->shells);
     raise_for_playing(made->shells);
+    for (firework_t& f : made->shells) hokuva::skip_sounds_before(f, m_heard_before);
     made->evaluator.set_threads(1);
     made->evaluator.reset(made->shells);
     next.push_back(std::move(made));
@@ -92,32 +102,67 @@ bool recipe_player_t::should_restart(float t, std::size_t points) const {
   return t < 0.0f || m_recipes.empty() || !(m_last_launch >= t);
 }
 
+std::size_t recipe_player_t::first_begin_at_or_after(double t) const {
+  const auto by_begin = [](const shell_recipe_t& r, double v) { return r.begin < v; };
+  return static_cast<std::size_t>(std::lower_bound(m_recipes.begin(), m_recipes.end(), t, by_begin) -
+                                  m_recipes.begin());
+}
+
+const recipe_player_t::shot_events_t& recipe_player_t::events(std::size_t i) {
+  auto found = m_events.find(i);
+  if (found != m_events.end()) return found->second;
+  std::vector<firework_t> shells;
+  make_shells(m_recipes[i], shells);
+  raise_for_playing(shells);
+  shot_events_t e;
+  e.bursts = show_bursts(shells);
+  for (const firework_t& f : shells) {
+    e.sounds.push_back({f.launchtime, f.position});
+    e.sounds.push_back({f.launchtime + f.bursttime, shell_in_flight(f, f.bursttime)});
+  }
+  return m_events.emplace(i, std::move(e)).first->second;
+}
+
 const std::vector<burst_t>& recipe_player_t::bursts(float t) {
   const double now = t;
-  const auto by_begin = [](const shell_recipe_t& r, double v) { return r.begin < v; };
-  const auto index = [&](double v) {
-    return static_cast<std::size_t>(std::lower_bound(m_recipes.begin(), m_recipes.end(), v, by_begin) -
-                                    m_recipes.begin());
-  };
-  const std::size_t first = index(now - burst_memory - m_longest - slack), last = index(now + slack);
+  const std::size_t first = first_begin_at_or_after(now - burst_memory - m_longest - slack),
+                    last = first_begin_at_or_after(now + slack);
   if (first == m_burst_first && last == m_burst_last) return m_bursts;
-  m_burst_cache.erase(m_burst_cache.begin(), m_burst_cache.lower_bound(first));
-  m_burst_cache.erase(m_burst_cache.lower_bound(last), m_burst_cache.end());
+  // What is left behind the window is forgotten; a seek back makes it again.
+  m_events.erase(m_events.begin(), m_events.lower_bound(first));
+  m_events.erase(m_events.lower_bound(last), m_events.end());
   m_bursts.clear();
-  std::vector<firework_t> shells;
   for (std::size_t i = first; i < last; ++i) {
-    auto found = m_burst_cache.find(i);
-    if (found == m_burst_cache.end()) {
-      shells.clear();
-      make_shells(m_recipes[i], shells);
-      raise_for_playing(shells);
-      found = m_burst_cache.emplace(i, show_bursts(shells)).first;
-    }
-    m_bursts.insert(m_bursts.end(), found->second.begin(), found->second.end());
+    const shot_events_t& e = events(i);
+    m_bursts.insert(m_bursts.end(), e.bursts.begin(), e.bursts.end());
   }
   m_burst_first = first;
   m_burst_last = last;
   return m_bursts;
+}
+
+void recipe_player_t::rearm() {
+  m_alive.clear();
+  m_heard_before = -std::numeric_limits<float>::infinity();
+}
+
+void recipe_player_t::skip_sounds_before(float t) {
+  m_heard_before = t;
+  for (const auto& a : m_alive)
+    for (firework_t& f : a->shells) hokuva::skip_sounds_before(f, t);
+}
+
+void recipe_player_t::for_each_sound(float from, float to,
+                                     const std::function<void(float t, const libgr::position3_t& at)>& visit) {
+  const std::size_t first = first_begin_at_or_after(static_cast<double>(from) - m_longest - slack),
+                    last = first_begin_at_or_after(static_cast<double>(to) + slack);
+  for (std::size_t i = first; i < last; ++i)
+    for (const shot_events_t::sound_t& s : events(i).sounds)
+      if (s.t >= from && s.t <= to) visit(s.t, s.at);
+}
+
+void recipe_player_t::for_each_launch(const std::function<void(float launch, float burst)>& visit) const {
+  for (const shell_recipe_t& r : m_recipes) visit(static_cast<float>(r.begin), static_cast<float>(r.effect_time));
 }
 
 show_bounds_t recipe_player_t::bounds() const {

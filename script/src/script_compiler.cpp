@@ -256,6 +256,9 @@ class compiler_t {
       recipe.seed = shot_spec.seed;
       recipe.begin = r.launch_time;
       recipe.end = built.end;
+      recipe.burst = built.burst;
+      recipe.radius = static_cast<float>(0.5 * built.diameter);
+      recipe.lowest = static_cast<float>(built.lowest_star);
       shot.at_place = c.at->place;
       shot.position_place = c.positions->place;
       if (r.launch_time < 0.0) {

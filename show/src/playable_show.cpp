@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hokuva/frame_bound.h"
+#include "hokuva/show_physics.h"
 
 namespace hokuva {
 
@@ -12,6 +13,30 @@ void fixed_show_t::reset() {
   m_evaluator.reset(m_show);
   m_capacity = frame_bound(m_show);
   m_bursts = show_bursts(m_show);
+}
+
+void fixed_show_t::rearm() {
+  for (firework_t& f : m_show) {
+    f.exploded = false;
+    f.launched = false;
+  }
+}
+
+void fixed_show_t::skip_sounds_before(float t) {
+  for (firework_t& f : m_show) hokuva::skip_sounds_before(f, t);
+}
+
+void fixed_show_t::for_each_sound(float from, float to,
+                                  const std::function<void(float t, const libgr::position3_t& at)>& visit) {
+  for (const firework_t& f : m_show) {
+    if (f.launchtime >= from && f.launchtime <= to) visit(f.launchtime, f.position);
+    const float burst = f.launchtime + f.bursttime;
+    if (burst >= from && burst <= to) visit(burst, shell_in_flight(f, f.bursttime));
+  }
+}
+
+void fixed_show_t::for_each_launch(const std::function<void(float launch, float burst)>& visit) const {
+  for (const firework_t& f : m_show) visit(f.launchtime, f.launchtime + (f.bursttime > 0.0f ? f.bursttime : 0.0f));
 }
 
 namespace {

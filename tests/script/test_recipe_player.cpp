@@ -104,3 +104,47 @@ TEST(RecipePlayer, EveryRecipeSpansItsShotsPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sounds a player hears, a jump's skipped sounds and a restart's re-armed
+// ones are those of the whole show held at once.
+TEST(RecipePlayer, SoundsJumpsAndRestartsAsTheWholeShow) {
+  const auto c = script_test::compile(every_effect());
+  ASSERT_TRUE(c.ok);
+  std::vector<hokuva::firework_t> whole = c.show;
+  hokuva::raise_for_playing(whole);
+  hokuva::fixed_show_t fixed(whole);
+  hokuva::recipe_player_t player(c.script.shells);
+
+  struct heard_t {
+    float t;
+    libgr::position3_t at;
+    bool operator==(const heard_t&) const = default;
+  };
+  for (auto [from, to] : {std::pair{0.0f, 8.0f}, {19.5f, 21.0f}, {30.0f, 60.0f}}) {
+    std::vector<heard_t> a, b;
+    fixed.for_each_sound(from, to, [&](float t, const libgr::position3_t& at) { a.push_back({t, at}); });
+    player.for_each_sound(from, to, [&](float t, const libgr::position3_t& at) { b.push_back({t, at}); });
+    EXPECT_FALSE(a.empty()) << from;
+    EXPECT_TRUE(a == b) << from << " to " << to << ": " << a.size() << " against " << b.size();
+  }
+
+  std::vector<hokuva::primitive_t> points;
+  const auto sounds_from = [&](hokuva::playable_show_t& show, float jump) {
+    show.evaluate(jump, points);
+    unsigned heard = 0;
+    for (int f = 1; f <= 120; ++f) heard += show.evaluate(jump + f / 60.0f, points).sounds;
+    return heard;
+  };
+  fixed.skip_sounds_before(21.0f);
+  player.skip_sounds_before(21.0f);
+  EXPECT_EQ(sounds_from(player, 21.0f), sounds_from(fixed, 21.0f)) << "after a jump";
+  // A restart plays from the start again: every sound comes back.
+  fixed.rearm();
+  player.rearm();
+  for (float from : {0.0f, 2.0f, 4.0f, 6.0f, 8.0f})
+    EXPECT_EQ(sounds_from(player, from), sounds_from(fixed, from)) << "after a restart, from " << from;
+}
+
+}  // namespace

@@ -30,6 +30,11 @@ struct shell_recipe_t {
   // Show seconds it draws in: from its launch until, at the latest, its
   // last point goes out.
   double begin = 0.0, end = 0.0;
+  // Its plan, in site metres: where it bursts, how far its stars spread
+  // and the lowest point they reach while burning.
+  libgr::position3_t burst{};
+  float radius = 0.0f;
+  float lowest = 0.0f;
 };
 
 // Appends the shells of a recipe as the show model holds them (launch

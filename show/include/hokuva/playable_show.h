@@ -36,7 +36,25 @@ class playable_show_t {
   // Hands every shell of the show to visit in show order, launch points
   // raised; a show that makes its shells makes them one shot at a time.
   virtual void for_each_shell(const std::function<void(const firework_t&)>& visit) const = 0;
+
+  // Every shell re-armed, as at the start: each launch and burst sounds again.
+  virtual void rearm() = 0;
+  // After a jump to t: the launches and bursts before t are taken as heard.
+  virtual void skip_sounds_before(float t) = 0;
+  // Every launch (at its launch point) and burst (where the shell is then)
+  // with its show time in [from, to], in show order.
+  virtual void for_each_sound(float from, float to,
+                              const std::function<void(float t, const libgr::position3_t& at)>& visit) = 0;
+  // The launch and burst times the timeline marks, in show order.
+  virtual void for_each_launch(const std::function<void(float launch, float burst)>& visit) const = 0;
 };
+
+// The launched and exploded flags of a shell after a jump to t: set for
+// the launch and the burst already past, with the evaluation's comparisons.
+inline void skip_sounds_before(firework_t& f, float t) {
+  f.launched = f.launchtime < t;
+  f.exploded = f.launched && !(f.bursttime >= t - f.launchtime);
+}
 
 // Longer than any look keeps a burst's light or smoke.
 inline constexpr float burst_memory = 120.0f;
@@ -62,6 +80,11 @@ class fixed_show_t final : public playable_show_t {
   void for_each_shell(const std::function<void(const firework_t&)>& visit) const override {
     for (const firework_t& f : m_show) visit(f);
   }
+  void rearm() override;
+  void skip_sounds_before(float t) override;
+  void for_each_sound(float from, float to,
+                      const std::function<void(float t, const libgr::position3_t& at)>& visit) override;
+  void for_each_launch(const std::function<void(float launch, float burst)>& visit) const override;
 
  private:
   std::vector<firework_t>& m_show;
