@@ -7,11 +7,10 @@ namespace hokuva {
 
 void ViewWindow::set_overlay_timeline() {
   std::vector<timeline_mark_t> marks;
-  marks.reserve(2 * m_fireworks.size());
-  for (const firework_t& f : m_fireworks) {
-    marks.push_back({f.launchtime, false});
-    marks.push_back({f.launchtime + (f.bursttime > 0.0f ? f.bursttime : 0.0f), true});
-  }
+  m_show->for_each_launch([&](float launch, float burst) {
+    marks.push_back({launch, false});
+    marks.push_back({burst, true});
+  });
   m_overlay.set_timeline(std::move(marks), m_bounds.any ? m_bounds.end : 0.0f);
 }
 
