@@ -112,6 +112,13 @@ void check_modules(const crew_plan_t& plan, const std::vector<std::vector<crew_m
 
 }  // namespace
 
+void add_firing_error(const crew_plan_t& plan, int line, int column, std::string text,
+                      std::vector<firing_error_t>& errors) {
+  std::string located = located_message(plan.m_show.m_script, line, column, false, text);
+  libutils::report_line(located);
+  errors.push_back({line, std::move(text), column, std::move(located)});
+}
+
 std::vector<std::vector<crew_module_t>> position_modules(const crew_plan_t& plan) {
   std::vector<int> needed(plan.m_positions.size(), 0);
   for (const crew_cue_t& cue : plan.m_cues) {
@@ -150,12 +157,9 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
   events.clear();
   errors.clear();
   auto error_at = [&](int line, int column, std::string text) {
-    std::string located = located_message(plan.m_show.m_script, line, column, false, text);
-    libutils::report_line(located);
-    errors.push_back({line, std::move(text), column, std::move(located)});
+    add_firing_error(plan, line, column, std::move(text), errors);
   };
-  int column = 0;
-  auto error = [&](int line, std::string text) { error_at(line, column, std::move(text)); };
+  auto error = [&](const crew_cue_t& cue, std::string text) { error_at(cue.m_line, cue.m_column, std::move(text)); };
 
   const std::vector<std::vector<crew_module_t>> modules = position_modules(plan);
   check_modules(plan, modules, error_at);
@@ -167,14 +171,13 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
   for (int pass = 0; pass < 2; ++pass) {
     for (size_t c = 0; c < plan.m_cues.size(); ++c) {
       const crew_cue_t& cue = plan.m_cues[c];
-      column = cue.m_column;
       const bool is_explicit = cue.m_module >= 0;
       if (is_explicit != (pass == 0)) continue;
       for (int shot = 0; shot < pin_count(cue); ++shot) {
         const std::string& name = shot_position(cue, shot);
         int p = find_position(plan, name);
         if (p < 0) {
-          error(cue.m_line, format("position \"%s\" is not on the site", name.c_str()));
+          error(cue, format("position \"%s\" is not on the site", name.c_str()));
           break;
         }
         const std::vector<crew_module_t>& mods = modules[p];
@@ -184,7 +187,7 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
                                  [&](const crew_module_t& m) { return m.m_number == cue.m_module; });
           pin = (cue.m_pin < 1 ? 1 : cue.m_pin) + shot;
           if (it == mods.end() || pin > it->m_pins) {
-            error(cue.m_line, format("module %d pin %d is not on position %s", cue.m_module, pin,
+            error(cue, format("module %d pin %d is not on position %s", cue.m_module, pin,
                                      name.c_str()));
             break;
           }
@@ -202,7 +205,7 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
             }
           }
           if (cursor.m_module >= mods.size()) {
-            error(cue.m_line, format("position %s has not enough pins for this cue", name.c_str()));
+            error(cue, format("position %s has not enough pins for this cue", name.c_str()));
             break;
           }
           module = mods[cursor.m_module].m_number;
@@ -224,26 +227,30 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
         event.m_quantity = cue.m_quantity;
         event.m_angle_deg = cue.m_angle_deg;
         event.m_azimuth_deg = cue.m_azimuth_deg;
+        event.m_column = cue.m_column;
+        event.m_colours = cue.m_colours;
+        event.m_product = cue.m_product;
+        event.m_note = cue.m_note;
 
         auto [it, fresh] = used.try_emplace({p, module, pin}, pin_use_t{cue.m_line, event.m_ignition});
         if (!fresh) {
           const double apart = std::fabs(it->second.m_ignition - event.m_ignition);
           if (apart < plan.m_show.m_resolution_s)
-            error(cue.m_line, format("module %d pin %d of %s is lit twice within %.2f s (line %d)",
+            error(cue, format("module %d pin %d of %s is lit twice within %.2f s (line %d)",
                                      module, pin, name.c_str(), plan.m_show.m_resolution_s,
                                      it->second.m_cue));
           else
-            error(cue.m_line, format("module %d pin %d of %s already holds the cue of line %d",
+            error(cue, format("module %d pin %d of %s already holds the cue of line %d",
                                      module, pin, name.c_str(), it->second.m_cue));
         }
         if (event.m_ignition < 0) {
           if (plan.m_show.m_timecode_locked)
-            error(cue.m_line,
+            error(cue,
                   format("ignition at %.2f s falls inside the %.0f s timecode lead-in "
                          "(ignition must be at show time 0 or later)",
                          event.m_ignition, lead_in));
           else
-            error(cue.m_line, format("negative ignition time %.2f s", event.m_ignition));
+            error(cue, format("negative ignition time %.2f s", event.m_ignition));
         }
         events.push_back(std::move(event));
       }

@@ -9,6 +9,7 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
   crew_plan_t plan;
   plan.m_show.m_title = script.title;
   plan.m_show.m_music_path = script.music;
+  plan.m_show.m_music_start_s = script.music_start;
   plan.m_show.m_fps = fps > 0 ? fps : script.firing.fps;
   plan.m_show.m_lead_in_s = script.firing.lead_in;
   plan.m_show.m_resolution_s = script.firing.resolution;
@@ -46,6 +47,11 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
     cue.m_azimuth_deg = shot.azimuth;
     cue.m_module = shot.module;
     cue.m_pin = shot.pin;
+    cue.m_colours = shot.colours;
+    cue.m_note = shot.note;
+    const product_t& p = shot.product;
+    cue.m_product = {p.part_number, p.maker, p.name, p.description, p.duration, p.net_explosive,
+                     p.hazard, p.price, static_cast<int>(p.shots)};
     plan.m_cues.push_back(cue);
     plan.m_show.m_duration_s = std::max(plan.m_show.m_duration_s, shot.effect_time);
   }

@@ -368,6 +368,9 @@ class reader_t {
       } else if (k == "effect") {
         placed_t<std::string> v{{}, at};
         if (string(node, k, v.value)) cue.effect = v;
+      } else if (k == "product") {
+        placed_t<std::string> v{{}, at};
+        if (string(node, k, v.value)) cue.product = v;
       } else if (k == "position") {
         placed_t<std::vector<std::string>> v{{}, at};
         if (names(node, k, v.value)) cue.positions = v;
@@ -393,8 +396,8 @@ class reader_t {
         placed_t<double> v{{}, at};
         if (number(node, k, v.value)) cue.numbers.emplace_back(k, v);
       } else {
-        std::vector<std::string> known{"at",   "effect", "position", "colour", "angle",
-                                       "step", "note",   "module",   "pin"};
+        std::vector<std::string> known{"at",   "effect", "product", "position", "colour", "angle",
+                                       "step", "note",   "module",  "pin"};
         for (const std::string& n : cue_numbers()) known.push_back(n);
         for (const auto& [n, what] : shared_words()) known.push_back(n);
         known.push_back("shot_effect");
@@ -455,11 +458,11 @@ class reader_t {
       } else if (!timecode && k == "system") {
         std::string system;
         if (!string(node, k, system)) continue;
-        if (system == "generic" || system == "cobra")
+        if (std::find(firing_system_names.begin(), firing_system_names.end(), system) != firing_system_names.end())
           f.system = system;
         else
           m_d.error(place_of(node), "unknown firing system '" + system + "'" +
-                                        suggestion(system, {"generic", "cobra"}));
+                                        suggestion(system, firing_system_names));
       } else if (!timecode && k == "resolution") {
         if (!number(node, k, v)) continue;
         if (v > 0 && v <= 1)

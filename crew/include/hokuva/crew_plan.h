@@ -35,6 +35,24 @@ struct crew_position_t {
   int m_column = 0;
 };
 
+// What a cue fires, from the designer's product list; empty strings and
+// zeros when the cue names a library effect only.
+struct crew_product_t {
+  std::string m_part_number;
+  std::string m_maker;
+  std::string m_name;
+  std::string m_description;
+  double m_duration_s = 0;
+  // Net explosive quantity of one device, grams.
+  double m_net_explosive_g = 0;
+  // Hazard class, as "1.3G".
+  std::string m_hazard_class;
+  // Price of one device, in the list's currency.
+  double m_price = 0;
+  // Shots one device fires (a cake's), 1 for a shell.
+  int m_shots = 1;
+};
+
 struct crew_cue_t {
   // Where the cue was written, for every message about it.
   int m_line = 0;
@@ -66,6 +84,11 @@ struct crew_cue_t {
   // The point under the burst, where the angle and azimuth carry a shell
   // (one-shot cues); unset: over the position.
   std::optional<crew_point_t> m_burst;
+  // Colour names (or "#rrggbb") in burning order; empty: the effect's own.
+  std::vector<std::string> m_colours;
+  crew_product_t m_product;
+  // The designer's free text for the crew.
+  std::string m_note;
 };
 
 struct crew_site_t {
@@ -88,6 +111,8 @@ struct crew_show_t {
   std::string m_title;
   double m_duration_s = 0;
   std::string m_music_path;
+  // The show time at which the music file starts playing.
+  double m_music_start_s = 0;
   // 24, 25, 29.97 (drop frame) or 30.
   double m_fps = 30;
   double m_lead_in_s = 10;

@@ -15,6 +15,7 @@ struct firing_event_t {
   int m_cue = 0;
   int m_shot = 0;
   int m_line = 0;
+  int m_column = 0;
   double m_ignition = 0;
   double m_effect_time = 0;
   double m_prefire = 0;
@@ -26,11 +27,15 @@ struct firing_event_t {
   int m_quantity = 1;
   double m_angle_deg = 0;
   double m_azimuth_deg = 0;
+  std::vector<std::string> m_colours;
+  crew_product_t m_product;
+  std::string m_note;
 };
 
 struct firing_error_t {
   int m_line = 0;
   std::string m_text;
+  // Of the cue's [[cue]] table, as check cites it.
   int m_column = 0;
   // "SCRIPT:LINE:COLUMN: text", as every command writes it.
   std::string m_located;
@@ -51,6 +56,11 @@ struct firing_error_t {
 // Returns the number of errors, each also reported on standard error.
 int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
                 std::vector<firing_error_t>& errors);
+
+// Adds an error at a line and column of the script, and writes it on
+// standard error as "SCRIPT:LINE:COLUMN: text" (the place check names).
+void add_firing_error(const crew_plan_t& plan, int line, int column, std::string text,
+                      std::vector<firing_error_t>& errors);
 
 // The modules each position ends up with: the given ones, or those numbered
 // in order after every given module (each after the channels of the one
