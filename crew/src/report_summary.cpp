@@ -1,3 +1,5 @@
+// The cover (what the show is, its counts, the signatures) and the
+// inventory (what goes to the site, with its totals).
 #include <cstdio>
 #include <map>
 #include <set>
@@ -9,23 +11,46 @@
 namespace hokuva {
 
 namespace {
-std::string calibre_text(double calibre_mm) {
-  if (calibre_mm <= 0) return "-";
-  char text[48];
-  std::snprintf(text, sizeof text, "%g mm (%.1f in)", calibre_mm, calibre_mm / 25.4);
-  return text;
+
+std::string or_blank(const std::string& text) { return text.empty() ? "" : text; }
+
+int shot_count(const crew_plan_t& plan) {
+  int shots = 0;
+  for (const crew_cue_t& cue : plan.m_cues) shots += cue.m_shots;
+  return shots;
 }
+
+void signature_block(report_canvas_t& canvas, double y) {
+  const char* roles[] = {"Designer", "Crew chief", "Permit officer"};
+  const double width = (k_page_width - 2 * k_margin) / 3;
+  cairo_set_line_width(canvas.m_cr, 0.6);
+  for (int i = 0; i < 3; ++i) {
+    const double x = k_margin + i * width;
+    canvas.colour(0, 0, 0);
+    canvas.text(x, y, roles[i], 10, true);
+    const char* lines[] = {"Name", "Signature", "Date"};
+    for (int l = 0; l < 3; ++l) {
+      const double line_y = y + 16 + l * 17;
+      canvas.text(x, line_y, lines[l], 9);
+      cairo_move_to(canvas.m_cr, x + 58, line_y + 11);
+      cairo_line_to(canvas.m_cr, x + width - 20, line_y + 11);
+      cairo_stroke(canvas.m_cr);
+    }
+  }
+}
+
 }  // namespace
 
 void draw_title_page(report_canvas_t& canvas, const report_data_t& data) {
   const crew_plan_t& plan = data.m_plan;
   const crew_show_t& show = plan.m_show;
   canvas.colour(0, 0, 0);
-  double y = 150;
-  y += canvas.text(k_page_width / 2, y, show.m_title.empty() ? "Untitled show" : show.m_title, 32,
-                   true, -1, align_t::centre);
-  y += 10;
-  y += canvas.text(k_page_width / 2, y, "Show report", 16, false, -1, align_t::centre) + 40;
+  double y = 50;
+  // A title of any length stays on the page: three lines at most.
+  y += canvas.text(k_margin, y, show.m_title.empty() ? "Untitled show" : show.m_title, 26, true,
+                   k_page_width - 2 * k_margin, align_t::centre, 3);
+  y += 4;
+  y += canvas.text(k_page_width / 2, y, "Show report", 14, false, -1, align_t::centre) + 18;
 
   int devices = 0;
   std::set<std::pair<int, int>> modules;
@@ -41,10 +66,14 @@ void draw_title_page(report_canvas_t& canvas, const report_data_t& data) {
                 drop ? " drop frame" : "", show.m_lead_in_s,
                 format_timecode(show.m_start_hour * 3600.0 + show.m_lead_in_s, show.m_fps).c_str());
   const std::pair<std::string, std::string> rows[] = {
+      {"Site", or_blank(show.m_venue)},
+      {"Date", or_blank(show.m_date)},
+      {"Designer", or_blank(show.m_designer)},
       {"Duration", clock_text(show.m_duration_s)},
       {"Music", show.m_music_path.empty() ? "none" : show.m_music_path},
       {"Timecode", show.m_timecode_locked ? rate : "none (started by hand)"},
-      {"Cues", std::to_string(plan.m_cues.size())},
+      {"Cues", std::to_string(data.m_cue_rows.size())},
+      {"Shots", std::to_string(shot_count(plan))},
       {"Firing events (pins)", std::to_string(data.m_events.size())},
       {"Devices", std::to_string(devices)},
       {"Positions", std::to_string(plan.m_positions.size())},
@@ -52,44 +81,204 @@ void draw_title_page(report_canvas_t& canvas, const report_data_t& data) {
       {"Safety breaches", std::to_string(data.m_breaches.size())},
       {"Warnings and errors", std::to_string(plan.m_warnings.size() + data.m_errors.size())},
   };
+  cairo_set_line_width(canvas.m_cr, 0.5);
   for (const auto& [name, value] : rows) {
-    canvas.text(k_page_width / 2 - 10, y, name, 12, true, -1, align_t::right);
-    y += canvas.text(k_page_width / 2 + 10, y, value, 12, false, 340);
-    y += 6;
+    canvas.colour(0, 0, 0);
+    canvas.text(k_page_width / 2 - 10, y, name, 10.5, true, -1, align_t::right);
+    canvas.cell(k_page_width / 2 + 10, y, value, 10.5, k_page_width / 2 - k_margin - 10);
+    if (value.empty()) {
+      // A line to fill in by hand.
+      canvas.colour(0.5, 0.5, 0.5);
+      cairo_move_to(canvas.m_cr, k_page_width / 2 + 10, y + 12);
+      cairo_line_to(canvas.m_cr, k_page_width / 2 + 250, y + 12);
+      cairo_stroke(canvas.m_cr);
+    }
+    y += 16;
   }
+  signature_block(canvas, std::max(y + 10, k_page_bottom - 68));
   canvas.finish_page();
 }
 
-void draw_product_pages(report_canvas_t& canvas, const report_data_t& data) {
-  // Effect x calibre -> devices, in the order effects first appear.
-  std::vector<std::tuple<std::string, double, int>> products;
+namespace {
+
+struct column_t {
+  std::string m_name;
+  double m_width;
+  align_t m_align = align_t::left;
+};
+
+struct table_t {
+  std::string m_title;
+  std::vector<column_t> m_columns;
+  std::vector<std::vector<std::string>> m_rows;
+  // Rows from here on are totals, drawn bold under a rule.
+  size_t m_totals_from = SIZE_MAX;
+};
+
+table_t make_table(const std::string& title, std::vector<column_t> columns) {
+  table_t table;
+  table.m_title = title;
+  table.m_columns = std::move(columns);
+  return table;
+}
+
+// Tables one below the other, on as many pages as they need; a table cut
+// by the end of a page goes on under its title and header again.
+void draw_tables(report_canvas_t& canvas, const std::string& page_title, const std::vector<table_t>& tables) {
+  const double row = 14;
+  double y = k_page_height;
+  auto new_page = [&] {
+    if (y < k_page_height) canvas.finish_page();
+    canvas.heading(page_title);
+    y = k_margin + 16;
+  };
+  for (const table_t& table : tables) {
+    size_t i = 0;
+    do {
+      if (y + 3 * row > k_page_bottom) new_page();
+      canvas.colour(0, 0, 0);
+      y += canvas.text(k_margin, y, table.m_title + (i ? " (continued)" : ""), 11, true) + 2;
+      double x = k_margin;
+      for (const column_t& c : table.m_columns) {
+        canvas.cell(x, y, c.m_name, 9, c.m_width - 6, true, c.m_align);
+        x += c.m_width;
+      }
+      y += row + 1;
+      for (; i < table.m_rows.size() && y + row < k_page_bottom; ++i, y += row) {
+        const bool total = i >= table.m_totals_from;
+        if (i == table.m_totals_from) {
+          canvas.colour(0, 0, 0);
+          cairo_set_line_width(canvas.m_cr, 0.6);
+          cairo_move_to(canvas.m_cr, k_margin, y);
+          cairo_line_to(canvas.m_cr, x, y);
+          cairo_stroke(canvas.m_cr);
+        }
+        canvas.colour(0, 0, 0);
+        double cx = k_margin;
+        for (size_t c = 0; c < table.m_columns.size(); ++c) {
+          canvas.cell(cx, y + 1, c < table.m_rows[i].size() ? table.m_rows[i][c] : "", 9,
+                      table.m_columns[c].m_width - 6, total, table.m_columns[c].m_align);
+          cx += table.m_columns[c].m_width;
+        }
+      }
+      y += 12;
+      if (i < table.m_rows.size()) new_page();
+    } while (i < table.m_rows.size());
+  }
+  if (y < k_page_height) canvas.finish_page();
+}
+
+std::string kilograms(double kg) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f kg", kg);
+  return text;
+}
+
+// What one device of an event holds, as far as the plan knows it.
+struct device_facts_t {
+  double m_neq_kg = 0;
+  std::string m_hazard;
+  double m_price = 0;
+};
+
+device_facts_t facts_of(const crew_cue_t&) { return {}; }
+
+struct tally_t {
+  int m_pins = 0;
+  int m_devices = 0;
+  double m_neq_kg = 0;
+  double m_cost = 0;
+  void add(int quantity, const device_facts_t& f) {
+    ++m_pins;
+    m_devices += quantity;
+    m_neq_kg += quantity * f.m_neq_kg;
+    m_cost += quantity * f.m_price;
+  }
+};
+
+}  // namespace
+
+void draw_inventory_pages(report_canvas_t& canvas, const report_data_t& data) {
+  const crew_plan_t& plan = data.m_plan;
+  // Effect x calibre -> tally, in the order effects first appear.
+  std::vector<std::tuple<std::string, double, std::string, device_facts_t, tally_t>> products;
+  std::map<std::string, tally_t> by_position, by_hazard;
+  std::map<double, tally_t> by_calibre;
+  tally_t total;
+  bool any_neq = false, any_price = false;
   for (const firing_event_t& e : data.m_events) {
+    const crew_cue_t& cue = plan.m_cues[e.m_cue];
+    const device_facts_t facts = facts_of(cue);
+    any_neq |= facts.m_neq_kg > 0;
+    any_price |= facts.m_price > 0;
+    const std::string colour = data.m_cue_rows[data.m_cue_number[e.m_cue] - 1].m_colour;
     bool found = false;
-    for (auto& [effect, calibre, count] : products)
-      if (effect == e.m_effect && calibre == e.m_calibre_mm) {
-        count += e.m_quantity;
+    for (auto& [effect, calibre, c, f, tally] : products)
+      if (effect == e.m_effect && calibre == e.m_calibre_mm && c == colour) {
+        tally.add(e.m_quantity, facts);
         found = true;
       }
-    if (!found) products.emplace_back(e.m_effect, e.m_calibre_mm, e.m_quantity);
-  }
-  const double row = 18;
-  const double columns[] = {k_margin, k_margin + 340, k_margin + 540};
-  size_t i = 0;
-  do {
-    canvas.heading("Product list");
-    double y = k_margin + 20;
-    canvas.text(columns[0], y, "Effect", 11, true);
-    canvas.text(columns[1], y, "Calibre", 11, true);
-    canvas.text(columns[2], y, "Count", 11, true);
-    y += row + 4;
-    for (; i < products.size() && y + row < k_page_height - k_margin; ++i, y += row) {
-      const auto& [effect, calibre, count] = products[i];
-      canvas.text(columns[0], y, effect, 10, false, 320);
-      canvas.text(columns[1], y, calibre_text(calibre), 10);
-      canvas.text(columns[2], y, std::to_string(count), 10);
+    if (!found) {
+      products.emplace_back(e.m_effect, e.m_calibre_mm, colour, facts, tally_t{});
+      std::get<4>(products.back()).add(e.m_quantity, facts);
     }
-    canvas.finish_page();
-  } while (i < products.size());
+    by_position[e.m_position].add(e.m_quantity, facts);
+    by_calibre[e.m_calibre_mm].add(e.m_quantity, facts);
+    by_hazard[facts.m_hazard.empty() ? "not given" : facts.m_hazard].add(e.m_quantity, facts);
+    total.add(e.m_quantity, facts);
+  }
+  auto neq = [&](double kg) { return any_neq ? kilograms(kg) : "-"; };
+  auto money = [](double amount) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return std::string(text);
+  };
+
+  std::vector<table_t> tables;
+  table_t list = make_table("Product list", {{"Effect", 230}, {"Calibre", 100}, {"Colour", 130},
+                                             {"Devices", 60, align_t::right}, {"NEQ each", 80, align_t::right},
+                                             {"NEQ", 80, align_t::right}});
+  if (any_price) list.m_columns.push_back({"Cost", 80, align_t::right});
+  for (const auto& [effect, calibre, colour, facts, tally] : products) {
+    list.m_rows.push_back({effect, calibre_text(calibre), colour, std::to_string(tally.m_devices),
+                           any_neq ? kilograms(facts.m_neq_kg) : "-", neq(tally.m_neq_kg)});
+    if (any_price) list.m_rows.back().push_back(money(tally.m_cost));
+  }
+  list.m_totals_from = list.m_rows.size();
+  list.m_rows.push_back({"Total", "", "", std::to_string(total.m_devices), "", neq(total.m_neq_kg)});
+  if (any_price) list.m_rows.back().push_back(money(total.m_cost));
+  tables.push_back(list);
+
+  const std::vector<column_t> tally_columns = {
+      {"", 230}, {"Pins", 60, align_t::right}, {"Devices", 70, align_t::right}, {"NEQ", 90, align_t::right}};
+  auto totals_row = [&](const std::string& name, const tally_t& t) {
+    return std::vector<std::string>{name, std::to_string(t.m_pins), std::to_string(t.m_devices), neq(t.m_neq_kg)};
+  };
+  table_t positions = make_table("Totals per position", tally_columns);
+  positions.m_columns[0].m_name = "Position";
+  for (const crew_position_t& p : plan.m_positions)
+    positions.m_rows.push_back(totals_row(p.m_name, by_position[p.m_name]));
+  positions.m_totals_from = positions.m_rows.size();
+  positions.m_rows.push_back(totals_row("Total", total));
+  table_t calibres = make_table("Totals per calibre", tally_columns);
+  calibres.m_columns[0].m_name = "Calibre";
+  for (const auto& [calibre, t] : by_calibre) calibres.m_rows.push_back(totals_row(calibre_text(calibre), t));
+  calibres.m_totals_from = calibres.m_rows.size();
+  calibres.m_rows.push_back(totals_row("Total", total));
+  table_t hazards = make_table("Totals per hazard class", tally_columns);
+  hazards.m_columns[0].m_name = "Hazard class";
+  for (const auto& [hazard, t] : by_hazard) hazards.m_rows.push_back(totals_row(hazard, t));
+  hazards.m_totals_from = hazards.m_rows.size();
+  hazards.m_rows.push_back(totals_row("Total", total));
+  tables.push_back(positions);
+  tables.push_back(calibres);
+  tables.push_back(hazards);
+  table_t net = make_table("Net explosive quantity", {{"", 300}, {"", 150, align_t::right}});
+  net.m_rows.push_back({"Total net explosive quantity",
+                        any_neq ? kilograms(total.m_neq_kg) : "not known (no product gives it)"});
+  if (any_price) net.m_rows.push_back({"Total cost", money(total.m_cost)});
+  tables.push_back(net);
+  draw_tables(canvas, "Inventory", tables);
 }
 
 }  // namespace hokuva

@@ -34,6 +34,9 @@ struct crew_position_t {
 struct crew_cue_t {
   // Where the cue was written, for every message about it.
   int m_line = 0;
+  // The script's cue this belongs to when a chase or fan was split into one
+  // entry per shot; -1: a cue of its own.
+  int m_cue = -1;
   std::string m_effect;
   // 0 for items without a calibre (ground effects).
   double m_calibre_mm = 0;
@@ -58,11 +61,20 @@ struct crew_cue_t {
   // next pins of the same module. -1: assigned in order.
   int m_module = -1;
   int m_pin = -1;
+  // The designer's words for the crew, carried to the cue sheet.
+  std::string m_note;
 };
 
 struct crew_site_t {
-  // A polyline on the ground between the positions and the spectators.
+  // A polyline on the ground between the positions and the spectators, or
+  // the outline of the area they stand in (closed from the last point back
+  // to the first) when m_audience_is_area is set.
   std::vector<crew_point_t> m_audience_line;
+  bool m_audience_is_area = false;
+  // The wind at burst height, metres per second towards east (x) and north
+  // (y); both 0 when none is given.
+  bool m_has_wind = false;
+  crew_point_t m_wind;
   // 70 ft per inch of calibre, from the mortar to the nearest spectator.
   double m_metres_per_mm = 21.336 / 25.4;
   // Ground items (calibre 0) keep at least this far from the audience.
@@ -78,8 +90,15 @@ struct crew_warning_t {
 
 struct crew_show_t {
   std::string m_title;
+  // For the cover: where and when the show is fired, and who designed it.
+  std::string m_venue;
+  std::string m_date;
+  std::string m_designer;
+  // Up to the last effect or the end of the music, whichever is later.
   double m_duration_s = 0;
   std::string m_music_path;
+  // The show time the music starts at.
+  double m_music_start_s = 0;
   // 24, 25, 29.97 (drop frame) or 30.
   double m_fps = 30;
   double m_lead_in_s = 10;
