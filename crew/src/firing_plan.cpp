@@ -162,6 +162,10 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
         event.m_quantity = cue.m_quantity;
         event.m_angle_deg = cue.m_angle_deg;
         event.m_azimuth_deg = cue.m_azimuth_deg;
+        event.m_column = cue.m_column;
+        event.m_colours = cue.m_colours;
+        event.m_product = cue.m_product;
+        event.m_note = cue.m_note;
 
         auto [it, fresh] = used.try_emplace({p, module, pin}, pin_use_t{cue.m_line, event.m_ignition});
         if (!fresh) {

@@ -85,6 +85,10 @@ struct report_data_t {
 // Fills m_cue_rows (the script's cues in order of their effect time) and
 // m_cue_number from the plan and the events.
 void number_cues(report_data_t& data);
+// What the crew loads: "part number  name" of a product, else the effect.
+std::string product_text(const crew_cue_t& cue);
+// The cue's colour names, "red, white"; empty when the effect keeps its own.
+std::string colour_text(const crew_cue_t& cue);
 // "10° to 90°" (tilt from vertical, compass direction) or "vertical".
 std::string angle_text(double angle_deg, double azimuth_deg);
 // Each shell's fallout zone: its burst point (tilted from the mortar, drifted

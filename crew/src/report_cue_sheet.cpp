@@ -24,7 +24,8 @@ void number_cues(report_data_t& data) {
       row.m_line = cue.m_line;
       row.m_effect_time = cue.m_effect_time;
       row.m_ignition = cue.m_effect_time - cue.m_prefire;
-      row.m_effect = cue.m_effect;
+      row.m_effect = product_text(cue);
+      row.m_colour = colour_text(cue);
       row.m_calibre_mm = cue.m_calibre_mm;
       row.m_note = cue.m_note;
       if (cue.m_cue >= 0) row_of_script_cue[cue.m_cue] = rows.size();
@@ -58,6 +59,18 @@ void number_cues(report_data_t& data) {
   for (size_t i = 0; i < plan.m_cues.size(); ++i) data.m_cue_number.push_back(number_of_row[row_of[i]]);
 }
 
+std::string product_text(const crew_cue_t& cue) {
+  const crew_product_t& p = cue.m_product;
+  if (p.m_part_number.empty()) return cue.m_effect;
+  return p.m_part_number + "  " + (p.m_name.empty() ? cue.m_effect : p.m_name);
+}
+
+std::string colour_text(const crew_cue_t& cue) {
+  std::string text;
+  for (const std::string& c : cue.m_colours) text += (text.empty() ? "" : ", ") + c;
+  return text;
+}
+
 std::string angle_text(double angle_deg, double azimuth_deg) {
   if (std::fabs(angle_deg) < 0.05) return "vertical";
   char text[48];
@@ -71,7 +84,7 @@ void draw_cue_sheet(report_canvas_t& canvas, const report_data_t& data) {
     double m_width;
   };
   const column_t columns[] = {{"Cue", 34},      {"Effect at", 60}, {"Fire at", 60}, {"Position", 86},
-                              {"Effect", 168},  {"Calibre", 58},   {"Colour", 96},  {"Shots", 40},
+                              {"Product or effect", 168},  {"Calibre", 58},   {"Colour", 96},  {"Shots", 40},
                               {"Notes", 160}};
   const double row = 14;
   size_t i = 0;

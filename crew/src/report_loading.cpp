@@ -13,7 +13,7 @@ void draw_loading_pages(report_canvas_t& canvas, const report_data_t& data) {
     const char* m_name;
     double m_width;
   };
-  const column_t columns[] = {{"Module", 50}, {"Pin", 34},     {"Cue", 34},   {"Fire at", 60}, {"Effect", 196},
+  const column_t columns[] = {{"Module", 50}, {"Pin", 34},     {"Cue", 34},   {"Fire at", 60}, {"Product or effect", 196},
                               {"Calibre", 58}, {"Colour", 110}, {"Angle", 86}, {"Qty", 34},     {"Loaded", 50}};
   const double row = 15;
   for (size_t p = 0; p < plan.m_positions.size(); ++p) {
@@ -57,7 +57,8 @@ void draw_loading_pages(report_canvas_t& canvas, const report_data_t& data) {
         canvas.colour(0, 0, 0);
         const cue_row_t& cue = data.m_cue_rows[data.m_cue_number[e.m_cue] - 1];
         const std::string cells[] = {std::to_string(e.m_module), std::to_string(e.m_pin), std::to_string(cue.m_number),
-                                     clock_text(e.m_ignition), e.m_effect, calibre_short(e.m_calibre_mm), cue.m_colour,
+                                     clock_text(e.m_ignition), product_text(plan.m_cues[e.m_cue]),
+                                     calibre_short(e.m_calibre_mm), colour_text(plan.m_cues[e.m_cue]),
                                      angle_text(e.m_angle_deg, e.m_azimuth_deg), std::to_string(e.m_quantity), ""};
         x = k_margin;
         for (size_t c = 0; c < std::size(columns); ++c) {

@@ -75,7 +75,7 @@ void draw_rack_pages(report_canvas_t& canvas, const report_data_t& data) {
           canvas.cell(left, y + 2, address, k_small_text, width * 0.6, true);
           canvas.cell(left + width * 0.6, y + 2, "cue " + std::to_string(cue.m_number), k_small_text, width * 0.4,
                       false, align_t::right);
-          canvas.cell(left, y + 14, e.m_effect, k_small_text, width);
+          canvas.cell(left, y + 14, product_text(data.m_plan.m_cues[e.m_cue]), k_small_text, width);
           std::string kind = calibre_short(e.m_calibre_mm);
           if (!cue.m_colour.empty()) kind += ", " + cue.m_colour;
           canvas.cell(left, y + 26, kind, k_small_text, width);

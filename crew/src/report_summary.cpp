@@ -181,7 +181,9 @@ struct device_facts_t {
   double m_price = 0;
 };
 
-device_facts_t facts_of(const crew_cue_t&) { return {}; }
+device_facts_t facts_of(const crew_cue_t& cue) {
+  return {cue.m_product.m_net_explosive_g / 1000, cue.m_product.m_hazard_class, cue.m_product.m_price};
+}
 
 struct tally_t {
   int m_pins = 0;
@@ -211,15 +213,15 @@ void draw_inventory_pages(report_canvas_t& canvas, const report_data_t& data) {
     const device_facts_t facts = facts_of(cue);
     any_neq |= facts.m_neq_kg > 0;
     any_price |= facts.m_price > 0;
-    const std::string colour = data.m_cue_rows[data.m_cue_number[e.m_cue] - 1].m_colour;
+    const std::string colour = colour_text(cue), product = product_text(cue);
     bool found = false;
-    for (auto& [effect, calibre, c, f, tally] : products)
-      if (effect == e.m_effect && calibre == e.m_calibre_mm && c == colour) {
+    for (auto& [name, calibre, c, f, tally] : products)
+      if (name == product && calibre == e.m_calibre_mm && c == colour) {
         tally.add(e.m_quantity, facts);
         found = true;
       }
     if (!found) {
-      products.emplace_back(e.m_effect, e.m_calibre_mm, colour, facts, tally_t{});
+      products.emplace_back(product, e.m_calibre_mm, colour, facts, tally_t{});
       std::get<4>(products.back()).add(e.m_quantity, facts);
     }
     by_position[e.m_position].add(e.m_quantity, facts);
@@ -235,17 +237,18 @@ void draw_inventory_pages(report_canvas_t& canvas, const report_data_t& data) {
   };
 
   std::vector<table_t> tables;
-  table_t list = make_table("Product list", {{"Effect", 230}, {"Calibre", 100}, {"Colour", 130},
-                                             {"Devices", 60, align_t::right}, {"NEQ each", 80, align_t::right},
-                                             {"NEQ", 80, align_t::right}});
+  table_t list = make_table("Product list", {{"Product or effect", 210}, {"Calibre", 96}, {"Colour", 120},
+                                             {"Hazard", 50}, {"Devices", 56, align_t::right},
+                                             {"NEQ each", 76, align_t::right}, {"NEQ", 76, align_t::right}});
   if (any_price) list.m_columns.push_back({"Cost", 80, align_t::right});
   for (const auto& [effect, calibre, colour, facts, tally] : products) {
-    list.m_rows.push_back({effect, calibre_text(calibre), colour, std::to_string(tally.m_devices),
-                           any_neq ? kilograms(facts.m_neq_kg) : "-", neq(tally.m_neq_kg)});
-    if (any_price) list.m_rows.back().push_back(money(tally.m_cost));
+    list.m_rows.push_back({effect, calibre_text(calibre), colour, facts.m_hazard, std::to_string(tally.m_devices),
+                           facts.m_neq_kg > 0 ? kilograms(facts.m_neq_kg) : "-",
+                           tally.m_neq_kg > 0 ? kilograms(tally.m_neq_kg) : "-"});
+    if (any_price) list.m_rows.back().push_back(tally.m_cost > 0 ? money(tally.m_cost) : "-");
   }
   list.m_totals_from = list.m_rows.size();
-  list.m_rows.push_back({"Total", "", "", std::to_string(total.m_devices), "", neq(total.m_neq_kg)});
+  list.m_rows.push_back({"Total", "", "", "", std::to_string(total.m_devices), "", neq(total.m_neq_kg)});
   if (any_price) list.m_rows.back().push_back(money(total.m_cost));
   tables.push_back(list);
 
@@ -273,9 +276,14 @@ void draw_inventory_pages(report_canvas_t& canvas, const report_data_t& data) {
   tables.push_back(positions);
   tables.push_back(calibres);
   tables.push_back(hazards);
-  table_t net = make_table("Net explosive quantity", {{"", 300}, {"", 150, align_t::right}});
+  table_t net = make_table("Net explosive quantity", {{"", 340}, {"", 150, align_t::right}});
   net.m_rows.push_back({"Total net explosive quantity",
                         any_neq ? kilograms(total.m_neq_kg) : "not known (no product gives it)"});
+  int unknown = 0;
+  for (const firing_event_t& e : data.m_events)
+    if (facts_of(plan.m_cues[e.m_cue]).m_neq_kg <= 0) unknown += e.m_quantity;
+  if (any_neq && unknown > 0)
+    net.m_rows.push_back({"Devices of no known net explosive quantity (not counted)", std::to_string(unknown)});
   if (any_price) net.m_rows.push_back({"Total cost", money(total.m_cost)});
   tables.push_back(net);
   draw_tables(canvas, "Inventory", tables);

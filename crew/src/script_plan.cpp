@@ -29,6 +29,7 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
   plan.m_show.m_designer = script.designer;
   plan.m_show.m_music_path = script.music;
   plan.m_show.m_music_start_s = script.music_start;
+  plan.m_show.m_script_path = script.source;
   plan.m_show.m_fps = fps > 0 ? fps : script.firing.fps;
   plan.m_show.m_lead_in_s = script.firing.lead_in;
   plan.m_show.m_resolution_s = script.firing.resolution;
@@ -56,7 +57,7 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
     crew_cue_t cue;
     cue.m_line = static_cast<int>(shot.line);
     cue.m_cue = static_cast<int>(shot.cue);
-    cue.m_note = shot.note;
+    cue.m_column = static_cast<int>(shot.column);
     cue.m_effect = shot.effect;
     cue.m_calibre_mm = shot.caliber;
     cue.m_effect_time = shot.effect_time;
@@ -67,6 +68,11 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
     cue.m_azimuth_deg = shot.azimuth;
     cue.m_module = shot.module;
     cue.m_pin = shot.pin;
+    cue.m_colours = shot.colours;
+    cue.m_note = shot.note;
+    const product_t& p = shot.product;
+    cue.m_product = {p.part_number, p.maker, p.name, p.description, p.duration, p.net_explosive,
+                     p.hazard, p.price, static_cast<int>(p.shots)};
     plan.m_cues.push_back(cue);
     plan.m_show.m_duration_s = std::max(plan.m_show.m_duration_s, shot.effect_time);
   }

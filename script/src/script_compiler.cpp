@@ -9,6 +9,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "cue_product.h"
 #include "effect_builder.h"
 #include "effect_file.h"
 #include "hokuva/effect_library.h"
@@ -73,7 +74,15 @@ class compiler_t {
     m_site = &site;
   }
 
-  void cue(unsigned index, const cue_document_t& c, std::vector<shot_t>& shots) {
+  void cue(unsigned index, const cue_document_t& written, std::vector<shot_t>& shots) {
+    // A product's cue is compiled as one of the effect it maps to.
+    const product_t* product = nullptr;
+    cue_document_t of_product;
+    if (written.product) {
+      product = m_products.find(*written.product, m_d);
+      if (!product || !cue_of_product(written, *product, m_effects, m_d, of_product)) return;
+    }
+    const cue_document_t& c = product ? of_product : written;
     if (!c.at) m_d.error(c.place, "a cue needs 'at', the time of its effect");
     if (!c.effect) m_d.error(c.place, "a cue needs 'effect'");
     if (!c.positions) m_d.error(c.place, "a cue needs 'position'");
@@ -216,6 +225,15 @@ class compiler_t {
       r.burst_height = static_cast<float>(built.height);
       r.burst_diameter = static_cast<float>(built.diameter);
       r.note = c.note;
+      if (c.colours) r.colours = c.colours->value;
+      if (product) {
+        r.product = *product;
+        // A ground item's delay is the product's: ignition that much before its effect.
+        if (effect->kind != effect_kind_t::aerial && product->prefire > 0) {
+          r.prefire = product->prefire;
+          r.launch_time = r.effect_time - r.prefire;
+        }
+      }
       if (c.module) {
         r.module = c.module->value;
         r.pin = c.pin->value + static_cast<int>(i);
@@ -296,6 +314,7 @@ class compiler_t {
   diagnostics_t& m_d;
   const compile_options_t& m_options;
   const effect_set_t& m_effects;
+  product_catalogue_t m_products{m_d.file()};
   const site_t* m_site = nullptr;
 };
 

@@ -374,6 +374,9 @@ class reader_t {
       } else if (k == "effect") {
         placed_t<std::string> v{{}, at};
         if (string(node, k, v.value)) cue.effect = v;
+      } else if (k == "product") {
+        placed_t<std::string> v{{}, at};
+        if (string(node, k, v.value)) cue.product = v;
       } else if (k == "position") {
         placed_t<std::vector<std::string>> v{{}, at};
         if (names(node, k, v.value)) cue.positions = v;
@@ -399,8 +402,8 @@ class reader_t {
         placed_t<double> v{{}, at};
         if (number(node, k, v.value)) cue.numbers.emplace_back(k, v);
       } else {
-        std::vector<std::string> known{"at",   "effect", "position", "colour", "angle",
-                                       "step", "note",   "module",   "pin"};
+        std::vector<std::string> known{"at",   "effect", "product", "position", "colour", "angle",
+                                       "step", "note",   "module",  "pin"};
         for (const std::string& n : cue_numbers()) known.push_back(n);
         for (const auto& [n, what] : shared_words()) known.push_back(n);
         known.push_back("shot_effect");

@@ -78,7 +78,8 @@ class report_paperwork : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_dir = new fs::path(crew_test::scratch_dir("paperwork"));
-    fs::copy_file(crew_test::source_path("scripts/paperwork.show.toml"), *s_dir / "paperwork.show.toml");
+    for (const char* file : {"paperwork.show.toml", "products.csv"})
+      fs::copy_file(crew_test::source_path(std::string("scripts/") + file), *s_dir / file);
     // 40 s of music from show time 1: it goes on long after the last star.
     auto sox = test_support::run_program("sox", {"-n", "-r", "8000", "-c", "1", (*s_dir / "paperwork.wav").string(),
                                                  "synth", "40",
@@ -183,32 +184,48 @@ TEST_F(report_paperwork, one_loading_page_per_position_with_each_of_its_pins) {
   EXPECT_EQ(rows, shots);
 }
 
+std::string kg(double grams) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f kg", grams / 1000);
+  return text;
+}
+
 TEST_F(report_paperwork, inventory_totals_equal_the_scripts) {
-  std::map<std::string, int> per_position, per_calibre;
+  // Devices and grams of net explosive quantity per position, calibre and
+  // hazard class, from the compiled script's shots and their products.
+  std::map<std::string, std::pair<int, double>> per_position, per_calibre, per_hazard;
+  double grams = 0, cost = 0;
   for (const script_cue_t& shot : s_script->cues) {
-    ++per_position[shot.position];
+    const double g = shot.product.net_explosive * shot.quantity;
     char calibre[32];
     std::snprintf(calibre, sizeof calibre, "%g mm", shot.caliber);
-    ++per_calibre[calibre];
+    for (auto* tally : {&per_position[shot.position], &per_calibre[calibre],
+                        &per_hazard[shot.product.hazard.empty() ? "not given" : shot.product.hazard]}) {
+      tally->first += static_cast<int>(shot.quantity);
+      tally->second += g;
+    }
+    grams += g;
+    cost += shot.product.price * shot.quantity;
   }
+  ASSERT_GT(grams, 0) << "products.csv gives quantities";
   const std::vector<std::string> pages = pages_headed("Inventory");
   ASSERT_FALSE(pages.empty());
   std::string text;
   for (const std::string& page : pages) text += page;
-  // "B1   4   4   -": pins, devices, net explosive quantity.
-  for (const auto& [position, count] : per_position)
-    EXPECT_TRUE(std::regex_search(text, std::regex("\n *" + position + " +" + std::to_string(count) + " +" +
-                                                   std::to_string(count) + " ")))
-        << position;
-  for (const auto& [calibre, count] : per_calibre)
-    EXPECT_TRUE(std::regex_search(text, std::regex("\n *" + calibre + R"( \([\d.]+ in\) +)" + std::to_string(count) +
-                                                   " +" + std::to_string(count) + " ")))
-        << calibre;
-  const std::string total = std::to_string(s_script->cues.size());
-  EXPECT_TRUE(std::regex_search(text, std::regex("\n *Total +" + total + " +" + total + " ")));
-  for (const char* part : {"Totals per position", "Totals per calibre", "Totals per hazard class",
-                           "Total net explosive quantity"})
-    EXPECT_NE(text.find(part), std::string::npos) << part;
+  // "B1   4   4   0.150 kg": pins, devices, net explosive quantity.
+  auto row = [&](const std::string& name, const std::pair<int, double>& t) {
+    const std::string n = std::to_string(t.first);
+    return std::regex("\n *" + name + " +" + n + " +" + n + " +" + kg(t.second) + "\n");
+  };
+  for (const auto& [position, t] : per_position) EXPECT_TRUE(std::regex_search(text, row(position, t))) << position;
+  for (const auto& [calibre, t] : per_calibre)
+    EXPECT_TRUE(std::regex_search(text, row(calibre + R"( \([\d.]+ in\))", t))) << calibre << "\n" << text;
+  for (const auto& [hazard, t] : per_hazard) EXPECT_TRUE(std::regex_search(text, row(hazard, t))) << hazard;
+  EXPECT_TRUE(std::regex_search(text, row("Total", {static_cast<int>(s_script->cues.size()), grams})));
+  EXPECT_TRUE(std::regex_search(text, std::regex("Total net explosive quantity +" + kg(grams))));
+  char money[32];
+  std::snprintf(money, sizeof money, "%.2f", cost);
+  EXPECT_TRUE(std::regex_search(text, std::regex(std::string("Total cost +") + money))) << text;
 }
 
 TEST_F(report_paperwork, site_map_has_its_scale_north_and_wind) {

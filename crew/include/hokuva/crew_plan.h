@@ -31,12 +31,31 @@ struct crew_position_t {
   double m_angle_deg = 0;
 };
 
+// What a cue fires, from the designer's product list; empty strings and
+// zeros when the cue names a library effect only.
+struct crew_product_t {
+  std::string m_part_number;
+  std::string m_maker;
+  std::string m_name;
+  std::string m_description;
+  double m_duration_s = 0;
+  // Net explosive quantity of one device, grams.
+  double m_net_explosive_g = 0;
+  // Hazard class, as "1.3G".
+  std::string m_hazard_class;
+  // Price of one device, in the list's currency.
+  double m_price = 0;
+  // Shots one device fires (a cake's), 1 for a shell.
+  int m_shots = 1;
+};
+
 struct crew_cue_t {
   // Where the cue was written, for every message about it.
   int m_line = 0;
   // The script's cue this belongs to when a chase or fan was split into one
   // entry per shot; -1: a cue of its own.
   int m_cue = -1;
+  int m_column = 0;
   std::string m_effect;
   // 0 for items without a calibre (ground effects).
   double m_calibre_mm = 0;
@@ -61,7 +80,10 @@ struct crew_cue_t {
   // next pins of the same module. -1: assigned in order.
   int m_module = -1;
   int m_pin = -1;
-  // The designer's words for the crew, carried to the cue sheet.
+  // Colour names (or "#rrggbb") in burning order; empty: the effect's own.
+  std::vector<std::string> m_colours;
+  crew_product_t m_product;
+  // The designer's free text for the crew.
   std::string m_note;
 };
 
@@ -97,8 +119,10 @@ struct crew_show_t {
   // Up to the last effect or the end of the music, whichever is later.
   double m_duration_s = 0;
   std::string m_music_path;
-  // The show time the music starts at.
+  // The show time at which the music file starts playing.
   double m_music_start_s = 0;
+  // The show script the plan was made from, named in every message.
+  std::string m_script_path;
   // 24, 25, 29.97 (drop frame) or 30.
   double m_fps = 30;
   double m_lead_in_s = 10;

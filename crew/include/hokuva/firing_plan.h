@@ -15,6 +15,7 @@ struct firing_event_t {
   int m_cue = 0;
   int m_shot = 0;
   int m_line = 0;
+  int m_column = 0;
   double m_ignition = 0;
   double m_effect_time = 0;
   double m_prefire = 0;
@@ -26,11 +27,16 @@ struct firing_event_t {
   int m_quantity = 1;
   double m_angle_deg = 0;
   double m_azimuth_deg = 0;
+  std::vector<std::string> m_colours;
+  crew_product_t m_product;
+  std::string m_note;
 };
 
 struct firing_error_t {
   int m_line = 0;
   std::string m_text;
+  // Of the cue's [[cue]] table, as check cites it.
+  int m_column = 0;
 };
 
 // Addresses every shot and checks the plan. The events come sorted by

@@ -12,6 +12,7 @@
 #include "hokuva/beat_cache.h"
 #include "hokuva/beat_map.h"
 #include "hokuva/firework.h"
+#include "hokuva/product.h"
 #include "hokuva/script_time.h"
 #include "libgr/types.h"
 
@@ -91,6 +92,12 @@ struct script_cue_t {
   // Its shells in show: [first_shell, first_shell + shell_count).
   std::size_t first_shell = 0, shell_count = 0;
   std::string note;
+  // The colours as written (names or "#rrggbb"): the cue's, else its
+  // product's; empty when the effect's own apply.
+  std::vector<std::string> colours;
+  // The product the cue names (`product = "PART"`); an empty part_number
+  // when the cue names an effect.
+  product_t product;
   // The firing address the script gave this shot (the shots of a chase
   // take the pins after the cue's); -1: assigned in order.
   int module = -1, pin = -1;
