@@ -114,13 +114,17 @@ struct rgb_t {
   double r, g, b;
 };
 rgb_t calibre_rgb(double calibre_mm) {
-  if (calibre_mm <= 0) return {0.45, 0.65, 0.35};
-  if (calibre_mm < 75) return {0.95, 0.75, 0.25};
-  if (calibre_mm < 100) return {0.95, 0.5, 0.2};
-  if (calibre_mm < 125) return {0.25, 0.45, 0.85};
-  if (calibre_mm < 150) return {0.15, 0.65, 0.65};
-  if (calibre_mm < 200) return {0.55, 0.2, 0.6};
-  return {0.6, 0.25, 0.3};
+  // One colour per common calibre, told apart on paper and on a screen.
+  static const struct {
+    double m_up_to;
+    rgb_t m_rgb;
+  } bins[] = {{0, {0.45, 0.65, 0.35}},    {30, {0.95, 0.8, 0.2}},    {50, {0.9, 0.65, 0.15}},
+              {65, {0.95, 0.55, 0.45}},   {75, {0.95, 0.45, 0.15}},  {100, {0.25, 0.45, 0.85}},
+              {125, {0.15, 0.65, 0.65}},  {150, {0.55, 0.25, 0.65}}, {175, {0.8, 0.3, 0.6}},
+              {200, {0.6, 0.25, 0.25}}};
+  for (const auto& bin : bins)
+    if (calibre_mm <= bin.m_up_to) return bin.m_rgb;
+  return {0.35, 0.35, 0.35};
 }
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace hokuva {
 
 namespace {
 constexpr int k_cells_per_row = 10;
-constexpr double k_cell_height = 52;
+constexpr double k_cell_height = 62;
 constexpr double k_cell_gap = 3;
 }  // namespace
 
@@ -72,14 +72,13 @@ void draw_rack_pages(report_canvas_t& canvas, const report_data_t& data) {
           canvas.colour(0, 0, 0);
           char address[32];
           std::snprintf(address, sizeof address, "M%d P%d", e.m_module, e.m_pin);
-          canvas.cell(left, y + 2, address, k_small_text, width * 0.6, true);
-          canvas.cell(left + width * 0.6, y + 2, "cue " + std::to_string(cue.m_number), k_small_text, width * 0.4,
-                      false, align_t::right);
+          canvas.cell(left, y + 2, address, k_small_text, width, true);
           canvas.cell(left, y + 14, product_text(data.m_plan.m_cues[e.m_cue]), k_small_text, width);
-          std::string kind = calibre_short(e.m_calibre_mm);
-          if (!cue.m_colour.empty()) kind += ", " + cue.m_colour;
-          canvas.cell(left, y + 26, kind, k_small_text, width);
-          canvas.cell(left, y + 38, clock_text(e.m_ignition), k_small_text, width);
+          canvas.cell(left, y + 26, calibre_short(e.m_calibre_mm), k_small_text, width);
+          canvas.cell(left, y + 38, colour_text(data.m_plan.m_cues[e.m_cue]), k_small_text, width);
+          canvas.cell(left, y + 50, clock_text(e.m_ignition), k_small_text, width * 0.55);
+          canvas.cell(left + width * 0.55, y + 50, "cue " + std::to_string(cue.m_number), k_small_text, width * 0.45,
+                      false, align_t::right);
         }
         y += k_cell_height + k_cell_gap;
       }
