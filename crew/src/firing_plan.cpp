@@ -58,6 +58,16 @@ struct pin_use_t {
 
 }  // namespace
 
+void add_firing_error(const crew_plan_t& plan, int line, int column, std::string text,
+                      std::vector<firing_error_t>& errors) {
+  const std::string& script = plan.m_show.m_script_path;
+  if (script.empty())
+    libutils::report("line %d: %s", line, text.c_str());
+  else
+    libutils::report("%s:%d:%d: %s", script.c_str(), line, column, text.c_str());
+  errors.push_back({line, std::move(text), column});
+}
+
 std::vector<std::vector<crew_module_t>> position_modules(const crew_plan_t& plan) {
   std::vector<int> needed(plan.m_positions.size(), 0);
   for (const crew_cue_t& cue : plan.m_cues) {
@@ -92,9 +102,8 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
                 std::vector<firing_error_t>& errors) {
   events.clear();
   errors.clear();
-  auto error = [&](int line, std::string text) {
-    libutils::report("line %d: %s", line, text.c_str());
-    errors.push_back({line, std::move(text)});
+  auto error = [&](const crew_cue_t& cue, std::string text) {
+    add_firing_error(plan, cue.m_line, cue.m_column, std::move(text), errors);
   };
 
   const std::vector<std::vector<crew_module_t>> modules = position_modules(plan);
@@ -112,7 +121,7 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
         const std::string& name = shot_position(cue, shot);
         int p = find_position(plan, name);
         if (p < 0) {
-          error(cue.m_line, format("position \"%s\" is not on the site", name.c_str()));
+          error(cue, format("position \"%s\" is not on the site", name.c_str()));
           break;
         }
         const std::vector<crew_module_t>& mods = modules[p];
@@ -122,7 +131,7 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
                                  [&](const crew_module_t& m) { return m.m_number == cue.m_module; });
           pin = (cue.m_pin < 1 ? 1 : cue.m_pin) + shot;
           if (it == mods.end() || pin > it->m_pins) {
-            error(cue.m_line, format("module %d pin %d is not on position %s", cue.m_module, pin,
+            error(cue, format("module %d pin %d is not on position %s", cue.m_module, pin,
                                      name.c_str()));
             break;
           }
@@ -140,7 +149,7 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
             }
           }
           if (cursor.m_module >= mods.size()) {
-            error(cue.m_line, format("position %s has not enough pins for this cue", name.c_str()));
+            error(cue, format("position %s has not enough pins for this cue", name.c_str()));
             break;
           }
           module = mods[cursor.m_module].m_number;
@@ -171,21 +180,21 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
         if (!fresh) {
           const double apart = std::fabs(it->second.m_ignition - event.m_ignition);
           if (apart < plan.m_show.m_resolution_s)
-            error(cue.m_line, format("module %d pin %d of %s is lit twice within %.2f s (line %d)",
+            error(cue, format("module %d pin %d of %s is lit twice within %.2f s (line %d)",
                                      module, pin, name.c_str(), plan.m_show.m_resolution_s,
                                      it->second.m_cue));
           else
-            error(cue.m_line, format("module %d pin %d of %s already holds the cue of line %d",
+            error(cue, format("module %d pin %d of %s already holds the cue of line %d",
                                      module, pin, name.c_str(), it->second.m_cue));
         }
         if (event.m_ignition < 0) {
           if (plan.m_show.m_timecode_locked)
-            error(cue.m_line,
+            error(cue,
                   format("ignition at %.2f s falls inside the %.0f s timecode lead-in "
                          "(ignition must be at show time 0 or later)",
                          event.m_ignition, lead_in));
           else
-            error(cue.m_line, format("negative ignition time %.2f s", event.m_ignition));
+            error(cue, format("negative ignition time %.2f s", event.m_ignition));
         }
         events.push_back(std::move(event));
       }

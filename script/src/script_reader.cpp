@@ -464,11 +464,11 @@ class reader_t {
       } else if (!timecode && k == "system") {
         std::string system;
         if (!string(node, k, system)) continue;
-        if (system == "generic" || system == "cobra")
+        if (std::find(firing_system_names.begin(), firing_system_names.end(), system) != firing_system_names.end())
           f.system = system;
         else
           m_d.error(place_of(node), "unknown firing system '" + system + "'" +
-                                        suggestion(system, {"generic", "cobra"}));
+                                        suggestion(system, firing_system_names));
       } else if (!timecode && k == "resolution") {
         if (!number(node, k, v)) continue;
         if (v > 0 && v <= 1)

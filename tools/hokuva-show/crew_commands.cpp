@@ -59,7 +59,7 @@ int firing_command(const arguments_t& args) {
   if (!read_arguments("firing", args, true, a, status)) return status;
   hokuva::firing_format_t format;
   if (!a.format.empty() && !hokuva::firing_format_of_name(a.format, format))
-    return usage_error("firing", a.format, "unknown format (generic, cobra)");
+    return usage_error("firing", a.format, "unknown format (" + hokuva::firing_format_names() + ")");
   hokuva::compiled_script_t script;
   if (!hokuva::compile_script_file(a.script, script)) return 1;
   if (a.format.empty()) hokuva::firing_format_of_name(script.firing.system, format);

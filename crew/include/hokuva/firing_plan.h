@@ -52,6 +52,12 @@ struct firing_error_t {
 int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
                 std::vector<firing_error_t>& errors);
 
+// Adds an error at a cue's line and column, and writes it on standard error
+// as "SCRIPT:LINE:COLUMN: text" (the place check names), or "line LINE:
+// text" when the plan has no script path.
+void add_firing_error(const crew_plan_t& plan, int line, int column, std::string text,
+                      std::vector<firing_error_t>& errors);
+
 // The modules each position ends up with: the given ones, or those numbered
 // in order after every given module. Same order as plan.m_positions.
 std::vector<std::vector<crew_module_t>> position_modules(const crew_plan_t& plan);

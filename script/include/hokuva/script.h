@@ -103,12 +103,16 @@ struct script_cue_t {
   int module = -1, pin = -1;
 };
 
+// The firing systems a script may name; the crew library writes each.
+inline const std::vector<std::string> firing_system_names{"generic", "cobra", "firebywire", "firelinx",
+                                                          "firepioneer"};
+
 // How the show is fired: the timecode its controller locks to, and the
 // firing system its script is written for.
 struct script_firing_t {
   double fps = 30.0;  // 24, 25, 29.97 (drop frame) or 30
   double lead_in = 10.0;  // seconds of timecode before show time 0
-  std::string system = "generic";  // "generic" or "cobra"
+  std::string system = "generic";  // one of firing_system_names
   double resolution = 0.01;  // the system's smallest step, seconds
 };
 
