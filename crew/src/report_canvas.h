@@ -77,6 +77,8 @@ struct report_data_t {
   std::vector<std::vector<crew_module_t>> m_modules;
   std::vector<safety_breach_t> m_breaches;
   std::vector<fallout_zone_t> m_fallout;
+  // The distance rule in words, for the site map.
+  std::string m_rule_text;
   std::vector<cue_row_t> m_cue_rows;
   // The cue sheet's number of each entry of m_plan.m_cues.
   std::vector<int> m_cue_number;
@@ -94,6 +96,9 @@ std::string angle_text(double angle_deg, double azimuth_deg);
 // Each shell's fallout zone: its burst point (tilted from the mortar, drifted
 // by the wind) and the burst's radius; ground items have none.
 std::vector<fallout_zone_t> fallout_zones(const crew_plan_t& plan);
+// Fills m_breaches, m_fallout and m_rule_text: every safety answer the
+// pages draw, from one place.
+void answer_safety(report_data_t& data);
 
 void draw_title_page(report_canvas_t& canvas, const report_data_t& data);
 void draw_cue_sheet(report_canvas_t& canvas, const report_data_t& data);

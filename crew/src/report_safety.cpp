@@ -104,11 +104,13 @@ void draw_safety_page(report_canvas_t& canvas, const report_data_t& data) {
   const double dashes[] = {4, 3};
   for (size_t p = 0; p < plan.m_positions.size(); ++p) {
     const crew_position_t& position = plan.m_positions[p];
-    const double d = distance_to_line(position.m_at, plan.m_site.m_audience_line);
     for (double c : calibres[p]) {
       const double r = safety_radius_m(plan.m_site, c);
       // A circle that reaches the audience is drawn solid and red.
-      if (d < r) {
+      const bool breached = std::any_of(data.m_breaches.begin(), data.m_breaches.end(), [&](const safety_breach_t& b) {
+        return b.m_position == position.m_name && b.m_calibre_mm == c;
+      });
+      if (breached) {
         canvas.colour(0.85, 0.1, 0.1);
         cairo_set_line_width(cr, 1.6);
       } else {
@@ -165,9 +167,9 @@ void draw_safety_page(report_canvas_t& canvas, const report_data_t& data) {
   double y = map_top;
   canvas.colour(0, 0, 0);
   std::snprintf(text, sizeof text, "Map %.0f m across, north up. Red: the audience %s. Circles: safety radius "
-                "per calibre, solid red where it reaches the audience (%.3f m per mm, %.1f m for ground items). "
+                "per calibre, solid red where it reaches the audience (%s). "
                 "Grey discs: fallout zones under each shell's burst point (tilt and wind included).",
-                span, area ? "area" : "line", plan.m_site.m_metres_per_mm, plan.m_site.m_ground_radius_m);
+                span, area ? "area" : "line", data.m_rule_text.c_str());
   y += canvas.text(column, y, text, 9, false, width) + 6;
   if (plan.m_site.m_has_wind) {
     std::snprintf(text, sizeof text, "Wind: %.1f m/s (%.0f km/h) toward %03.0f\xc2\xb0.",

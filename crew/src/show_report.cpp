@@ -35,11 +35,9 @@ int draw_report(cairo_surface_t* surface, const report_data_t& data, int pages) 
 }  // namespace
 
 bool write_show_report(const crew_plan_t& plan, const std::string& path) {
-  report_data_t data{plan, {}, {}, position_modules(plan), {}, {}, {}, {}};
+  report_data_t data{plan, {}, {}, position_modules(plan), {}, {}, {}, {}, {}};
   plan_firing(plan, data.m_events, data.m_errors);
-  // The safety answers, in one place.
-  data.m_breaches = safety_breaches(plan);
-  data.m_fallout = fallout_zones(plan);
+  answer_safety(data);
   number_cues(data);
 
   // "page N of M" needs M first: the pages are drawn once to count them.

@@ -1,7 +1,10 @@
-// Where a shell's stars and casing come down: under its burst point, which
-// a tilted mortar moves away from the position and the wind moves further.
+// The report's safety answers, all asked here: which cues come too close
+// to the audience, the rule's words, and where each shell's stars and casing
+// come down (under its burst point, which a tilted mortar moves away from
+// the position and the wind moves further).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "report_canvas.h"
 
@@ -41,6 +44,16 @@ std::vector<fallout_zone_t> fallout_zones(const crew_plan_t& plan) {
     }
   }
   return zones;
+}
+
+void answer_safety(report_data_t& data) {
+  const crew_plan_t& plan = data.m_plan;
+  data.m_breaches = safety_breaches(plan);
+  data.m_fallout = fallout_zones(plan);
+  char text[128];
+  std::snprintf(text, sizeof text, "%.3f m per mm, %.1f m for ground items", plan.m_site.m_metres_per_mm,
+                plan.m_site.m_ground_radius_m);
+  data.m_rule_text = text;
 }
 
 }  // namespace hokuva
