@@ -228,6 +228,13 @@ TEST_F(report_paperwork, inventory_totals_equal_the_scripts) {
   EXPECT_TRUE(std::regex_search(text, std::regex(std::string("Total cost +") + money))) << text;
 }
 
+TEST_F(report_paperwork, timeline_shows_the_music_to_its_end) {
+  const std::vector<std::string> timeline = pages_headed("Timeline");
+  ASSERT_EQ(timeline.size(), 1u);
+  EXPECT_NE(timeline[0].find("Music"), std::string::npos) << "the music's level is drawn";
+  EXPECT_NE(timeline[0].find("0:40.00"), std::string::npos) << "the axis runs past the last star to the music's end";
+}
+
 TEST_F(report_paperwork, site_map_has_its_scale_north_and_wind) {
   const std::vector<std::string> map = pages_headed("Safety plan: site map");
   ASSERT_EQ(map.size(), 1u);
@@ -272,6 +279,31 @@ TEST(report_lettering, nothing_is_set_smaller_than_8_pt) {
     ++checked;
   }
   EXPECT_GT(checked, 200u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(report_costs, costs_appear_only_when_a_product_has_a_price) {
+  const auto dir = crew_test::scratch_dir("costs");
+  crew_plan_t plan = crew_test::sample_plan();
+  ASSERT_TRUE(write_show_report(plan, (dir / "none.pdf").string()));
+  EXPECT_EQ(pdf_text(dir / "none.pdf", dir).find("Total cost"), std::string::npos);
+  // The willow is fired two at a time.
+  plan.m_cues[4].m_product.m_price = 12.25;
+  plan.m_cues[4].m_product.m_net_explosive_g = 400;
+  ASSERT_TRUE(write_show_report(plan, (dir / "priced.pdf").string()));
+  const std::string text = pdf_text(dir / "priced.pdf", dir);
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total cost +24\.50)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total net explosive quantity +0\.800 kg)")));
+  // Every other device's quantity is not known, and said so.
+  int others = 0;
+  for (size_t i = 0; i < plan.m_cues.size(); ++i)
+    if (i != 4) others += plan.m_cues[i].m_single_pin ? 1 : plan.m_cues[i].m_shots * plan.m_cues[i].m_quantity;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(no known net explosive quantity \(not counted\) +)" +
+                                                 std::to_string(others))))
+      << text;
 }
 
 }  // namespace
