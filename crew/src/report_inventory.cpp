@@ -124,7 +124,10 @@ void draw_inventory_pages(report_canvas_t& canvas, const report_data_t& data) {
     const device_facts_t facts = facts_of(cue);
     any_neq |= facts.m_neq_kg > 0;
     any_price |= facts.m_price > 0;
-    const std::string colour = colour_text(cue), product = product_text(cue);
+    const std::string colour = colour_text(cue);
+    std::string product = product_text(cue);
+    // What the product is, as its maker describes it.
+    if (!cue.m_product.m_description.empty()) product += " (" + cue.m_product.m_description + ")";
     bool found = false;
     for (auto& [name, calibre, c, f, tally] : products)
       if (name == product && calibre == e.m_calibre_mm && c == colour) {
