@@ -53,14 +53,17 @@ std::string firebywire_script_text(const crew_plan_t& plan, const std::vector<fi
   for (const firing_event_t& e : events) {
     const std::string ignition = resolution_text(e.m_ignition, resolution);
     const std::string effect = resolution_text(e.m_effect_time, resolution);
-    const size_t at = column.at(e.m_position);
+    const auto position = column.find(e.m_position);
+    const auto module = first.find({e.m_position, e.m_module});
+    if (position == column.end() || module == first.end()) continue;  // refused by plan_firing
+    const size_t at = position->second;
     if (pairs.empty() || ignition != event_time || effect != effect_time || !pairs[at].empty()) {
       flush();
       pairs.assign(plan.m_positions.size(), std::string());
       event_time = ignition;
       effect_time = effect;
     }
-    const int channel = first.at({e.m_position, e.m_module}) + e.m_pin - 1;
+    const int channel = module->second + e.m_pin - 1;
     pairs[at] = csv_field(ascii_only(firing_description(e))).append(",").append(std::to_string(channel));
   }
   flush();

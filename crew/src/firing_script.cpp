@@ -66,14 +66,19 @@ std::string firing_description(const firing_event_t& e) {
   return one_line(text);
 }
 
+int check_firing_script(const crew_plan_t& plan, firing_format_t format, std::vector<firing_event_t>& events,
+                        std::vector<firing_error_t>& errors) {
+  if (plan_firing(plan, events, errors) > 0) return static_cast<int>(errors.size());
+  const firing_system_t& system = firing_system(format);
+  if (system.m_check) system.m_check(plan, events, errors);
+  return static_cast<int>(errors.size());
+}
+
 bool export_firing_script(const crew_plan_t& plan, firing_format_t format, const std::string& path,
                           std::vector<firing_error_t>& errors) {
   std::vector<firing_event_t> events;
-  if (plan_firing(plan, events, errors) > 0) return false;
-  const firing_system_t& system = firing_system(format);
-  if (system.m_check) system.m_check(plan, events, errors);
-  if (!errors.empty()) return false;
-  const std::string text = system.m_write(plan, events);
+  if (check_firing_script(plan, format, events, errors) > 0) return false;
+  const std::string text = firing_script_text(format, plan, events);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     libutils::report("%s: %s", path.c_str(), std::strerror(errno));

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "hokuva/show_bounds.h"
-#include "hokuva/show_physics.h"
 #include "hokuva_media/soundtrack.h"
 
 namespace hokuva {
@@ -33,11 +31,11 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
   plan.m_show.m_fps = fps > 0 ? fps : script.firing.fps;
   plan.m_show.m_lead_in_s = script.firing.lead_in;
   plan.m_show.m_resolution_s = script.firing.resolution;
-  std::vector<firework_t> raised = script.show;
-  raise_for_playing(raised);
-  const show_bounds_t bounds = compute_show_bounds(raised);
-  // The crew's soundtrack and paperwork run to the end of the music.
-  plan.m_show.m_duration_s = std::max(bounds.any ? bounds.end : 0.0, music_end(script));
+  // From the recipes' timing (the plan never makes a star), and on to the
+  // end of the music: the crew's soundtrack and paperwork never cut it.
+  plan.m_show.m_duration_s = music_end(script);
+  for (const shell_recipe_t& shell : script.shells)
+    plan.m_show.m_duration_s = std::max(plan.m_show.m_duration_s, shell.end);
   for (const site_position_t& p : script.site.positions) {
     crew_position_t position;
     position.m_name = p.name;

@@ -37,9 +37,10 @@ const product_t* product_catalogue_t::find(const placed_t<std::string>& part_num
     std::vector<script_diagnostic_t> errors;
     m_ok = read_product_lists(m_script, *m_products, errors);
     for (script_diagnostic_t& e : errors) d.add(std::move(e));
+    for (std::size_t i = 0; i < m_products->size(); ++i) m_index.try_emplace((*m_products)[i].part_number, i);
   }
   if (!m_ok) return nullptr;  // the list's own errors say why
-  if (const product_t* p = find_product(*m_products, part_number.value)) return p;
+  if (const auto it = m_index.find(part_number.value); it != m_index.end()) return &(*m_products)[it->second];
   if (m_paths.empty()) {
     d.error(part_number.place, "unknown product '" + part_number.value +
                                    "': no product list found (products.csv beside the script, or "

@@ -4,6 +4,7 @@
 // with the product's calibre, colours, lift and shots.
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "hokuva/effect_library.h"
@@ -22,6 +23,8 @@ class product_catalogue_t {
  private:
   std::string m_script;
   std::optional<std::vector<product_t>> m_products;
+  // Part number to its first listing.
+  std::unordered_map<std::string, std::size_t> m_index;
   std::vector<std::string> m_paths;
   bool m_ok = true;
 };

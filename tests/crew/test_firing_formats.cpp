@@ -407,6 +407,38 @@ TEST(firing_formats, firepioneer_is_semicolon_csv_after_a_byte_order_mark) {
   }
 }
 
+struct rounding_case_t {
+  double m_ignition, m_resolution;
+  const char* m_generic;  // IGNITION_S
+  const char* m_cobra;    // the event's time
+};
+
+class written_time : public testing::TestWithParam<rounding_case_t> {};
+
+TEST_P(written_time, is_rounded_to_the_resolution_with_its_decimals) {
+  crew_plan_t plan;
+  plan.m_show.m_resolution_s = GetParam().m_resolution;
+  plan.m_positions = {{"B1", {0, 0}, {}, 18, 0, 0}};
+  plan.m_cues.push_back(crew_test::cue(3, "peony", 100, GetParam().m_ignition + 2, 2, {"B1"}));
+  std::vector<firing_event_t> events;
+  std::vector<firing_error_t> errors;
+  ASSERT_EQ(plan_firing(plan, events, errors), 0);
+  const std::vector<std::string> generic = crlf_lines(firing_script_text(firing_format_t::generic, plan, events));
+  EXPECT_EQ(strict_fields(generic.at(1), ',').at(2), GetParam().m_generic);
+  const std::vector<std::string> cobra = crlf_lines(firing_script_text(firing_format_t::cobra, plan, events));
+  EXPECT_EQ(strict_fields(cobra.at(1), ',').at(0), GetParam().m_cobra);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, written_time,
+                         testing::Values(rounding_case_t{0.444, 0.01, "0.44", "00:00:00.44s"},
+                                         rounding_case_t{0.449, 0.1, "0.4", "00:00:00.4s"},
+                                         rounding_case_t{0.451, 0.1, "0.5", "00:00:00.5s"},
+                                         rounding_case_t{1.23, 0.05, "1.25", "00:00:01.25s"},
+                                         rounding_case_t{61.4, 1, "61", "00:01:01.0s"},
+                                         rounding_case_t{3.0004, 0.001, "3.000", "00:00:03.00s"},
+                                         rounding_case_t{3599.96, 0.1, "3600.0", "01:00:00.0s"}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
 TEST(firing_formats, every_system_a_script_names_is_written) {
   for (const std::string& name : firing_system_names) {
     firing_format_t format;

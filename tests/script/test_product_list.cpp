@@ -159,18 +159,22 @@ TEST_F(product_cues, a_cake_product_fires_its_shots_over_its_duration_and_a_grou
   const auto c = compile(product_cue("CK") + product_cue("CM"));
   ASSERT_TRUE(c.ok) << c.errors().front();
   ASSERT_EQ(c.script.cues.size(), 2u);
-  const script_cue_t* cake = &c.script.cues[0];
-  const script_cue_t* comet = &c.script.cues[1];
-  if (cake->effect != "cake") std::swap(cake, comet);
-  EXPECT_EQ(cake->effect, "cake");
-  EXPECT_EQ(comet->effect, "comet") << "'comets' names it";
-  EXPECT_NEAR(comet->launch_time, 20 - 0.3, 1e-9);
-  // As many tubes as the same cake written with the product's shots.
-  const auto same = compile("[[cue]]\nat = 20\neffect = \"cake\"\nshots = 11\ninterval = 0.5\ncaliber = 30\nposition = \"P\"\n");
-  const auto plain = compile("[[cue]]\nat = 20\neffect = \"cake\"\ncaliber = 30\nposition = \"P\"\n");
-  ASSERT_TRUE(same.ok && plain.ok);
-  EXPECT_EQ(cake->shell_count, same.script.cues[0].shell_count);
-  EXPECT_NE(cake->shell_count, plain.script.cues[0].shell_count);
+  const std::size_t cake = c.script.cues[0].effect == "cake" ? 0 : 1;
+  EXPECT_EQ(c.script.cues[cake].effect, "cake");
+  const script_cue_t& comet = c.script.cues[1 - cake];
+  EXPECT_EQ(comet.effect, "comet") << "'comets' names it";
+  EXPECT_NEAR(comet.launch_time, 20 - 0.3, 1e-9);
+  // 11 shots over 5 s: 0.5 s apart.
+  ASSERT_EQ(c.script.shells.size(), 2u);
+  const auto& extra = c.script.shells[cake].extra;
+  const auto value = [&](const char* name) {
+    for (const auto& [n, v] : extra)
+      if (n == name) return v;
+    return -1.0;
+  };
+  EXPECT_EQ(value("shots"), 11);
+  EXPECT_DOUBLE_EQ(value("interval"), 0.5);
+  EXPECT_EQ(c.script.shells[cake].caliber, 30);
 }
 
 TEST_F(product_cues, the_scripts_folder_wins_and_the_user_list_fills_in) {

@@ -22,7 +22,7 @@ void ViewWindow::toggle_overlay() {
 
 std::string ViewWindow::overlay_timecode(double show_seconds) const {
   if (m_timecode_fps <= 0.0) return {};
-  return format_timecode(show_seconds + m_lead_in, m_timecode_fps);
+  return timecode_label(show_seconds + m_lead_in, m_timecode_fps);
 }
 
 void ViewWindow::draw_overlay() {

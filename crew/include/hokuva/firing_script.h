@@ -91,6 +91,11 @@ std::string firing_script_text(firing_format_t format, const crew_plan_t& plan,
 // note, those that are set.
 std::string firing_description(const firing_event_t& event);
 
+// Every check a firing script of this system needs: plan_firing's and the
+// system's own. Returns the number of errors, each also on standard error.
+int check_firing_script(const crew_plan_t& plan, firing_format_t format, std::vector<firing_event_t>& events,
+                        std::vector<firing_error_t>& errors);
+
 // Checks and addresses the plan, then writes the file: false, with each
 // error on standard error (and in `errors`), when a check fails or the file
 // cannot be written. Nothing is written when a check fails.
