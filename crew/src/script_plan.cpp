@@ -1,13 +1,30 @@
 #include "hokuva/script_plan.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "hokuva_media/soundtrack.h"
 
 namespace hokuva {
+
+namespace {
+// The show time the music ends at; 0 when there is none or its length is
+// unknown. A missing file has been named by the compiler already.
+double music_end(const compiled_script_t& script) {
+  std::error_code ignored;
+  if (script.music.empty() || !std::filesystem::is_regular_file(script.music, ignored)) return 0.0;
+  hokuva_media::soundtrack_t music;
+  if (!music.open(script.music)) return 0.0;
+  return script.music_start + music.duration();
+}
+}  // namespace
 
 crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
   crew_plan_t plan;
   plan.m_show.m_title = script.title;
+  plan.m_show.m_venue = script.venue;
+  plan.m_show.m_date = script.date;
+  plan.m_show.m_designer = script.designer;
   plan.m_show.m_music_path = script.music;
   plan.m_show.m_music_start_s = script.music_start;
   plan.m_show.m_fps = fps > 0 ? fps : script.firing.fps;
@@ -15,8 +32,9 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
   plan.m_show.m_resolution_s = script.firing.resolution;
   plan.m_show.m_script = script.source;
   plan.m_show.m_system = script.firing.system;
-  // From the recipes' timing: the plan never makes a star.
-  plan.m_show.m_duration_s = 0.0;
+  // From the recipes' timing (the plan never makes a star), and on to the
+  // end of the music: the crew's soundtrack and paperwork never cut it.
+  plan.m_show.m_duration_s = music_end(script);
   for (const shell_recipe_t& shell : script.shells)
     plan.m_show.m_duration_s = std::max(plan.m_show.m_duration_s, shell.end);
   for (const site_position_t& p : script.site.positions) {
@@ -32,9 +50,14 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
   }
   for (const libgr::position2_t& a : script.site.audience) plan.m_site.m_audience_line.push_back({a.x, a.y});
   plan.m_site.m_audience_is_area = script.site.audience_is_area;
+  if (script.site.wind) {
+    plan.m_site.m_has_wind = true;
+    plan.m_site.m_wind = {script.site.wind->x, script.site.wind->y};
+  }
   for (const script_cue_t& shot : script.cues) {
     crew_cue_t cue;
     cue.m_line = static_cast<int>(shot.line);
+    cue.m_cue = static_cast<int>(shot.cue);
     cue.m_column = static_cast<int>(shot.column);
     cue.m_burst = crew_point_t{shot.burst.x, shot.burst.y};
     cue.m_effect = shot.effect;

@@ -400,6 +400,9 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
 
   result.source = path;
   result.title = doc.title;
+  result.venue = doc.venue;
+  result.date = doc.date;
+  result.designer = doc.designer;
   result.music = music;
   result.music_start = doc.music_start;
   result.music_settings = doc.music_settings;

@@ -51,6 +51,7 @@ struct position_document_t {
 
 struct script_document_t {
   std::string title;
+  std::string venue, date, designer;
   std::optional<placed_t<std::string>> music;
   double music_start = 0.0;
   music_settings_t music_settings;

@@ -190,6 +190,12 @@ class reader_t {
       const std::string k(key.str());
       if (k == "title") {
         string(node, k, m_doc.title);
+      } else if (k == "venue") {
+        string(node, k, m_doc.venue);
+      } else if (k == "date") {
+        string(node, k, m_doc.date);
+      } else if (k == "designer") {
+        string(node, k, m_doc.designer);
       } else if (k == "music") {
         placed_t<std::string> music{{}, place_of(node)};
         if (string(node, k, music.value)) m_doc.music = music;
@@ -212,7 +218,7 @@ class reader_t {
       } else if ((k == "timecode" || k == "firing") && table(key, node, "{ ... }")) {
         read_firing(k, *node.as_table());
       } else if (k != "timecode" && k != "firing") {
-        unknown(key, "[show]", {"title", "music", "music_start", "seed", "timecode", "firing"});
+        unknown(key, "[show]", {"title", "venue", "date", "designer", "music", "music_start", "seed", "timecode", "firing"});
       }
     }
   }

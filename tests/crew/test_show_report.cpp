@@ -93,7 +93,9 @@ TEST(show_report, pages_match_the_golden_pictures) {
   for (const auto& entry : fs::directory_iterator(dir))
     if (entry.path().extension() == ".png") pages.push_back(entry.path());
   std::sort(pages.begin(), pages.end());
-  ASSERT_EQ(pages.size(), 6u);  // title, products, racks, timeline, safety, warnings
+  // Cover, cue sheet, three loading pages, two of racks, two of inventory,
+  // timeline, site map, warnings.
+  ASSERT_EQ(pages.size(), 12u);
   for (size_t i = 0; i < pages.size(); ++i) {
     const fs::path golden = crew_test::source_path("golden/harbour_page" + std::to_string(i + 1) + ".png");
     if (crew_test::updating_expected()) fs::copy_file(pages[i], golden, fs::copy_options::overwrite_existing);

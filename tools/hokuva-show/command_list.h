@@ -17,6 +17,7 @@ HOKUVA_SHOW_COMMAND(firing, "SCRIPT [--format generic|cobra|firebywire|firelinx|
                     "write the firing script of the show script SCRIPT: one row per ignition, by time "
                     "(format and timecode rate default to the script's firing and timecode)")
 HOKUVA_SHOW_COMMAND(report, "SCRIPT -o OUT.pdf",
-                    "write the show report of SCRIPT: products, rack charts, timeline, safety plan, warnings")
+                    "write the show report of SCRIPT: cover, cue sheet, loading pages, rack charts, inventory, "
+                    "timeline, site map, warnings")
 HOKUVA_SHOW_COMMAND(effects, "[NAME] [--format text|json]",
                     "list the effect library with each effect's description, or one effect with its options")

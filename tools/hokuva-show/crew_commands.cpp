@@ -6,6 +6,7 @@
 
 #include "command.h"
 #include "hokuva/firing_script.h"
+#include "hokuva/music_level.h"
 #include "hokuva/script.h"
 #include "hokuva/script_plan.h"
 #include "hokuva/show_report.h"
@@ -78,7 +79,10 @@ int report_command(const arguments_t& args) {
   if (!read_arguments("report", args, false, a, status)) return status;
   hokuva::compiled_script_t script;
   if (!hokuva::compile_script_file(a.script, script)) return 1;
-  if (!hokuva::write_show_report(hokuva::plan_from_script(script), a.out)) return fail(a.out, "cannot be written");
+  hokuva::crew_plan_t plan = hokuva::plan_from_script(script);
+  // The timeline shows the music's level under the firings.
+  hokuva::add_music_level(plan);
+  if (!hokuva::write_show_report(plan, a.out)) return fail(a.out, "cannot be written");
   return 0;
 }
 

@@ -56,6 +56,9 @@ struct crew_product_t {
 struct crew_cue_t {
   // Where the cue was written, for every message about it.
   int m_line = 0;
+  // The script's cue this belongs to when a chase or fan was split into one
+  // entry per shot; -1: a cue of its own.
+  int m_cue = -1;
   int m_column = 0;
   std::string m_effect;
   // 0 for items without a calibre (ground effects).
@@ -97,6 +100,10 @@ struct crew_site_t {
   // first). The distances are hokuva/site_safety.h's.
   std::vector<crew_point_t> m_audience_line;
   bool m_audience_is_area = false;
+  // The wind at burst height, metres per second towards east (x) and north
+  // (y); both 0 when none is given.
+  bool m_has_wind = false;
+  crew_point_t m_wind;
 };
 
 // A message of the compiler, shown again in the report.
@@ -109,6 +116,11 @@ struct crew_warning_t {
 
 struct crew_show_t {
   std::string m_title;
+  // For the cover: where and when the show is fired, and who designed it.
+  std::string m_venue;
+  std::string m_date;
+  std::string m_designer;
+  // Up to the last effect or the end of the music, whichever is later.
   double m_duration_s = 0;
   std::string m_music_path;
   // The show time at which the music file starts playing.

@@ -131,6 +131,8 @@ struct music_settings_t {
 struct compiled_script_t {
   std::string source;  // the script's path as given
   std::string title;
+  // Where and when the show is fired and who designed it, for the paperwork.
+  std::string venue, date, designer;
   std::string music;   // resolved against the script's folder; empty if none
   double music_start = 0.0;
   music_settings_t music_settings;
