@@ -60,7 +60,7 @@ void draw_title_page(report_canvas_t& canvas, const report_data_t& data) {
   char rate[96];
   std::snprintf(rate, sizeof rate, "%g fps%s, lead-in %g s, show time 0 at %s", show.m_fps,
                 drop ? " drop frame" : "", show.m_lead_in_s,
-                format_timecode(show.m_start_hour * 3600.0 + show.m_lead_in_s, show.m_fps).c_str());
+                timecode_label(show.m_start_hour * 3600.0 + show.m_lead_in_s, show.m_fps).c_str());
   const std::pair<std::string, std::string> rows[] = {
       {"Site", show.m_venue},
       {"Date", show.m_date},
