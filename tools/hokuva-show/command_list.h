@@ -3,7 +3,8 @@
 HOKUVA_SHOW_COMMAND(write, "NAME FILE [SPEED [R,G,B,A]]",
                     "write a built-in show (susuki, simple, blink, single, random, miniexhibition) to FILE")
 HOKUVA_SHOW_COMMAND(convert, "IN OUT", "read the show file IN and write it again to OUT")
-HOKUVA_SHOW_COMMAND(stats, "FILE", "read the show FILE and print its counts and time span")
+HOKUVA_SHOW_COMMAND(stats, "FILE", "read the show FILE and print its counts and time span; a show script (*.toml) is "
+                    "counted from its recipes, one shot's stars at a time")
 HOKUVA_SHOW_COMMAND(check, "FILE",
                     "read the show file FILE strictly and list each line the reader would take silently; "
                     "a show script (*.toml) is compiled and its errors and warnings listed")
