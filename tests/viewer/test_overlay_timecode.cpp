@@ -42,6 +42,7 @@ TEST_F(OverlayTimecode, ReadsLeadInPlusShowTimeAtTheScriptsRate) {
     advance(120);
     view->idle();
   }
+  view->finish_pending_reload();
   EXPECT_EQ(view->overlay_timecode(view->current_show_time()), "00:00:16:16") << "a save without timecode: 30 fps and 10 s of lead-in";
 }
 

@@ -45,6 +45,8 @@ class ScriptReload : public Viewer {
       advance(120);
       view->idle();
     }
+    // A save is compiled on a worker: its show is in once that is done.
+    view->finish_pending_reload();
   }
 };
 
@@ -182,6 +184,31 @@ TEST_F(ScriptReload, AMarkerMovedInTheBeatFileMovesItsCue) {
   const hokuva::playable_show_t* playing = view->m_show.get();
   let_the_watch_look();
   EXPECT_EQ(view->m_show.get(), playing) << "compiled again with no save";
+}
+
+}  // namespace
+
+namespace {
+
+// A save is compiled away from the picture: the frame it is seen in, and
+// those after it until the compile is done, play the old show, and the new
+// one takes over at the same show time.
+TEST_F(ScriptReload, ASaveCompilesOnAWorkerWhileTheOldShowPlaysOn) {
+  write(m_script, script_with(s_one_cue));
+  open({"--window", "--mute", m_script.string()});
+  view->seek(2.0f);
+  const hokuva::playable_show_t* old = view->m_show.get();
+  write(m_script, script_with(s_two_cues));
+  for (int i = 0; i < 5; ++i) {
+    advance(120);
+    view->idle();
+    // Each frame draws a show whole: the old one or the new one.
+    EXPECT_TRUE(view->m_show.get() == old || shells_played().size() == 2u);
+  }
+  view->finish_pending_reload();
+  EXPECT_NE(view->m_show.get(), old);
+  EXPECT_EQ(shells_played().size(), 2u);
+  EXPECT_NEAR(view->current_show_time(), 2.6f, 0.01f) << "on from where it was";
 }
 
 }  // namespace

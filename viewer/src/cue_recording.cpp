@@ -195,7 +195,7 @@ void ViewWindow::choose_next(char what) {
 
 void ViewWindow::reload_after_edit() {
   if (m_options.showfile && *m_options.showfile == m_recording.script) {
-    reload_script();
+    reload_script_now();
     // Our own write is not a save to be read again.
     m_script_watch.watch(m_script_watch.paths());
   }

@@ -13,6 +13,7 @@ namespace hokuva {
 void ViewWindow::idle() {
   if (loading_step()) return;
   if (m_script_watch.changed(clock_now() / 1000)) reload_script();
+  follow_reload();
   follow_music(*this);
   m_nowtime = clock_now();
   m_showtime = show_time_at(m_nowtime);

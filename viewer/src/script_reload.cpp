@@ -1,12 +1,16 @@
-// Live reload of a show script: a save is compiled at once and the new show
-// takes over at the same show time; a script that no longer compiles leaves
-// the last good show playing, its error on standard error and in the overlay.
+// Live reload of a show script: a save is compiled on a worker while the
+// picture plays on, and the new show takes over at the same show time; a
+// script that no longer compiles leaves the last good show playing, its
+// error on standard error and in the overlay.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "hokuva/beat_cache.h"
+#include "hokuva/recipe_player.h"
 #include "hokuva/script.h"
 #include "hokuva/script_path.h"
 #include "hokuva/show_physics.h"
@@ -84,12 +88,67 @@ void ViewWindow::take_site(const site_t& site) {
   if (m_night) m_night->set_site(m_site);
 }
 
-void ViewWindow::reload_script() {
-  std::vector<script_diagnostic_t> diagnostics;
-  compile_options_t options;
-  options.diagnostics = &diagnostics;
+// A saved script compiled and made ready to play, away from the picture.
+struct script_reload_t {
+  bool compiled = false;
   compiled_script_t script;
-  if (!compile_script_file(*m_options.showfile, script, options)) {
+  std::vector<script_diagnostic_t> diagnostics;
+  std::unique_ptr<playable_show_t> show;
+  show_bounds_t bounds;
+};
+
+namespace {
+
+std::unique_ptr<script_reload_t> compile_reload(const std::string& path) {
+  auto r = std::make_unique<script_reload_t>();
+  compile_options_t options;
+  options.diagnostics = &r->diagnostics;
+  r->compiled = compile_script_file(path, r->script, options);
+  if (r->compiled) {
+    r->show = std::make_unique<recipe_player_t>(r->script.shells);
+    r->bounds = r->show->bounds();
+  }
+  return r;
+}
+
+}  // namespace
+
+void ViewWindow::reload_script() {
+  // A save while one is compiling waits for it: the newest is compiled next.
+  if (m_reloading.valid()) {
+    m_reload_again = true;
+    return;
+  }
+  m_reloading = std::async(std::launch::async, compile_reload, *m_options.showfile);
+}
+
+void ViewWindow::reload_script_now() {
+  if (m_reloading.valid()) m_reloading.wait();
+  follow_reload();
+  take_reload(compile_reload(*m_options.showfile));
+}
+
+void ViewWindow::finish_pending_reload() {
+  while (m_reloading.valid()) {
+    m_reloading.wait();
+    follow_reload();
+  }
+}
+
+bool ViewWindow::follow_reload() {
+  if (!m_reloading.valid() || m_reloading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  take_reload(m_reloading.get());
+  if (m_reload_again) {
+    m_reload_again = false;
+    reload_script();
+  }
+  return true;
+}
+
+void ViewWindow::take_reload(std::unique_ptr<script_reload_t> reload) {
+  compiled_script_t& script = reload->script;
+  const std::vector<script_diagnostic_t>& diagnostics = reload->diagnostics;
+  if (!reload->compiled) {
     m_script_error = "not reloaded: ";
     for (const script_diagnostic_t& d : diagnostics)
       if (!d.warning) {
@@ -122,7 +181,10 @@ void ViewWindow::reload_script() {
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;
   const float t = current_show_time();
-  take_show(std::move(script.shells));
+  m_show = std::move(reload->show);
+  m_fireworks.clear();
+  m_frame.reset(*m_show);
+  m_bounds = reload->bounds;
   set_overlay_timeline();
   // The camera and the pause stay as they are; the sounds before t are not played.
   seek(t);

@@ -1,6 +1,7 @@
 // The viewer window: plays the show in real time and answers the keys.
 #pragma once
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,8 @@
 #include "overlay.h"
 
 namespace hokuva {
+
+struct script_reload_t;
 
 class ViewWindow : public gems::glutyAPI4 {
  public:
@@ -122,6 +125,9 @@ class ViewWindow : public gems::glutyAPI4 {
   recording_t m_recording;
   std::vector<waveform_bucket_t> m_waveform;
   const overlay_t& overlay() const { return m_overlay; }
+  // Waits for a save being compiled and takes it (tests, and nothing else,
+  // need the moment it is in).
+  void finish_pending_reload();
 
  private:
   GLFWwindow* window() const;
@@ -130,7 +136,13 @@ class ViewWindow : public gems::glutyAPI4 {
   void watch_script();
   // Compiles the watched script again: the new show at the same show time,
   // pause and camera, or the old show on with the error shown.
+  // Starts compiling the saved script on a worker; the picture plays on.
   void reload_script();
+  // Compiles it here and takes it at once (a cue just recorded).
+  void reload_script_now();
+  // Takes a compile that has finished; true when one was taken.
+  bool follow_reload();
+  void take_reload(std::unique_ptr<script_reload_t> reload);
   // The recording keys' view of a compiled script: positions, beats, music.
   void take_script(const compiled_script_t& script);
   // The script's site as the looks draw it, from now on.
@@ -174,6 +186,9 @@ class ViewWindow : public gems::glutyAPI4 {
 
   std::vector<firework_t> m_given_show;
   std::vector<shell_recipe_t> m_given_recipes;
+  // A saved script compiling on a worker, and whether another save came meanwhile.
+  std::future<std::unique_ptr<script_reload_t>> m_reloading;
+  bool m_reload_again = false;
   bool m_show_given = false;
   // Plays m_fireworks, or the recipes when there are any, from now on.
   void take_show(std::vector<shell_recipe_t> recipes);
