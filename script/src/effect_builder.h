@@ -7,20 +7,14 @@
 
 #include "hokuva/effect_library.h"
 #include "hokuva/firework.h"
+#include "hokuva/shell_recipe.h"
 
 namespace hokuva {
 
-struct shot_spec_t {
+struct shot_spec_t : shot_params_t {
   const effect_def_t* effect = nullptr;
   // A cake's tubes: the effect each fires.
   const effect_def_t* shot_effect = nullptr;
-  double caliber = 0.0;                   // mm
-  std::vector<libgr::color3a_t> colours;  // the cue's; empty for the effect's own
-  double angle = 0.0, azimuth = 0.0;      // degrees
-  std::vector<std::pair<std::string, double>> extra;  // the effect's own numbers
-  libgr::position3_t at{};                // site metres
-  double effect_time = 0.0;
-  std::uint64_t seed = 0;
 };
 
 struct built_shot_t {

@@ -13,15 +13,10 @@
 #include <sstream>
 
 #include "nearest_name.h"
+#include "number_text.h"
 
 namespace hokuva {
 namespace {
-
-std::string number_text(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
 
 // Options a ground item cannot take: they shape a shell's burst.
 bool aerial_only(const std::string& name) {

@@ -21,6 +21,7 @@
 #include "hokuva/site_safety.h"
 #include "libutils/error.h"
 #include "nearest_name.h"
+#include "number_text.h"
 #include "script_document.h"
 #include "script_random.h"
 #include "site_geometry.h"
@@ -34,17 +35,6 @@ namespace physics = script_physics;
 constexpr double max_angle = 60.0;
 constexpr double max_count = 1000.0;
 
-std::string number_text(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
-
-std::string seconds_text(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f s", v);
-  return text;
-}
 
 struct shot_t {
   script_cue_t record;
@@ -246,16 +236,9 @@ class compiler_t {
         r.pin = c.pin->value + static_cast<int>(i);
       }
       shell_recipe_t& recipe = shot.recipe;
+      static_cast<shot_params_t&>(recipe) = shot_spec;
       recipe.effect = shaped;
       recipe.shot_effect = shot_effect;
-      recipe.caliber = shot_spec.caliber;
-      recipe.colours = shot_spec.colours;
-      recipe.angle = shot_spec.angle;
-      recipe.azimuth = shot_spec.azimuth;
-      recipe.extra = shot_spec.extra;
-      recipe.at = shot_spec.at;
-      recipe.effect_time = shot_spec.effect_time;
-      recipe.seed = shot_spec.seed;
       recipe.begin = r.launch_time;
       recipe.end = built.end;
       recipe.burst = built.burst;

@@ -8,16 +8,9 @@ namespace hokuva {
 bool make_shells(const shell_recipe_t& recipe, std::vector<firework_t>& out) {
   if (!recipe.effect) return false;
   shot_spec_t spec;
+  static_cast<shot_params_t&>(spec) = recipe;
   spec.effect = recipe.effect.get();
   spec.shot_effect = recipe.shot_effect.get();
-  spec.caliber = recipe.caliber;
-  spec.colours = recipe.colours;
-  spec.angle = recipe.angle;
-  spec.azimuth = recipe.azimuth;
-  spec.extra = recipe.extra;
-  spec.at = recipe.at;
-  spec.effect_time = recipe.effect_time;
-  spec.seed = recipe.seed;
   built_shot_t built;
   std::string error;
   if (!build_shot(spec, built, error)) return false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "hokuva/script.h"
+#include "number_text.h"
 
 namespace hokuva {
 namespace {
@@ -47,21 +48,10 @@ void each_edge(const audience_shape_t& audience, F&& f) {
   if (audience.area && p.size() > 2) f(p.back(), p.front());
 }
 
-std::string one_decimal(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", v);
-  return text;
-}
-
-std::string number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
 
 // "a 100 mm peony", "a mine" for an item without a calibre.
 std::string item(const safety_shot_t& shot) {
-  return shot.calibre_mm > 0.0 ? "a " + number(shot.calibre_mm) + " mm " + shot.effect : "a " + shot.effect;
+  return shot.calibre_mm > 0.0 ? "a " + number_text(shot.calibre_mm) + " mm " + shot.effect : "a " + shot.effect;
 }
 
 }  // namespace
@@ -103,8 +93,8 @@ std::vector<audience_breach_t> shot_breaches(const audience_shape_t& audience, c
   if (mortar < needed) {
     audience_breach_t b{safety_rule_t::distance, mortar, needed, mortar == 0.0 && audience.area, {}};
     b.text = "position '" + shot.position + "' is " +
-             (b.inside ? std::string("inside the audience area") : one_decimal(mortar) + " m from the audience") +
-             ", closer than the " + one_decimal(needed) + " m safety distance of " + item(shot);
+             (b.inside ? std::string("inside the audience area") : one_decimal_text(mortar) + " m from the audience") +
+             ", closer than the " + one_decimal_text(needed) + " m safety distance of " + item(shot);
     out.push_back(std::move(b));
   }
   // An upright shell bursts over its mortar, a ground item acts at its
@@ -115,12 +105,12 @@ std::vector<audience_breach_t> shot_breaches(const audience_shape_t& audience, c
   const double fall = over ? 0.0 : audience_distance(audience, shot.burst);
   if (over || fall < radius) {
     audience_breach_t b{safety_rule_t::fallout, fall, radius, over, {}};
-    const std::string shell = "the burst of " + item(shot) + " tilted " + number(shot.angle_deg) +
+    const std::string shell = "the burst of " + item(shot) + " tilted " + number_text(shot.angle_deg) +
                               " degrees at position '" + shot.position + "'";
-    b.text = over ? shell + " comes down over or past the audience (its fallout radius is " + one_decimal(radius) +
+    b.text = over ? shell + " comes down over or past the audience (its fallout radius is " + one_decimal_text(radius) +
                         " m)"
-                  : shell + " comes down " + one_decimal(fall) + " m from the audience, closer than its " +
-                        one_decimal(radius) + " m fallout radius";
+                  : shell + " comes down " + one_decimal_text(fall) + " m from the audience, closer than its " +
+                        one_decimal_text(radius) + " m fallout radius";
     out.push_back(std::move(b));
   }
   return out;

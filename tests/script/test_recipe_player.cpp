@@ -33,14 +33,28 @@ bool same_bytes(const std::vector<hokuva::primitive_t>& a, const std::vector<hok
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
 }
 
+// The every-effect script held whole, raised for playing, and as recipes.
+struct both_t {
+  script_test::compiled_t c = compile(every_effect());
+  std::vector<hokuva::firework_t> whole = raised(c.show);
+  hokuva::evaluator_t evaluator = evaluator_of(whole);
+  hokuva::recipe_player_t player{c.script.shells};
+
+  static std::vector<hokuva::firework_t> raised(std::vector<hokuva::firework_t> show) {
+    hokuva::raise_for_playing(show);
+    return show;
+  }
+  static hokuva::evaluator_t evaluator_of(const std::vector<hokuva::firework_t>& show) {
+    hokuva::evaluator_t e;
+    e.reset(show);
+    return e;
+  }
+};
+
 TEST(RecipePlayer, PlaysTheWholeShowsPointsAndSoundsHoldingOnlyTheShotsAlive) {
-  const auto c = compile(every_effect());
-  ASSERT_TRUE(c.ok) << ::testing::PrintToString(c.errors());
-  std::vector<hokuva::firework_t> whole = c.show;
-  hokuva::raise_for_playing(whole);
-  hokuva::evaluator_t evaluator;
-  evaluator.reset(whole);
-  hokuva::recipe_player_t player(c.script.shells);
+  both_t both;
+  ASSERT_TRUE(both.c.ok) << ::testing::PrintToString(both.c.errors());
+  auto& [c, whole, evaluator, player] = both;
 
   std::vector<hokuva::primitive_t> expected, got;
   std::vector<hokuva::motion_t> expected_motion, got_motion;
@@ -68,13 +82,9 @@ TEST(RecipePlayer, PlaysTheWholeShowsPointsAndSoundsHoldingOnlyTheShotsAlive) {
 }
 
 TEST(RecipePlayer, ASeekLandsOnTheSamePointsAsPlayingThere) {
-  const auto c = compile(every_effect());
-  ASSERT_TRUE(c.ok);
-  std::vector<hokuva::firework_t> whole = c.show;
-  hokuva::raise_for_playing(whole);
-  hokuva::evaluator_t evaluator;
-  evaluator.reset(whole);
-  hokuva::recipe_player_t player(c.script.shells);
+  both_t both;
+  ASSERT_TRUE(both.c.ok);
+  auto& [c, whole, evaluator, player] = both;
   std::vector<hokuva::primitive_t> expected, got;
   for (float t : {30.0f, 8.5f, 51.25f, 0.0f, 22.0f, 22.0f, 70.0f, 12.0f}) {
     evaluator.evaluate(whole, t, expected);

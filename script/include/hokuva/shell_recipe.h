@@ -16,17 +16,21 @@
 
 namespace hokuva {
 
-struct shell_recipe_t {
+// A shot beside its effect: what the effect builder makes its stars from.
+struct shot_params_t {
+  double caliber = 0.0;                               // mm
+  std::vector<libgr::color3a_t> colours;              // the cue's; empty for the effect's own
+  double angle = 0.0, azimuth = 0.0;                  // degrees
+  std::vector<std::pair<std::string, double>> extra;  // the effect's own numbers
+  libgr::position3_t at{};                            // site metres
+  double effect_time = 0.0;
+  std::uint64_t seed = 0;
+};
+
+struct shell_recipe_t : shot_params_t {
   // The shots of one cue share these.
   std::shared_ptr<const effect_def_t> effect;
   std::shared_ptr<const effect_def_t> shot_effect;  // a cake's tubes; null otherwise
-  double caliber = 0.0;                             // mm
-  std::vector<libgr::color3a_t> colours;            // the cue's; empty for the effect's own
-  double angle = 0.0, azimuth = 0.0;                // degrees
-  std::vector<std::pair<std::string, double>> extra;  // the effect's own numbers
-  libgr::position3_t at{};                          // site metres
-  double effect_time = 0.0;
-  std::uint64_t seed = 0;
   // Show seconds it draws in: from its launch until, at the latest, its
   // last point goes out.
   double begin = 0.0, end = 0.0;
