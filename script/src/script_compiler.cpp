@@ -29,6 +29,8 @@ namespace physics = script_physics;
 // Shared numbers of every cue: name, allowed range, default.
 constexpr double max_angle = 60.0;
 constexpr double max_count = 1000.0;
+// How far below 0 a launch moved by the pre-roll may land by rounding alone.
+constexpr double preroll_tolerance = 1e-9;
 
 std::string number_text(double v) {
   char text[32];
@@ -50,9 +52,10 @@ struct shot_t {
 
 class compiler_t {
  public:
+  // origin: the show time of the script's time 0 (its pre-roll).
   compiler_t(const script_document_t& doc, diagnostics_t& d, const compile_options_t& options,
-             const effect_set_t& effects)
-      : m_doc(doc), m_d(d), m_options(options), m_effects(effects) {}
+             const effect_set_t& effects, double origin)
+      : m_doc(doc), m_d(d), m_options(options), m_effects(effects), m_origin(origin) {}
 
   void site(site_t& site) {
     for (const position_document_t& p : m_doc.positions) {
@@ -190,7 +193,7 @@ class compiler_t {
       shot_spec_t shot_spec = spec;
       shot_spec.azimuth = azimuth;
       shot_spec.at = p.at;
-      shot_spec.effect_time = at + step * i;
+      shot_spec.effect_time = m_origin + at + step * i;
       shot_spec.seed = shot_seed(m_doc.seed, index, i);
       built_shot_t built;
       if (!build_shot(shot_spec, built, why)) {
@@ -223,12 +226,10 @@ class compiler_t {
       shot.shells = std::move(built.shells);
       shot.at_place = c.at->place;
       shot.position_place = c.positions->place;
-      if (r.launch_time < 0.0) {
-        m_d.error(c.at->place, "the launch of this " + effect->name + " would be at " +
-                                   seconds_text(r.launch_time) +
-                                   ", before the show starts: its lift takes " +
-                                   seconds_text(r.prefire));
-        return;
+      // A launch the pre-roll brings to 0 may be a rounding below it.
+      if (r.launch_time < 0.0 && r.launch_time > -preroll_tolerance) {
+        r.launch_time = 0.0;
+        r.prefire = r.effect_time;
       }
       shots.push_back(std::move(shot));
     }
@@ -297,7 +298,41 @@ class compiler_t {
   const compile_options_t& m_options;
   const effect_set_t& m_effects;
   const site_t* m_site = nullptr;
+  double m_origin = 0.0;
 };
+
+// The earliest launch of the shots, which sets the show's pre-roll.
+const shot_t* first_launch(const std::vector<shot_t>& shots) {
+  const auto first = std::min_element(shots.begin(), shots.end(), [](const shot_t& a, const shot_t& b) {
+    return a.record.launch_time < b.record.launch_time;
+  });
+  return first == shots.end() ? nullptr : &*first;
+}
+
+// Time before the script's time 0 that the show begins with: enough for its
+// earliest launch to be show time 0.
+double preroll_for(const shot_t* first) {
+  if (!first || first->record.launch_time >= 0.0) return 0.0;
+  return -first->record.launch_time;
+}
+
+std::string preroll_note(const shot_t& first, double preroll) {
+  const script_cue_t& r = first.record;
+  return "this " + r.effect + " launches " + seconds_text(preroll) + " before the script's time 0 (its lift takes " +
+         seconds_text(r.prefire) + "): the show begins with a pre-roll of " + seconds_text(preroll) +
+         ", and every show time, the music's start, timecode and firing script count from that first launch";
+}
+
+void compile_cues(const script_document_t& doc, diagnostics_t& d, const compile_options_t& timed,
+                  const effect_set_t& effects, double origin, site_t& site, std::vector<shot_t>& shots) {
+  compiler_t compiler(doc, d, timed, effects, origin);
+  compiler.site(site);
+  for (unsigned i = 0; i < doc.cues.size(); ++i) compiler.cue(i, doc.cues[i], shots);
+  std::stable_sort(shots.begin(), shots.end(), [](const shot_t& a, const shot_t& b) {
+    return a.record.launch_time < b.record.launch_time;
+  });
+  if (!d.failed()) compiler.check(shots);
+}
 
 std::string resolve_music(const std::string& script, const std::string& music) {
   const std::filesystem::path m(music);
@@ -325,7 +360,7 @@ void hand_out(const diagnostics_t& d, const compile_options_t& options) {
 
 std::string script_diagnostic_t::text() const {
   return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-         (warning ? "warning: " : "") + message;
+         (note ? "note: " : warning ? "warning: " : "") + message;
 }
 
 bool compile_script_text(std::string_view text, const std::string& path, compiled_script_t& out,
@@ -344,14 +379,23 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   if (!timed.resolve_time && (!music.empty() || doc.music_settings.tempo))
     timed.resolve_time = beat_map_resolver(path, music, doc.music_start, doc.music_settings,
                                            options.analyse, result.beats);
+  // The cues are compiled with the script's time 0 at show time 0; when some
+  // launch before it, once more with the show starting at the first launch.
+  double preroll = 0.0;
   if (!d.failed()) {
-    compiler_t compiler(doc, d, timed, effects);
-    compiler.site(result.site);
-    for (unsigned i = 0; i < doc.cues.size(); ++i) compiler.cue(i, doc.cues[i], shots);
-    std::stable_sort(shots.begin(), shots.end(), [](const shot_t& a, const shot_t& b) {
-      return a.record.launch_time < b.record.launch_time;
-    });
-    if (!d.failed()) compiler.check(shots);
+    const diagnostics_t read = d;
+    compile_cues(doc, d, timed, effects, 0.0, result.site, shots);
+    const shot_t* first = d.failed() ? nullptr : first_launch(shots);
+    preroll = preroll_for(first);
+    if (preroll > 0.0) {
+      const place_t at = first->at_place;
+      const std::string note = preroll_note(*first, preroll);
+      d = read;
+      result.site = {};
+      shots.clear();
+      compile_cues(doc, d, timed, effects, preroll, result.site, shots);
+      d.note(at, note);
+    }
   }
   hand_out(d, options);
   if (d.failed()) return false;
@@ -359,7 +403,8 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   result.source = path;
   result.title = doc.title;
   result.music = music;
-  result.music_start = doc.music_start;
+  result.preroll = preroll;
+  result.music_start = preroll + doc.music_start;
   result.music_settings = doc.music_settings;
   result.seed = doc.seed;
   result.firing = doc.firing;
@@ -380,7 +425,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   else
     result.site.camera = default_camera(result.site, aerial ? heights / aerial : 100.0);
   for (const script_diagnostic_t& item : in_line_order(d))
-    if (item.warning) result.warnings.push_back(item);
+    if (item.warning && !item.note) result.warnings.push_back(item);
   out = std::move(result);
   return true;
 }

@@ -71,6 +71,11 @@ class diagnostics_t {
   explicit diagnostics_t(std::string file) : m_file(std::move(file)) {}
   void error(const place_t& place, std::string message) { add(place, false, std::move(message)); }
   void warning(const place_t& place, std::string message) { add(place, true, std::move(message)); }
+  // What the script does that a designer may not expect, though it is no fault.
+  void note(const place_t& place, std::string message) {
+    add(place, true, std::move(message));
+    m_list.back().note = true;
+  }
   bool failed() const { return m_errors != 0; }
   const std::vector<script_diagnostic_t>& list() const { return m_list; }
   const std::string& file() const { return m_file; }

@@ -47,9 +47,6 @@ std::vector<broken_t> broken_scripts() {
       {"unknown_colour", cue("at = 10\neffect = \"peony\"\nposition = \"P\"\ncolour = [\"red\", \"bleu\"]\n"),
        "s.show.toml:10:10: unknown colour 'bleu' (did you mean 'blue'?); a colour is a name or "
        "\"#rrggbb\""},
-      {"launch_before_start", cue("at = 2.5\neffect = \"peony\"\nposition = \"P\"\n"),
-       "s.show.toml:7:6: the launch of this peony would be at -2.357 s, before the show starts: "
-       "its lift takes 4.857 s"},
       {"bad_time", cue("at = \"1:5\"\neffect = \"peony\"\nposition = \"P\"\n"),
        "s.show.toml:7:6: cannot read time '1:5': not seconds, m:ss.mmm or h:mm:ss.mmm"},
       {"negative_time", cue("at = -4\neffect = \"peony\"\nposition = \"P\"\n"),

@@ -90,6 +90,7 @@ void ViewWindow::take_script(const compiled_script_t& script) {
   r.position = again == r.positions.end() ? 0 : std::size_t(again - r.positions.begin());
   r.script = script.source;
   r.music_start = script.music_start;
+  r.preroll = script.preroll;
   r.beats = script.beats;
   // Music that is not there is the sound's to report, once.
   std::error_code ignored;
@@ -130,7 +131,7 @@ void ViewWindow::record_cue() {
   cue.caliber = r.calibres[r.calibre];
   cue.position = r.positions[r.position];
   const beat_t* beat = r.snap && r.beats ? nearest_beat(*r.beats, t - r.music_start) : nullptr;
-  cue.at = beat ? bar_beat_text(*beat) : format_clock_time(std::max(0.0, t));
+  cue.at = beat ? bar_beat_text(*beat) : format_clock_time(std::max(0.0, t - r.preroll));
   std::string appended;
   if (!append_to_file(r.script, cue_table_text(cue), appended)) return;
   r.edits.push_back({r.script, appended, "cue at " + cue.at});

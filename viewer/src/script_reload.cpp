@@ -117,11 +117,12 @@ void ViewWindow::reload_script() {
     else
       m_script_error = "music not reloaded: " + script.music;
   }
+  // The same moment of the script: a pre-roll that grew moves it later in the show.
+  const float t = current_show_time() + static_cast<float>(script.preroll - m_recording.preroll);
   take_script(script);
   take_site(script.site);
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;
-  const float t = current_show_time();
   m_fireworks = std::move(script.show);
   raise_for_playing(m_fireworks);
   m_frame.reset(m_fireworks);
