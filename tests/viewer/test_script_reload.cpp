@@ -76,6 +76,37 @@ TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLas
   EXPECT_TRUE(view->m_script_error.empty()) << "a good save clears the error";
 }
 
+// Paused, the viewer gets no idle calls: the window manager's timer, asked
+// for by the pause, looks at the script and shows a save at once.
+TEST_F(ScriptReload, ASaveWhilePausedIsShownAtOnceByTheTimer) {
+  write(m_script, script_with(s_one_cue));
+  open({"--window", "--mute", m_script.string()});
+  view->seek(3.0f);
+  view->keyboard(' ', 0, 0);
+  ASSERT_TRUE(view->m_pause);
+  gems::glfwyMGR4& manager = *gems::singleton<gems::glfwyMGR4>::ms_singleton;
+  ASSERT_TRUE(manager.m_timers.count(view.get())) << "the pause asks for a timer";
+  ASSERT_FALSE(manager.m_idle);
+
+  write(m_script, script_with(s_two_cues));
+  for (int i = 0; i < 3 && view->m_fireworks.size() == 1u; ++i) {
+    advance(120);
+    manager.m_redisplay = false;
+    view->timer();  // as the loop calls it when due
+    EXPECT_TRUE(manager.m_timers.count(view.get())) << "asked again while paused";
+  }
+  EXPECT_EQ(view->m_fireworks.size(), 2u) << "the save is in the show";
+  EXPECT_TRUE(manager.m_redisplay) << "and drawn";
+  EXPECT_TRUE(view->m_pause);
+  EXPECT_NEAR(view->current_show_time(), 3.0f, 0.01f);
+
+  // Playing again, the timer is not renewed: idle looks from now on.
+  view->keyboard(' ', 0, 0);
+  manager.m_timers.clear();
+  view->timer();
+  EXPECT_TRUE(manager.m_timers.empty());
+}
+
 TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {
   write(m_script, script_with(s_two_cues));
   open({"--window", "--mute", m_script.string()});

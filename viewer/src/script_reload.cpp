@@ -67,6 +67,13 @@ void ViewWindow::watch_script() {
   }
 }
 
+void ViewWindow::timer() {
+  if (!m_pause || m_script_watch.paths().empty()) return;
+  // A save is shown at once, paused as the show is.
+  if (m_script_watch.changed(clock_now() / 1000)) reload_script();
+  manager().Timer(this, paused_watch_seconds);
+}
+
 void ViewWindow::take_site(const site_t& site) {
   m_audience_eye.reset();
   if (!site.audience.empty() && !site.camera.given)
