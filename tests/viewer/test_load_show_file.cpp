@@ -2,6 +2,7 @@
 // name builds that show, as the tools take it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -72,6 +73,24 @@ TEST_F(Viewer, AFileNamedLikeABuiltInShowWinsOverIt) {
   EXPECT_EQ(loaded.size(), one.size());
   EXPECT_EQ(played, one.size()) << "the file, not the built-in show";
   EXPECT_EQ(hokuva::built_in_show_unless_file("simple"), hokuva::find_built_in_show("simple")) << "no file here";
+}
+
+// The README's first show plays, its pre-roll told in one note.
+TEST(LoadShowFile, TheReadmesFirstShowPlays) {
+  std::ifstream in(std::string(HOKUVA_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t section = readme.find("## Your first show in five minutes");
+  const std::size_t from = readme.find("```toml\n", section) + 8;
+  ASSERT_NE(section, std::string::npos);
+  const std::string path = viewer_test::Viewer::folder() + "/first.show.toml";
+  std::ofstream(path) << readme.substr(from, readme.find("```", from) - from);
+  std::vector<hokuva::firework_t> show;
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(hokuva::load_show_file(path, show));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(show.empty());
+  EXPECT_NE(err.find(": note: this peony launches 0.857 s before"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 }  // namespace
