@@ -29,6 +29,8 @@ namespace physics = script_physics;
 // Shared numbers of every cue: name, allowed range, default.
 constexpr double max_angle = 60.0;
 constexpr double max_count = 1000.0;
+// Errors listed before the rest are only counted, as a compiler does.
+constexpr std::size_t max_listed_errors = 20;
 // How far below 0 a launch moved by the pre-roll may land by rounding alone.
 constexpr double preroll_tolerance = 1e-9;
 
@@ -77,6 +79,7 @@ class compiler_t {
   }
 
   void cue(unsigned index, const cue_document_t& c, std::vector<shot_t>& shots) {
+    if (c.broken) return;
     if (!c.at) m_d.error(c.place, "a cue needs 'at', the time of its effect");
     if (!c.effect) m_d.error(c.place, "a cue needs 'effect'");
     if (!c.positions) m_d.error(c.place, "a cue needs 'position'");
@@ -97,6 +100,10 @@ class compiler_t {
     std::vector<const site_position_t*> positions;
     for (const std::string& name : c.positions->value) {
       const site_position_t* p = find_position(name);
+      // A position with an error of its own has been told already.
+      if (!p && std::find(m_doc.broken_positions.begin(), m_doc.broken_positions.end(), name) !=
+                    m_doc.broken_positions.end())
+        return;
       if (!p) {
         std::vector<std::string> names;
         for (const site_position_t& q : m_site->positions) names.push_back(q.name);
@@ -350,8 +357,20 @@ std::vector<script_diagnostic_t> in_line_order(const diagnostics_t& d) {
 }
 
 void hand_out(const diagnostics_t& d, const compile_options_t& options) {
+  std::size_t errors = 0, untold = 0;
   for (const script_diagnostic_t& item : in_line_order(d)) {
+    if (!item.warning && ++errors > max_listed_errors) {
+      ++untold;
+      continue;
+    }
     if (options.report) libutils::report_line(item.text());
+    if (options.diagnostics) options.diagnostics->push_back(item);
+  }
+  if (untold) {
+    const script_diagnostic_t item{d.file(), 0, 0, false,
+                                   std::to_string(untold) + " more errors, not listed: the first " +
+                                       std::to_string(max_listed_errors) + " are above"};
+    if (options.report) libutils::report_line(d.file() + ": " + item.message);
     if (options.diagnostics) options.diagnostics->push_back(item);
   }
 }
@@ -372,8 +391,12 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   compiled_script_t result;
   std::vector<shot_t> shots;
   effect_set_t effects;
+  // Every error is told, as a compiler tells them: the cues are compiled even
+  // when the rest of the script has errors, unless an effect file has one
+  // (its effects would be unknown to every cue using them).
+  bool effects_read = true;
   for (const placed_t<std::string>& file : doc.includes)
-    if (!d.failed()) read_effect_file(file.value, path, file.place, effects, d);
+    effects_read &= read_effect_file(file.value, path, file.place, effects, d);
   const std::string music = doc.music ? resolve_music(path, doc.music->value) : std::string();
   compile_options_t timed = options;
   if (!timed.resolve_time && (!music.empty() || doc.music_settings.tempo))
@@ -382,7 +405,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   // The cues are compiled with the script's time 0 at show time 0; when some
   // launch before it, once more with the show starting at the first launch.
   double preroll = 0.0;
-  if (!d.failed()) {
+  if (effects_read) {
     const diagnostics_t read = d;
     compile_cues(doc, d, timed, effects, 0.0, result.site, shots);
     const shot_t* first = d.failed() ? nullptr : first_launch(shots);
