@@ -107,6 +107,22 @@ TEST_F(ScriptReload, ASaveWhilePausedIsShownAtOnceByTheTimer) {
   EXPECT_TRUE(manager.m_timers.empty());
 }
 
+// A save that gives the show a pre-roll moves every show time later by it:
+// the viewer stays at the same moment of the script.
+TEST_F(ScriptReload, ASaveThatAddsAPrerollStaysAtTheSameMomentOfTheScript) {
+  write(m_script, script_with(s_one_cue));
+  open({"--window", "--mute", m_script.string()});
+  view->seek(3.0f);
+  view->keyboard(' ', 0, 0);
+  write(m_script, script_with(s_one_cue + "\n[[cue]]\nat = 1.0\neffect = \"peony\"\ncaliber = 100\nposition = \"B1\"\n"));
+  let_the_watch_look();
+  ASSERT_EQ(view->m_fireworks.size(), 2u);
+  const double preroll = view->m_recording.preroll;
+  EXPECT_NEAR(preroll, 3.857, 0.001);
+  EXPECT_NEAR(view->current_show_time(), 3.0 + preroll, 0.01);
+  EXPECT_NEAR(view->m_fireworks[0].launchtime, 0.0f, 1e-4f) << "the new first launch is show time 0";
+}
+
 TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {
   write(m_script, script_with(s_two_cues));
   open({"--window", "--mute", m_script.string()});
