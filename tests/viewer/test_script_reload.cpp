@@ -69,6 +69,13 @@ TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLas
   EXPECT_EQ(view->m_fireworks.size(), 2u) << "the last good show plays on";
   EXPECT_NE(view->m_script_error.find("reload.show.toml:"), std::string::npos) << view->m_script_error;
   EXPECT_NE(view->m_script_error.find("did you mean 'peony'?"), std::string::npos) << view->m_script_error;
+  EXPECT_EQ(view->m_script_error.find(" more on standard error"), std::string::npos) << "one error, told whole";
+
+  write(m_script, script_with(s_two_cues + "\n[[cue]]\nat = 10.0\neffect = \"peonyy\"\nposition = \"B1\"\n" +
+                              "\n[[cue]]\nat = 11.0\neffect = \"willo\"\nposition = \"B1\"\n"));
+  let_the_watch_look();
+  EXPECT_NE(view->m_script_error.find("did you mean 'peony'?) (and 1 more on standard error)"), std::string::npos)
+      << view->m_script_error;
 
   write(m_script, script_with(s_one_cue));
   let_the_watch_look();

@@ -97,12 +97,12 @@ void ViewWindow::reload_script() {
   options.diagnostics = &diagnostics;
   compiled_script_t script;
   if (!compile_script_file(*m_options.showfile, script, options)) {
+    // The first error in the overlay; standard error lists them all.
     m_script_error = "not reloaded: ";
+    std::size_t errors = 0;
     for (const script_diagnostic_t& d : diagnostics)
-      if (!d.warning) {
-        m_script_error += d.text();
-        break;
-      }
+      if (!d.warning && ++errors == 1) m_script_error += d.text();
+    if (errors > 1) m_script_error += " (and " + std::to_string(errors - 1) + " more on standard error)";
     if (!m_overlay.visible()) toggle_overlay();
     manager().PostRedisplay();
     return;
