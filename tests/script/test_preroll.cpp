@@ -12,9 +12,11 @@ const std::string s_first_show =
     "[[site.position]]\nname = \"B1\"\nat = [0, 0]\n\n"
     "[[cue]]\nat = 4.0\neffect = \"peony\"\ncaliber = 100\ncolour = [\"red\", \"white\"]\nposition = \"B1\"\n";
 
+// The earliest launch of the shells the players make.
 float first_shell_launch(const hokuva::compiled_script_t& s) {
-  float first = s.show.at(0).launchtime;
-  for (const hokuva::firework_t& f : s.show) first = std::min(first, f.launchtime);
+  const std::vector<hokuva::firework_t> show = hokuva::make_show(s);
+  float first = show.at(0).launchtime;
+  for (const hokuva::firework_t& f : show) first = std::min(first, f.launchtime);
   return first;
 }
 
@@ -54,8 +56,10 @@ TEST(Preroll, EveryTimeMovesByThePrerollAndTheMusicStartsAfterIt) {
   EXPECT_EQ(both.script.cues[0].launch_time, 0.0);
   EXPECT_NEAR(both.script.cues[1].effect_time, alone.script.cues[0].effect_time + p, 1e-9);
   // The shells move with their shots, no more.
-  const hokuva::script_cue_t& l = both.script.cues[1];
-  EXPECT_NEAR(both.script.show[l.first_shell].launchtime, alone.script.show[0].launchtime + p, 1e-4);
+  ASSERT_EQ(both.script.shells.size(), 2u);
+  EXPECT_NEAR(both.script.shells[1].begin, alone.script.shells[0].begin + p, 1e-9);
+  EXPECT_NEAR(both.script.shells[1].effect_time, alone.script.shells[0].effect_time + p, 1e-9);
+  EXPECT_EQ(both.script.shells[0].begin, 0.0);
 }
 
 TEST(Preroll, NoneWhenEveryLaunchIsAtOrAfterTimeZero) {

@@ -31,7 +31,8 @@ int compile_command(const arguments_t& args) {
   // The compiler has said what is wrong, at its place in the script.
   if (!hokuva::compile_script_file(script, compiled)) return 1;
   std::string reason;
-  if (!saveshow(out, compiled.show, reason)) return fail(out, reason);
+  // Shot by shot: a show of thousands of cues never stands whole in memory.
+  if (!saveshow(out, hokuva::show_runs(compiled), reason)) return fail(out, reason);
   return 0;
 }
 
