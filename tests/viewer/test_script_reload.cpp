@@ -51,7 +51,7 @@ class ScriptReload : public Viewer {
 TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLastGoodShow) {
   write(m_script, script_with(s_one_cue));
   open({"--window", "--mute", m_script.string()});
-  const std::size_t one = view->m_fireworks.size();
+  const std::size_t one = shells_played().size();
   ASSERT_EQ(one, 1u);
   view->seek(3.0f);
   view->keyboard(' ', 0, 0);  // paused at 3 s
@@ -59,14 +59,14 @@ TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLas
 
   write(m_script, script_with(s_two_cues));
   let_the_watch_look();
-  EXPECT_EQ(view->m_fireworks.size(), 2u) << "the new cue is in the show";
+  EXPECT_EQ(shells_played().size(), 2u) << "the new cue is in the show";
   EXPECT_TRUE(view->m_pause) << "still paused";
   EXPECT_NEAR(view->current_show_time(), 3.0f, 0.01f) << "at the same show time";
   EXPECT_TRUE(view->m_script_error.empty());
 
   write(m_script, script_with(s_two_cues + "\n[[cue]]\nat = 10.0\neffect = \"peonyy\"\nposition = \"B1\"\n"));
   let_the_watch_look();
-  EXPECT_EQ(view->m_fireworks.size(), 2u) << "the last good show plays on";
+  EXPECT_EQ(shells_played().size(), 2u) << "the last good show plays on";
   EXPECT_NE(view->m_script_error.find("reload.show.toml:"), std::string::npos) << view->m_script_error;
   EXPECT_NE(view->m_script_error.find("did you mean 'peony'?"), std::string::npos) << view->m_script_error;
   EXPECT_EQ(view->m_script_error.find(" more on standard error"), std::string::npos) << "one error, told whole";
@@ -79,7 +79,7 @@ TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLas
 
   write(m_script, script_with(s_one_cue));
   let_the_watch_look();
-  EXPECT_EQ(view->m_fireworks.size(), 1u);
+  EXPECT_EQ(shells_played().size(), 1u);
   EXPECT_TRUE(view->m_script_error.empty()) << "a good save clears the error";
 }
 
@@ -96,13 +96,13 @@ TEST_F(ScriptReload, ASaveWhilePausedIsShownAtOnceByTheTimer) {
   ASSERT_FALSE(manager.m_idle);
 
   write(m_script, script_with(s_two_cues));
-  for (int i = 0; i < 3 && view->m_fireworks.size() == 1u; ++i) {
+  for (int i = 0; i < 3 && shells_played().size() == 1u; ++i) {
     advance(120);
     manager.m_redisplay = false;
     view->timer();  // as the loop calls it when due
     EXPECT_TRUE(manager.m_timers.count(view.get())) << "asked again while paused";
   }
-  EXPECT_EQ(view->m_fireworks.size(), 2u) << "the save is in the show";
+  EXPECT_EQ(shells_played().size(), 2u) << "the save is in the show";
   EXPECT_TRUE(manager.m_redisplay) << "and drawn";
   EXPECT_TRUE(view->m_pause);
   EXPECT_NEAR(view->current_show_time(), 3.0f, 0.01f);
@@ -123,19 +123,20 @@ TEST_F(ScriptReload, ASaveThatAddsAPrerollStaysAtTheSameMomentOfTheScript) {
   view->keyboard(' ', 0, 0);
   write(m_script, script_with(s_one_cue + "\n[[cue]]\nat = 1.0\neffect = \"peony\"\ncaliber = 100\nposition = \"B1\"\n"));
   let_the_watch_look();
-  ASSERT_EQ(view->m_fireworks.size(), 2u);
+  const std::vector<hokuva::firework_t> shells = shells_played();
+  ASSERT_EQ(shells.size(), 2u);
   const double preroll = view->m_recording.preroll;
   EXPECT_NEAR(preroll, 3.857, 0.001);
   EXPECT_NEAR(view->current_show_time(), 3.0 + preroll, 0.01);
-  EXPECT_NEAR(view->m_fireworks[0].launchtime, 0.0f, 1e-4f) << "the new first launch is show time 0";
+  EXPECT_NEAR(std::min(shells[0].launchtime, shells[1].launchtime), 0.0f, 1e-4f) << "the new first launch is show time 0";
 }
 
 TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {
   write(m_script, script_with(s_two_cues));
   open({"--window", "--mute", m_script.string()});
-  ASSERT_EQ(view->m_fireworks.size(), 2u);
+  ASSERT_EQ(shells_played().size(), 2u);
   // Launch points at the site's ground, raised as every show is for playing.
-  for (const hokuva::firework_t& f : view->m_fireworks) EXPECT_NEAR(f.position.z, 1000.0f, 1e-3f);
+  for (const hokuva::firework_t& f : shells_played()) EXPECT_NEAR(f.position.z, 1000.0f, 1e-3f);
 }
 
 TEST_F(ScriptReload, AScriptOpensInTheNightLookFromTheAudienceUnlessTheCommandLineSaysOtherwise) {
@@ -221,8 +222,11 @@ TEST_F(ScriptReload, AMarkerMovedInTheBeatFileMovesItsCue) {
   write(m_script, head + site + cue_at("marker:drop"));
 
   open({"--window", "--mute", m_script.string()});
-  auto burst = [&] { return view->m_fireworks.at(0).launchtime + view->m_fireworks.at(0).bursttime; };
-  ASSERT_EQ(view->m_fireworks.size(), 1u);
+  auto burst = [&] {
+    const auto shells = shells_played();
+    return shells.at(0).launchtime + shells.at(0).bursttime;
+  };
+  ASSERT_EQ(shells_played().size(), 1u);
   EXPECT_NEAR(burst(), 6.0f, 0.001f);
 
   write(beats, beat_file + "marker drop 7.250\n");
@@ -230,11 +234,9 @@ TEST_F(ScriptReload, AMarkerMovedInTheBeatFileMovesItsCue) {
   EXPECT_NEAR(burst(), 7.25f, 0.001f) << "the beat file is watched with the script";
   EXPECT_TRUE(view->m_script_error.empty()) << view->m_script_error;
   // Nothing more to read: the compile wrote no beat file of its own to be taken for a save.
-  const std::size_t shells = view->m_fireworks.size();
-  view->m_fireworks.clear();
+  const hokuva::playable_show_t* playing = view->m_show.get();
   let_the_watch_look();
-  EXPECT_TRUE(view->m_fireworks.empty()) << "compiled again with no save";
-  view->m_fireworks.resize(shells);
+  EXPECT_EQ(view->m_show.get(), playing) << "compiled again with no save";
 }
 
 }  // namespace

@@ -13,10 +13,11 @@ HOKUVA_SHOW_COMMAND(frame, "SHOW T",
                     "or a show script (*.toml), whose shots alive at T alone are made")
 HOKUVA_SHOW_COMMAND(beats, "MUSIC [BEATS_PER_BAR]",
                     "analyse the music file MUSIC and print its beat map as a .beats file (4 beats per bar by default)")
-HOKUVA_SHOW_COMMAND(firing, "SCRIPT [--format generic|cobra] [--fps N] -o OUT",
+HOKUVA_SHOW_COMMAND(firing, "SCRIPT [--format generic|cobra|firebywire|firelinx|firepioneer] [--fps N] -o OUT",
                     "write the firing script of the show script SCRIPT: one row per ignition, by time "
                     "(format and timecode rate default to the script's firing and timecode)")
 HOKUVA_SHOW_COMMAND(report, "SCRIPT -o OUT.pdf",
-                    "write the show report of SCRIPT: products, rack charts, timeline, safety plan, warnings")
+                    "write the show report of SCRIPT: cover, cue sheet, loading pages, rack charts, inventory, "
+                    "timeline, site map, warnings")
 HOKUVA_SHOW_COMMAND(effects, "[NAME] [--format text|json]",
                     "list the effect library with each effect's description, or one effect with its options")

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "command.h"
+#include "hokuva/firing_plan.h"
 #include "hokuva/script.h"
+#include "hokuva/script_plan.h"
 #include "show_file.h"
 
 namespace hokuva_show {
@@ -57,9 +59,15 @@ std::string music_fault(const std::string& music) {
 int check_script(const std::string& path) {
   hokuva::compiled_script_t compiled;
   if (!hokuva::compile_script_file(path, compiled)) return 1;
+  // The checks `firing` makes for the script's own firing system, written
+  // as it writes them.
+  std::vector<hokuva::firing_event_t> events;
+  std::vector<hokuva::firing_error_t> errors;
+  if (hokuva::plan_firing(hokuva::plan_from_script(compiled), events, errors) > 0) return 1;
   // The viewer and the render tool refuse a script whose music is not there.
   const std::string fault = compiled.music.empty() ? std::string() : music_fault(compiled.music);
   if (!fault.empty()) std::cerr << path << ": the music '" << compiled.music << "' cannot be read: " << fault << '\n';
+  // Shots are in firing order: a cue's chase may interleave with others.
   std::set<unsigned> cues;
   for (const hokuva::script_cue_t& shot : compiled.cues) cues.insert(shot.cue);
   std::cout << path << ": " << counted(cues.size(), "cue", "cues") << ", "
