@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "libwave/engine.h"
+#include "quiet_backends.h"
 
 namespace libwave {
 
@@ -206,6 +207,7 @@ namespace engine {
 hresult_t create(audio_engine_t** engine) {
   if (!engine) return AUDIO_E_INVALID_CALL;
   if (!s_engine) {
+    libwave::quiet_backend_logs();
     s_engine = new audio_engine_t;
     s_engine->thread = std::thread(run, s_engine);
     std::atexit(shutdown);

@@ -120,7 +120,7 @@ bool MyXAudio2::source(source_voice_t** voice, const tWAVEFORMATEX& format) {
     if (!sound_is_off(hr))
       report(hex_line("hr: 0x", hr, ""));
     else if (!s_said_sound_off.exchange(true))
-      report("sound is off: no output device.");
+      report("sound is off: no output device, the show plays without sound.");
     return false;
   }
   m_hr = engine::start(*voice);

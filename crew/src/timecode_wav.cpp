@@ -84,10 +84,11 @@ timecode_wav_t timecode_wav_of(const crew_show_t& show) {
 
 bool write_timecode_wav(const std::string& path, const timecode_wav_t& settings,
                         const music_reader_t& music) {
+  const char* const named = settings.m_name.empty() ? path.c_str() : settings.m_name.c_str();
   const double seconds = settings.m_lead_in_s + settings.m_duration_s;
   if (settings.m_sample_rate <= 0 || settings.m_lead_in_s < 0 || seconds <= 0 ||
       seconds * settings.m_sample_rate > 0x3fffffff / (k_channels * 4)) {
-    libutils::report("%s: a timecode file of %.2f s cannot be written", path.c_str(), seconds);
+    libutils::report("%s: a timecode file of %.2f s cannot be written", named, seconds);
     return false;
   }
   timecode_t start;
@@ -97,7 +98,7 @@ bool write_timecode_wav(const std::string& path, const timecode_wav_t& settings,
 
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
-    libutils::report("%s: %s", path.c_str(), std::strerror(errno));
+    libutils::report("%s: %s", named, std::strerror(errno));
     return false;
   }
   const uint32_t frames = static_cast<uint32_t>(std::lround(seconds * settings.m_sample_rate));
@@ -138,7 +139,7 @@ bool write_timecode_wav(const std::string& path, const timecode_wav_t& settings,
     written += count;
   }
   if (std::fclose(file) != 0) ok = false;
-  if (!ok) libutils::report("%s: the timecode file could not be written", path.c_str());
+  if (!ok) libutils::report("%s: the timecode file could not be written", named);
   return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "gems/keymap.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -68,6 +69,8 @@ GLFWwindow* glfwyMGR4::addWindow(glutyAPI4* api, const char* title) {
 void glfwyMGR4::MainLoop() {
   if (m_exit) return;
   for (;;) {
+    run_timers();
+    if (m_exit) return;
     for (auto it = m_apimap.begin(); it != m_apimap.end();) {
       GLFWwindow* window = it->first;
       glutyAPI4* api = it->second;
@@ -75,6 +78,7 @@ void glfwyMGR4::MainLoop() {
         s_event_cursor.erase(window);
         glfwDestroyWindow(window);
         m_windowmap.erase(api);
+        m_timers.erase(api);
         it = m_apimap.erase(it);
         continue;
       }
@@ -88,9 +92,41 @@ void glfwyMGR4::MainLoop() {
     if (m_apimap.empty()) return;
     // Idling is driven by redraw requests: a post from idle wakes this wait.
     m_redisplay = false;
-    glfwWaitEvents();
+    wait();
     if (m_exit) return;
   }
+}
+
+void glfwyMGR4::Timer(glutyAPI4* api, double seconds) {
+  if (api) m_timers[api] = glfwGetTime() + seconds;
+}
+
+// Calls the timers that are due, each taken off first so that it may ask again.
+void glfwyMGR4::run_timers() {
+  const double now = glfwGetTime();
+  for (auto it = m_timers.begin(); it != m_timers.end();) {
+    glutyAPI4* api = it->first;
+    if (it->second > now || !m_windowmap.count(api)) {
+      ++it;
+      continue;
+    }
+    it = m_timers.erase(it);
+    glfwMakeContextCurrent(m_windowmap[api]);
+    api->timer();
+    it = m_timers.upper_bound(api);
+  }
+}
+
+// Waits for events, or until the next timer is due.
+void glfwyMGR4::wait() {
+  if (m_timers.empty()) {
+    glfwWaitEvents();
+    return;
+  }
+  double next = m_timers.begin()->second;
+  for (const auto& [api, due] : m_timers) next = std::min(next, due);
+  const double left = next - glfwGetTime();
+  if (left > 0) glfwWaitEventsTimeout(left);
 }
 
 void glfwyMGR4::PostRedisplay() {

@@ -10,6 +10,7 @@ void glutyAPI::mouse(int, int, int, int) {}
 void glutyAPI::motion(int, int) {}
 void glutyAPI::passivemotion(int, int) {}
 void glutyAPI::idle() {}
+void glutyAPI4::timer() {}
 void glutyAPI::init() {}
 glutyAPI::~glutyAPI() {}
 

@@ -2,6 +2,7 @@
 // existing one with other defaults, or composed of layers of several. The
 // one other file that sees toml++; its exceptions stop here.
 #include "effect_file.h"
+#include "toml_syntax.h"
 
 #include <toml++/toml.h>
 
@@ -300,6 +301,11 @@ bool read_effect_file(const std::string& path, const std::string& script, const 
   std::filesystem::path p(path);
   if (p.is_relative()) p = std::filesystem::path(script).parent_path() / p;
   const std::string file = p.lexically_normal().string();
+  std::error_code ignored;
+  if (std::filesystem::is_directory(file, ignored)) {
+    d.error(where, "'" + file + "' is a folder, not an effect file");
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   if (in) text << in.rdbuf();
@@ -315,7 +321,7 @@ bool read_effect_file(const std::string& path, const std::string& script, const 
   } catch (const toml::parse_error& e) {
     own.error({static_cast<unsigned>(e.source().begin.line),
                static_cast<unsigned>(e.source().begin.column)},
-              std::string(e.description()));
+              toml_syntax_message(e.description()));
   }
   const bool ok = !own.failed();
   d.absorb(own);

@@ -34,6 +34,10 @@ namespace physics = script_physics;
 // Shared numbers of every cue: name, allowed range, default.
 constexpr double max_angle = 60.0;
 constexpr double max_count = 1000.0;
+// Errors listed before the rest are only counted, as a compiler does.
+constexpr std::size_t max_listed_errors = 20;
+// How far below 0 a launch moved by the pre-roll may land by rounding alone.
+constexpr double preroll_tolerance = 1e-9;
 
 
 struct shot_t {
@@ -44,9 +48,10 @@ struct shot_t {
 
 class compiler_t {
  public:
+  // origin: the show time of the script's time 0 (its pre-roll).
   compiler_t(const script_document_t& doc, diagnostics_t& d, const compile_options_t& options,
-             const effect_set_t& effects)
-      : m_doc(doc), m_d(d), m_options(options), m_effects(effects) {}
+             const effect_set_t& effects, double origin)
+      : m_doc(doc), m_d(d), m_options(options), m_effects(effects), m_origin(origin) {}
 
   void site(site_t& site) {
     for (const position_document_t& p : m_doc.positions) {
@@ -68,6 +73,8 @@ class compiler_t {
   }
 
   void cue(unsigned index, const cue_document_t& written, std::vector<shot_t>& shots) {
+    // A value of it in error has been told already, and would only fault again.
+    if (written.broken) return;
     // A product's cue is compiled as one of the effect it maps to.
     const product_t* product = nullptr;
     cue_document_t of_product;
@@ -96,6 +103,10 @@ class compiler_t {
     std::vector<const site_position_t*> positions;
     for (const std::string& name : c.positions->value) {
       const site_position_t* p = find_position(name);
+      // A position with an error of its own has been told already.
+      if (!p && std::find(m_doc.broken_positions.begin(), m_doc.broken_positions.end(), name) !=
+                    m_doc.broken_positions.end())
+        return;
       if (!p) {
         std::vector<std::string> names;
         for (const site_position_t& q : m_site->positions) names.push_back(q.name);
@@ -196,7 +207,7 @@ class compiler_t {
       shot_spec_t shot_spec = spec;
       shot_spec.azimuth = azimuth;
       shot_spec.at = p.at;
-      shot_spec.effect_time = at + step * i;
+      shot_spec.effect_time = m_origin + at + step * i;
       shot_spec.seed = shot_seed(m_doc.seed, index, i);
       built_shot_t built;
       if (!build_shot(shot_spec, built, why, false)) {
@@ -212,6 +223,11 @@ class compiler_t {
       r.effect_time = shot_spec.effect_time;
       r.prefire = built.prefire;
       r.launch_time = shot_spec.effect_time - built.prefire;
+      // A launch the pre-roll brings to 0 may be a rounding below it.
+      if (r.launch_time < 0.0 && r.launch_time > -preroll_tolerance) {
+        r.launch_time = 0.0;
+        r.prefire = r.effect_time;
+      }
       r.position = p.name;
       r.at = p.at;
       r.effect = effect->name;
@@ -247,13 +263,6 @@ class compiler_t {
       shot.at_place = c.at->place;
       shot.position_place = c.positions->place;
       shot.cue_place = c.place;
-      if (r.launch_time < 0.0) {
-        m_d.error(c.at->place, "the launch of this " + effect->name + " would be at " +
-                                   seconds_text(r.launch_time) +
-                                   ", before the show starts: its lift takes " +
-                                   seconds_text(r.prefire));
-        return;
-      }
       shots.push_back(std::move(shot));
     }
   }
@@ -317,11 +326,47 @@ class compiler_t {
   const effect_set_t& m_effects;
   product_catalogue_t m_products{m_d.file()};
   const site_t* m_site = nullptr;
+  double m_origin = 0.0;
 
  public:
   // The safety warnings, also among the others.
   std::vector<script_diagnostic_t> m_safety;
 };
+
+// The earliest launch of the shots, which sets the show's pre-roll.
+const shot_t* first_launch(const std::vector<shot_t>& shots) {
+  const auto first = std::min_element(shots.begin(), shots.end(), [](const shot_t& a, const shot_t& b) {
+    return a.record.launch_time < b.record.launch_time;
+  });
+  return first == shots.end() ? nullptr : &*first;
+}
+
+// Time before the script's time 0 that the show begins with: enough for its
+// earliest launch to be show time 0.
+double preroll_for(const shot_t* first) {
+  if (!first || first->record.launch_time >= 0.0) return 0.0;
+  return -first->record.launch_time;
+}
+
+std::string preroll_note(const shot_t& first, double preroll) {
+  const script_cue_t& r = first.record;
+  return "this " + r.effect + " launches " + seconds_text(preroll) + " before the script's time 0 (its lift takes " +
+         seconds_text(r.prefire) + "): the show begins with a pre-roll of " + seconds_text(preroll) +
+         ", and every show time, the music's start, timecode and firing script count from that first launch";
+}
+
+void compile_cues(const script_document_t& doc, diagnostics_t& d, const compile_options_t& timed,
+                  const effect_set_t& effects, double origin, site_t& site, std::vector<shot_t>& shots,
+                  std::vector<script_diagnostic_t>& safety) {
+  compiler_t compiler(doc, d, timed, effects, origin);
+  compiler.site(site);
+  for (unsigned i = 0; i < doc.cues.size(); ++i) compiler.cue(i, doc.cues[i], shots);
+  std::stable_sort(shots.begin(), shots.end(), [](const shot_t& a, const shot_t& b) {
+    return a.record.launch_time < b.record.launch_time;
+  });
+  if (!d.failed()) compiler.check(shots);
+  safety = compiler.m_safety;
+}
 
 std::string resolve_music(const std::string& script, const std::string& music) {
   const std::filesystem::path m(music);
@@ -339,8 +384,20 @@ std::vector<script_diagnostic_t> in_line_order(const diagnostics_t& d) {
 }
 
 void hand_out(const diagnostics_t& d, const compile_options_t& options) {
+  std::size_t errors = 0, untold = 0;
   for (const script_diagnostic_t& item : in_line_order(d)) {
+    if (!item.warning && ++errors > max_listed_errors) {
+      ++untold;
+      continue;
+    }
     if (options.report) libutils::report_line(item.text());
+    if (options.diagnostics) options.diagnostics->push_back(item);
+  }
+  if (untold) {
+    const script_diagnostic_t item{d.file(), 0, 0, false,
+                                   std::to_string(untold) + " more errors, not listed: the first " +
+                                       std::to_string(max_listed_errors) + " are above"};
+    if (options.report) libutils::report_line(d.file() + ": " + item.message);
     if (options.diagnostics) options.diagnostics->push_back(item);
   }
 }
@@ -349,7 +406,7 @@ void hand_out(const diagnostics_t& d, const compile_options_t& options) {
 
 std::string script_diagnostic_t::text() const {
   return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-         (warning ? "warning: " : "") + message;
+         (note ? "note: " : warning ? "warning: " : "") + message;
 }
 
 bool compile_script_text(std::string_view text, const std::string& path, compiled_script_t& out,
@@ -361,22 +418,35 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   compiled_script_t result;
   std::vector<shot_t> shots;
   effect_set_t effects;
+  // Every error is told, as a compiler tells them: the cues are compiled even
+  // when the rest of the script has errors, unless an effect file has one
+  // (its effects would be unknown to every cue using them).
+  bool effects_read = true;
   for (const placed_t<std::string>& file : doc.includes)
-    if (!d.failed()) read_effect_file(file.value, path, file.place, effects, d);
+    effects_read &= read_effect_file(file.value, path, file.place, effects, d);
   const std::string music = doc.music ? resolve_music(path, doc.music->value) : std::string();
   compile_options_t timed = options;
   if (!timed.resolve_time && (!music.empty() || doc.music_settings.tempo))
     timed.resolve_time = beat_map_resolver(path, music, doc.music_start, doc.music_settings,
                                            options.analyse, result.beats);
-  if (!d.failed()) {
-    compiler_t compiler(doc, d, timed, effects);
-    compiler.site(result.site);
-    for (unsigned i = 0; i < doc.cues.size(); ++i) compiler.cue(i, doc.cues[i], shots);
-    std::stable_sort(shots.begin(), shots.end(), [](const shot_t& a, const shot_t& b) {
-      return a.record.launch_time < b.record.launch_time;
-    });
-    if (!d.failed()) compiler.check(shots);
-    result.safety = compiler.m_safety;
+  // The cues are compiled with the script's time 0 at show time 0; when some
+  // launch before it, once more with the show starting at the first launch.
+  double preroll = 0.0;
+  if (effects_read) {
+    const diagnostics_t read = d;
+    compile_cues(doc, d, timed, effects, 0.0, result.site, shots, result.safety);
+    const shot_t* first = d.failed() ? nullptr : first_launch(shots);
+    preroll = preroll_for(first);
+    if (preroll > 0.0) {
+      const place_t at = first->at_place;
+      const std::string note = preroll_note(*first, preroll);
+      d = read;
+      result.site = {};
+      shots.clear();
+      result.safety.clear();
+      compile_cues(doc, d, timed, effects, preroll, result.site, shots, result.safety);
+      d.note(at, note);
+    }
   }
   hand_out(d, options);
   if (d.failed()) return false;
@@ -387,7 +457,8 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   result.date = doc.date;
   result.designer = doc.designer;
   result.music = music;
-  result.music_start = doc.music_start;
+  result.preroll = preroll;
+  result.music_start = preroll + doc.music_start;
   result.music_settings = doc.music_settings;
   result.seed = doc.seed;
   result.firing = doc.firing;
@@ -408,7 +479,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   else
     result.site.camera = default_camera(result.site, aerial ? heights / aerial : 100.0);
   for (const script_diagnostic_t& item : in_line_order(d))
-    if (item.warning) result.warnings.push_back(item);
+    if (item.warning && !item.note) result.warnings.push_back(item);
   out = std::move(result);
   return true;
 }

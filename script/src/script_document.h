@@ -39,6 +39,8 @@ struct cue_document_t {
   std::vector<std::pair<std::string, placed_t<std::string>>> words;
   std::string note;
   std::optional<placed_t<int>> module, pin;
+  // A value of it had an error, already told: the cue is not compiled.
+  bool broken = false;
 };
 
 struct position_document_t {
@@ -64,6 +66,9 @@ struct script_document_t {
   bool water = false;
   std::optional<libgr::position2_t> wind;
   std::vector<cue_document_t> cues;
+  // Names of positions that had an error, already told: a cue naming one is
+  // not compiled, and not told again.
+  std::vector<std::string> broken_positions;
   // [library] include: effect files, as written.
   std::vector<placed_t<std::string>> includes;
 };
@@ -74,7 +79,13 @@ class diagnostics_t {
   explicit diagnostics_t(std::string file) : m_file(std::move(file)) {}
   void error(const place_t& place, std::string message) { add(place, false, std::move(message)); }
   void warning(const place_t& place, std::string message) { add(place, true, std::move(message)); }
+  // What the script does that a designer may not expect, though it is no fault.
+  void note(const place_t& place, std::string message) {
+    add(place, true, std::move(message));
+    m_list.back().note = true;
+  }
   bool failed() const { return m_errors != 0; }
+  unsigned errors() const { return m_errors; }
   const std::vector<script_diagnostic_t>& list() const { return m_list; }
   const std::string& file() const { return m_file; }
   // An error or a warning of another file, as it is.

@@ -3,6 +3,8 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +13,7 @@
 
 #include "nearest_name.h"
 #include "script_document.h"
+#include "toml_syntax.h"
 
 namespace hokuva {
 namespace {
@@ -80,6 +83,13 @@ class reader_t {
   }
 
   bool number(const toml::node& node, const std::string& name, double& value) {
+    // A whole number past 2^53 has no exact double: told as written, not as 0.
+    constexpr std::int64_t exact = std::int64_t{1} << 53;
+    if (const auto* whole = node.as_integer(); whole && (whole->get() > exact || whole->get() < -exact)) {
+      m_d.error(place_of(node), "'" + name + "' " + std::to_string(whole->get()) +
+                                    " is out of range: a number here is at most " + std::to_string(exact));
+      return false;
+    }
     if (node.is_number()) {
       value = node.value<double>().value_or(0.0);
       if (std::isfinite(value)) return true;
@@ -291,6 +301,7 @@ class reader_t {
   }
 
   void read_position(const toml::table& t) {
+    const unsigned errors = m_d.errors();
     position_document_t p;
     p.place = place_of(t);
     bool named = false, placed = false;
@@ -317,7 +328,10 @@ class reader_t {
     }
     if (!named && !t.contains("name")) m_d.error(p.place, "a position needs a 'name'");
     if (!placed && !t.contains("at")) m_d.error(p.place, "a position needs 'at = [x, y]'");
-    if (named && placed) m_doc.positions.push_back(p);
+    if (named && placed && m_d.errors() == errors)
+      m_doc.positions.push_back(p);
+    else if (named)
+      m_doc.broken_positions.push_back(p.name.value);
   }
 
   void read_camera(const toml::table& t, const place_t& where) {
@@ -360,6 +374,7 @@ class reader_t {
   }
 
   void read_cue(const toml::table& t) {
+    const unsigned errors = m_d.errors();
     cue_document_t cue;
     cue.place = place_of(t);
     for (auto&& [key, node] : t) {
@@ -410,6 +425,7 @@ class reader_t {
         unknown(key, "[[cue]]", known);
       }
     }
+    cue.broken = m_d.errors() != errors;
     m_doc.cues.push_back(std::move(cue));
   }
 
@@ -495,7 +511,7 @@ void read_script_document(std::string_view text, diagnostics_t& diagnostics,
   try {
     root = toml::parse(text, diagnostics.file());
   } catch (const toml::parse_error& e) {
-    diagnostics.error(place_of(e.source()), std::string(e.description()));
+    diagnostics.error(place_of(e.source()), toml_syntax_message(e.description()));
     return;
   }
   reader_t(diagnostics, document).read(root);

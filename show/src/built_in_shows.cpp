@@ -1,5 +1,7 @@
 #include "hokuva/built_in_shows.h"
 
+#include <filesystem>
+
 #include "hokuva/sample.h"
 #include "libgr/constants.h"
 
@@ -22,6 +24,15 @@ const built_in_show_t* find_built_in_show(std::string_view name) {
   for (const built_in_show_t& b : s_built_ins)
     if (name == b.name) return &b;
   return nullptr;
+}
+
+const built_in_show_t* built_in_show_unless_file(std::string_view name) {
+  const built_in_show_t* built_in = find_built_in_show(name);
+  std::error_code ignored;
+  if (built_in && std::filesystem::symlink_status(std::filesystem::path(name), ignored).type() !=
+                      std::filesystem::file_type::not_found)
+    return nullptr;
+  return built_in;
 }
 
 std::string built_in_show_names() {

@@ -24,7 +24,16 @@ TEST(NoDevice, WithoutABackendEveryOperationFailsCleanly) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "load 1\nplay 0\nstop 1\nentries 0\nvoices 0\n");
   EXPECT_NE(r.err.find("myxa2: master voice failed.\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("sound is off: no output device.\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("sound is off: no output device, the show plays without sound.\n"), std::string::npos) << r.err;
+}
+
+// An ALSA device that is not there: the ALSA library's and OpenAL Soft's own
+// lines stay off standard error; ours say what it means.
+TEST(NoDevice, AMissingAlsaDeviceIsToldInOurLinesOnly) {
+  const child_result_t r = play_in_child(0, "[general]\ndrivers=alsa\n[alsa]\ndevice=hw:77,0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("play 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "myxa2: master voice failed.\nsound is off: no output device, the show plays without sound.\n");
 }
 
 TEST(NoDevice, DevicesAreOpenedByTheirNumberInTheList) {
@@ -51,7 +60,7 @@ TEST(NoDevice, OneLineSaysSoundIsOffAndPlaysAfterItStayQuiet) {
   // Two seconds of a busy show's plays with no device to play them on.
   const child_result_t r = run_child("soak", "[general]\ndrivers=no-such-backend\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "myxa2: master voice failed.\nsound is off: no output device.\n");
+  EXPECT_EQ(r.err, "myxa2: master voice failed.\nsound is off: no output device, the show plays without sound.\n");
 }
 
 }  // namespace

@@ -129,8 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                       s_peony + "module = 4\npin = 2\n" + s_peony.substr(0, 8) +
                           "at = 10.05\neffect = \"peony\"\nposition = \"B1\"\nmodule = 4\npin = 2\n",
                       20, "lit twice within 0.10 s (line 14)"},
-        broken_case_t{"ignition_inside_the_lead_in", "",
-                      "[[cue]]\nat = 1\neffect = \"peony\"\nposition = \"B1\"\n", 14, "before the show starts"},
         broken_case_t{"position_without_enough_pins", "",
                       "[[cue]]\nat = 10\neffect = \"peony\"\nposition = \"B1\"\ncount = 3\nstep = 1\n", 13,
                       "position B1 has not enough pins"},
@@ -159,6 +157,25 @@ TEST(script_addresses, a_module_listed_twice_or_no_pins_is_refused) {
     ASSERT_FALSE(diagnostics.empty());
     EXPECT_EQ(diagnostics.front().line, 5u) << position;
   }
+}
+
+// A cue that launches before the script's time 0 gives the show a pre-roll:
+// the firing script counts from the first launch, inside no lead-in.
+TEST(script_preroll, fires_from_the_first_launch) {
+  const std::string text = broken_script("", s_peony.substr(0, 8) + "at = 1\neffect = \"peony\"\nposition = \"B1\"\n" + s_peony);
+  compile_options_t options;
+  options.report = false;
+  compiled_script_t script;
+  ASSERT_TRUE(compile_script_text(text, "preroll.show.toml", script, options));
+  ASSERT_GT(script.preroll, 3.0);
+  std::vector<firing_event_t> events;
+  std::vector<firing_error_t> errors;
+  plan_firing(plan_from_script(script), events, errors);
+  EXPECT_TRUE(errors.empty()) << errors.front().m_text;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].m_ignition, 0.0);
+  EXPECT_DOUBLE_EQ(events[0].m_effect_time, 1.0 + script.preroll);
+  EXPECT_DOUBLE_EQ(events[1].m_effect_time, 10.0 + script.preroll);
 }
 
 }  // namespace

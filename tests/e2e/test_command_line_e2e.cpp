@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "viewer_process.h"
+#include "x_screen.h"
 
 using namespace std::chrono_literals;
 
@@ -31,7 +32,7 @@ TEST(ViewerCommandLine, HelpAndVersionPrintOnStandardOutputAndEndWithStatusZero)
 TEST(ViewerCommandLine, ABadOptionGivesTheUsageOnStandardErrorAndStatusTwo) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--frobnicate"}, {"--speed", "100"}, {"--camera"}, {"--look=day", "show.txt"},
-        {"first.show", "second.show"}}) {
+        {"show.txt", "--frobnicate"}}) {
     e2e::viewer_process viewer({args, true, ""});
     EXPECT_EQ(viewer.wait_exit(10s), 2) << args[0];
     EXPECT_EQ(viewer.out(), "") << args[0];
@@ -64,6 +65,18 @@ TEST(ViewerCommandLine, ShowFilesThatCannotBePlayedAreNamedWithTheReason) {
     EXPECT_EQ(viewer.err(), r.message);
   }
   std::filesystem::remove_all(folder);
+}
+
+// Arguments after the show are ignored with one line on standard error.
+TEST(ViewerCommandLine, ArgumentsAfterTheShowAreIgnoredWithOneLine) {
+  e2e::x_screen screen;
+  ASSERT_TRUE(screen.ok());
+  e2e::viewer_process viewer({{"--window", "--mute", "simple", "extra", "more"}, true, ""});
+  const auto w = screen.find_window(viewer.pid(), 15s);
+  ASSERT_TRUE(w.has_value()) << viewer.err();
+  ASSERT_TRUE(screen.request_close(*w));
+  EXPECT_EQ(viewer.wait_exit(10s), 0);
+  EXPECT_EQ(viewer.err(), "hokuva: one show at a time: playing 'simple', ignoring 'extra', 'more'\n");
 }
 
 }  // namespace

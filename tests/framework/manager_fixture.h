@@ -17,6 +17,7 @@ class manager_fixture : public ::testing::Test {
     mgr.m_idle = true;
     mgr.m_keyrepeat = false;
     mgr.m_redisplay = false;
+    mgr.m_timers.clear();
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   }
   void TearDown() override {

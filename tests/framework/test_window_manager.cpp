@@ -26,6 +26,13 @@ class recorder : public gems::glutyAPI4 {
     calls.push_back("reshape " + std::to_string(w) + "x" + std::to_string(h));
   }
   void display() override { calls.push_back("display"); }
+  std::function<void(int)> on_timer;  // gets the number of the timer call
+  int timers = 0;
+  void timer() override {
+    ++timers;
+    calls.push_back("timer");
+    if (on_timer) on_timer(timers);
+  }
   void idle() override {
     ++idles;
     calls.push_back("idle");
@@ -149,6 +156,37 @@ TEST_F(WindowManager, IdleOffSkipsIdle) {
   glfwSetWindowShouldClose(w, GLFW_TRUE);
   mgr.MainLoop();
   EXPECT_TRUE(r.calls.empty());
+}
+
+// A timer wakes the loop with idling off (a paused viewer), once a request;
+// a timer that asks again is called again.
+TEST_F(WindowManager, ATimerIsCalledWithIdlingOffOnceForEachRequest) {
+  recorder r;
+  ASSERT_NE(mgr.addWindow(&r, "hokuva"), nullptr);
+  r.calls.clear();
+  mgr.IdleOff();
+  r.on_timer = [&](int n) {
+    if (n < 3)
+      mgr.Timer(&r, 0.001);
+    else
+      mgr.Exit();
+  };
+  mgr.Timer(&r, 0.0);
+  mgr.MainLoop();
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"timer", "timer", "timer"}));
+}
+
+TEST_F(WindowManager, ATimerOfAClosedWindowIsDropped) {
+  recorder r;
+  GLFWwindow* w = mgr.addWindow(&r, "hokuva");
+  ASSERT_NE(w, nullptr);
+  r.calls.clear();
+  mgr.IdleOff();
+  mgr.Timer(&r, 3600.0);
+  glfwSetWindowShouldClose(w, GLFW_TRUE);
+  mgr.MainLoop();
+  EXPECT_TRUE(r.calls.empty());
+  EXPECT_TRUE(mgr.m_timers.empty());
 }
 
 TEST_F(WindowManager, KeyActionsReachTheInterface) {

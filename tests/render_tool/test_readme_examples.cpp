@@ -50,4 +50,42 @@ TEST(ReadmeExamples, TheShowAndRenderCommandsWorkAsWritten) {
     EXPECT_TRUE(fs::is_regular_file(dir / made)) << made;
 }
 
+// Every line of every shell block is run above, or is one of these, each
+// covered where it can be: a new block fails here until it is run somewhere.
+TEST(ReadmeExamples, EveryShellBlockLineIsRunOrCoveredByANamedTest) {
+  const std::vector<std::string> run_above{"hokuva-show", "hokuva-render", "mkdir"};
+  const std::vector<std::pair<std::string, std::string>> covered{
+      // The entry points: ./test is this suite; ./run makes a build tree of its own, then starts the viewer.
+      {"./run [SHOWFILE]", "the suite's own build runs the same programs"},
+      {"./test", "this suite"},
+      // The install block: tests/install installs, packages and builds without the test libraries.
+      {"cmake -S . -B build -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr/local", "BuildWithoutTests"},
+      {"cmake --build build -j\"$(nproc)\"", "BuildWithoutTests"},
+      {"sudo cmake --install build", "InstalledFiles"},
+      {"cd build && cpack -G DEB", "DebianPackage"},
+      // A synopsis, not a command.
+      {"hokuva [options] [SHOWFILE]", "ViewerCommandLine and Options"},
+  };
+  std::istringstream readme(test_support::read_file(fs::path(HOKUVA_SOURCE_DIR) / "README.md"));
+  bool in_block = false;
+  std::size_t lines = 0;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("```", 0) == 0) {
+      in_block = line == "```sh";
+      continue;
+    }
+    // Blank lines and comments carried on from the line before.
+    if (!in_block || line.find_first_not_of(' ') == std::string::npos || line[line.find_first_not_of(' ')] == '#')
+      continue;
+    ++lines;
+    std::string command = line.substr(0, line.find(" #"));
+    while (!command.empty() && command.back() == ' ') command.pop_back();
+    bool known = false;
+    for (const std::string& p : run_above) known |= command.rfind(p + " ", 0) == 0;
+    for (const auto& [c, by] : covered) known |= command == c;
+    EXPECT_TRUE(known) << "a README command that no test runs: " << command;
+  }
+  EXPECT_GE(lines, 15u);
+}
+
 }  // namespace

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CompileCommand,
     ::testing::Values(
         broken_command_t{"syntax", one_position_site() + "[[cue]\nat = 1\n",
-                         "6:7: Error while parsing table header: expected ']', saw '\\n'"},
+                         "6:7: not valid TOML in a [table] header: expected ']', found the end of the line"},
         broken_command_t{"unknown_effect", single_cue("peonie", 10), "8:10: unknown effect 'peonie' (did you mean 'peony'?)"},
         broken_command_t{"out_of_range", single_cue("peony", 10, "caliber = 500\n"),
                          "10:11: caliber 500 is out of range for peony (allowed 50 to 300 mm)"}),
@@ -68,6 +68,24 @@ TEST_F(CompileCommand, AGoodScriptWritesAShowFileTheShowToolReads) {
   const auto check = test_support::run_program(m_tool, {"check", script.string()}, m_dir);
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_NE(check.out.find("0 warnings"), std::string::npos) << check.out;
+}
+
+// check counts what a designer counts, and refuses a script whose music the
+// viewer and the render tool would refuse.
+TEST_F(CompileCommand, CheckCountsCuesAndShotsAndRefusesMissingMusic) {
+  const fs::path script = m_dir / "chase.show.toml";
+  const std::string cues = single_cue("peony", 10, "count = 3\nstep = 0.5\n") +
+                           "[[cue]]\nat = 20\neffect = \"willow\"\nposition = \"P\"\n";
+  std::ofstream(script) << cues;
+  const auto check = test_support::run_program(m_tool, {"check", script.string()}, m_dir);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out, script.string() + ": 2 cues, 4 shots, 0 warnings\n");
+
+  std::ofstream(script) << "[show]\nmusic = \"gone.wav\"\n" + cues;
+  const auto missing = test_support::run_program(m_tool, {"check", script.string()}, m_dir);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, script.string() + ": the music '" + (m_dir / "gone.wav").string() +
+                             "' cannot be read: No such file or directory\n");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Broken scripts: each gives one message at the place a designer must fix,
 // and no show.
+#include <algorithm>
+#include <filesystem>
+
 #include "script_fixture.h"
 
 namespace {
@@ -18,7 +21,17 @@ std::string cue(const std::string& body) { return site + "[[cue]]\n" + body; }  
 
 std::vector<broken_t> broken_scripts() {
   return {
-      {"syntax", site + "[[cue]\nat = 1\n", "s.show.toml:6:7: Error while parsing table header: expected ']', saw '\\n'"},
+      {"syntax", site + "[[cue]\nat = 1\n",
+       "s.show.toml:6:7: not valid TOML in a [table] header: expected ']', found the end of the line"},
+      {"syntax_key_twice", cue("at = 10\nat = 11\n"),
+       "s.show.toml:8:6: not valid TOML in a 'key = value' line: 'at' is given twice"},
+      {"syntax_open_string", cue("effect = \"peony\n"),
+       "s.show.toml:7:16: not valid TOML in a string: a control character or the end of the line inside a string "
+       "(is its closing quote missing?)"},
+      {"syntax_no_value", cue("at =\n"), "s.show.toml:7:5: not valid TOML in a 'key = value' line: expected a value, found the end of the line"},
+      {"huge_count", cue("at = 10\neffect = \"peony\"\nposition = \"P\"\ncount = 9223372036854775807\n"),
+       "s.show.toml:10:9: 'count' 9223372036854775807 is out of range: a number here is at most 9007199254740992"},
+
       {"unknown_effect", cue("at = 10\neffect = \"peonie\"\nposition = \"P\"\n"),
        "s.show.toml:8:10: unknown effect 'peonie' (did you mean 'peony'?)"},
       {"unknown_effect_far", cue("at = 10\neffect = \"sparkler\"\nposition = \"P\"\n"),
@@ -47,9 +60,6 @@ std::vector<broken_t> broken_scripts() {
       {"unknown_colour", cue("at = 10\neffect = \"peony\"\nposition = \"P\"\ncolour = [\"red\", \"bleu\"]\n"),
        "s.show.toml:10:10: unknown colour 'bleu' (did you mean 'blue'?); a colour is a name or "
        "\"#rrggbb\""},
-      {"launch_before_start", cue("at = 2.5\neffect = \"peony\"\nposition = \"P\"\n"),
-       "s.show.toml:7:6: the launch of this peony would be at -2.357 s, before the show starts: "
-       "its lift takes 4.857 s"},
       {"bad_time", cue("at = \"1:5\"\neffect = \"peony\"\nposition = \"P\"\n"),
        "s.show.toml:7:6: cannot read time '1:5': not seconds, m:ss.mmm or h:mm:ss.mmm"},
       {"negative_time", cue("at = -4\neffect = \"peony\"\nposition = \"P\"\n"),
@@ -96,6 +106,51 @@ TEST(BrokenScript, MessagesGoToStandardError) {
   EXPECT_FALSE(hokuva::compile_script_text("[show]\nseed = -1\n", "x.show.toml", out));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "x.show.toml:2:8: 'seed' must be a whole number, 0 or more\n");
+}
+
+TEST(BrokenScript, AFolderGivenAsAnEffectFileIsRefused) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "folder_include";
+  std::filesystem::create_directories(dir / "fx");
+  const auto c = compile("[library]\ninclude = [\"fx\"]\n" + cue("at = 10\neffect = \"peony\"\nposition = \"P\"\n"),
+                         (dir / "s.show.toml").string());
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.errors(), std::vector<std::string>{(dir / "s.show.toml").string() + ":2:11: '" + (dir / "fx").string() +
+                                                 "' is a folder, not an effect file"});
+  std::filesystem::remove_all(dir);
+}
+
+// Every error is listed, as a compiler lists them, each once: a value in
+// error does not make its cue or position fault again further on.
+TEST(BrokenScript, EveryErrorIsListedOnce) {
+  const std::string text = "[show]\ntitel = \"x\"\n" + site + "[[site.position]]\nname = \"Q\"\nat = [1]\n" +
+                           "[[cue]]\nat = true\neffect = \"peony\"\nposition = \"P\"\n" +
+                           "[[cue]]\nat = 10\neffect = \"peonie\"\nposition = \"P\"\n" +
+                           "[[cue]]\nat = 11\neffect = \"peony\"\nposition = \"Q\"\n" +
+                           "[[cue]]\nat = 12\neffect = \"peony\"\nposition = \"R\"\n";
+  const auto c = compile(text, "s.show.toml");
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.errors(), (std::vector<std::string>{
+                            "s.show.toml:2:1: unknown key 'titel' in [show] (did you mean 'title'?)",
+                            "s.show.toml:10:6: 'at' must be a list of 2 or 3 numbers",
+                            "s.show.toml:12:6: 'at' must be a number of seconds or a time string",
+                            "s.show.toml:17:10: unknown effect 'peonie' (did you mean 'peony'?)",
+                            "s.show.toml:26:12: unknown position 'R' (did you mean 'P'?)",
+                        }));
+}
+
+TEST(BrokenScript, PastTwentyErrorsTheRestAreCounted) {
+  std::string text = site;
+  for (int i = 0; i < 25; ++i) text += "[[cue]]\nat = 10\neffect = \"peonie\"\nposition = \"P\"\n";
+  const auto c = compile(text, "s.show.toml");
+  const std::vector<std::string> errors = c.errors();
+  ASSERT_EQ(errors.size(), 21u);
+  EXPECT_EQ(errors.back(), "s.show.toml:0:0: 5 more errors, not listed: the first 20 are above");
+  hokuva::compiled_script_t out;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(hokuva::compile_script_text(text, "s.show.toml", out));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 21);
+  EXPECT_NE(err.find("\ns.show.toml: 5 more errors, not listed: the first 20 are above\n"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -151,6 +151,24 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   EXPECT_EQ(read(m_script), s_script);
 }
 
+// A script whose first shell is lit before its time 0 plays with a pre-roll:
+// a cue recorded at show time t is written at the script's time t less it,
+// and the show stays at the same moment of the script after the reload.
+TEST_F(CueRecording, ACueRecordedInAShowWithAPrerollBurstsWhereItWasRecorded) {
+  std::string text = s_script;
+  text.replace(text.find("at = \"bar 9.1\""), std::string("at = \"bar 9.1\"").size(), "at = 1.0");
+  std::ofstream(m_script, std::ios::binary) << text;
+  open({"--window", "--mute", m_script.string()});
+  const double before = view->m_recording.preroll;
+  ASSERT_GT(before, 3.0) << "the peony at 1.0 s lifts for longer than that";
+  key_at(before + 2.0, 'c');
+  EXPECT_NE(read(m_script).find("at = \"0:02.000\""), std::string::npos) << read(m_script);
+  const auto s = compiled();
+  EXPECT_TRUE(cue_near(s, view->m_recording.effects[0], s.preroll + 2.0));
+  EXPECT_EQ(view->m_recording.preroll, s.preroll);
+  EXPECT_NEAR(view->current_show_time(), s.preroll + 2.0, 0.01);
+}
+
 TEST_F(CueRecording, KOffersOnlyTheCalibresTheChosenEffectIsMadeIn) {
   open({"--window", "--mute", m_script.string()});
   const hokuva::recording_t& r = view->m_recording;

@@ -2,12 +2,14 @@
 // name builds that show, as the tools take it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "hokuva/built_in_shows.h"
+#include "hokuva/loadsave.h"
 #include "load_show_file.h"
 #include "viewer_fixture.h"
 
@@ -45,6 +47,50 @@ TEST_F(Viewer, PlaysABuiltInShowNamedOnTheCommandLine) {
   ASSERT_EQ(view->m_fireworks.size(), expected.size());
   EXPECT_EQ(view->m_fireworks.front().position.z, expected.front().position.z + 1000.0f) << "raised to play";
   EXPECT_FALSE(view->m_loading.active());
+}
+
+// A file in the working folder named like a built-in show is that file: the
+// name means the built-in show only when no such file exists.
+TEST_F(Viewer, AFileNamedLikeABuiltInShowWinsOverIt) {
+  // The viewer's own folder, which holds its sound.
+  const std::filesystem::path dir = folder();
+  std::vector<hokuva::firework_t> one;
+  hokuva::find_built_in_show("miniexhibition")->build(one);
+  ASSERT_TRUE(hokuva::save((dir / "simple").c_str(), one));
+  std::vector<hokuva::firework_t> simple;
+  hokuva::find_built_in_show("simple")->build(simple);
+  ASSERT_NE(simple.size(), one.size());
+
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  std::vector<hokuva::firework_t> loaded;
+  const bool read = hokuva::load_show_file("simple", loaded);
+  open({"--window", "--mute", "simple"});
+  const std::size_t played = view->m_fireworks.size();
+  std::filesystem::current_path(was);
+  std::filesystem::remove(dir / "simple");
+  EXPECT_TRUE(read);
+  EXPECT_EQ(loaded.size(), one.size());
+  EXPECT_EQ(played, one.size()) << "the file, not the built-in show";
+  EXPECT_EQ(hokuva::built_in_show_unless_file("simple"), hokuva::find_built_in_show("simple")) << "no file here";
+}
+
+// The README's first show plays, its pre-roll told in one note.
+TEST(LoadShowFile, TheReadmesFirstShowPlays) {
+  std::ifstream in(std::string(HOKUVA_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t section = readme.find("## Your first show in five minutes");
+  const std::size_t from = readme.find("```toml\n", section) + 8;
+  ASSERT_NE(section, std::string::npos);
+  const std::string path = viewer_test::Viewer::folder() + "/first.show.toml";
+  std::ofstream(path) << readme.substr(from, readme.find("```", from) - from);
+  std::vector<hokuva::firework_t> show;
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(hokuva::load_show_file(path, show));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(show.empty());
+  EXPECT_NE(err.find(": note: this peony launches 0.857 s before"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 }  // namespace

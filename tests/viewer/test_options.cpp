@@ -112,15 +112,39 @@ TEST(Options, BadUsageSaysWhatIsWrong) {
       {{"--camera", "top"}, "option --camera: 'top' is not audience or specified"},
       {{"--sound-model", "loud"}, "option --sound-model: 'loud' is not plain or spatial"},
       {{"--music-offset", "nan"}, "option --music-offset: 'nan' is not a number of seconds"},
-      {{"a.show", "b.show"}, "one show at a time: 'a.show' and 'b.show'"},
-      {{"a.show", "--", "b.show"}, "one show at a time: 'a.show' and 'b.show'"},
-      {{"miniexhibition", "--mute", "susuki"}, "one show at a time: 'miniexhibition' and 'susuki'"},
+      {{"a.show", "--frobnicate"}, "unknown option '--frobnicate'"},
   };
   for (const row& r : rows) {
     const parsed p = parse(r.args);
     EXPECT_EQ(p.outcome, hokuva::options_outcome_t::bad_usage) << r.args[0];
     EXPECT_EQ(p.error, r.error) << r.args[0];
   }
+}
+
+// The first argument that is no option is the show; the rest are ignored
+// with one line saying so, and options after them still count.
+TEST(Options, ArgumentsAfterTheShowFileAreIgnoredWithOneWarning) {
+  struct row {
+    std::vector<std::string> args;
+    std::vector<std::string> ignored;
+    const char* warning;
+  };
+  const row rows[] = {
+      {{"a.show"}, {}, ""},
+      {{"a.show", "b.show"}, {"b.show"}, "hokuva: one show at a time: playing 'a.show', ignoring 'b.show'"},
+      {{"a.show", "--", "b.show", "--look"}, {"b.show", "--look"},
+       "hokuva: one show at a time: playing 'a.show', ignoring 'b.show', '--look'"},
+      {{"miniexhibition", "--mute", "susuki"}, {"susuki"},
+       "hokuva: one show at a time: playing 'miniexhibition', ignoring 'susuki'"},
+  };
+  for (const row& r : rows) {
+    const parsed p = parse(r.args);
+    EXPECT_EQ(p.outcome, hokuva::options_outcome_t::run) << r.args[0];
+    EXPECT_EQ(p.options.showfile, r.args[0]);
+    EXPECT_EQ(p.options.ignored, r.ignored);
+    EXPECT_EQ(hokuva::ignored_warning(p.options), r.warning);
+  }
+  EXPECT_TRUE(parse({"miniexhibition", "--mute", "susuki"}).options.mute);
 }
 
 }  // namespace

@@ -71,11 +71,68 @@ TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLas
   EXPECT_EQ(shells_played().size(), 2u) << "the last good show plays on";
   EXPECT_NE(view->m_script_error.find("reload.show.toml:"), std::string::npos) << view->m_script_error;
   EXPECT_NE(view->m_script_error.find("did you mean 'peony'?"), std::string::npos) << view->m_script_error;
+  EXPECT_EQ(view->m_script_error.find(" more on standard error"), std::string::npos) << "one error, told whole";
+
+  write(m_script, script_with(s_two_cues + "\n[[cue]]\nat = 10.0\neffect = \"peonyy\"\nposition = \"B1\"\n" +
+                              "\n[[cue]]\nat = 11.0\neffect = \"willo\"\nposition = \"B1\"\n"));
+  let_the_watch_look();
+  EXPECT_NE(view->m_script_error.find("did you mean 'peony'?) (and 1 more on standard error)"), std::string::npos)
+      << view->m_script_error;
 
   write(m_script, script_with(s_one_cue));
   let_the_watch_look();
   EXPECT_EQ(shells_played().size(), 1u);
   EXPECT_TRUE(view->m_script_error.empty()) << "a good save clears the error";
+}
+
+// Paused, the viewer gets no idle calls: the window manager's timer, asked
+// for by the pause, looks at the script and shows a save at once.
+TEST_F(ScriptReload, ASaveWhilePausedIsShownAtOnceByTheTimer) {
+  write(m_script, script_with(s_one_cue));
+  open({"--window", "--mute", m_script.string()});
+  view->seek(3.0f);
+  view->keyboard(' ', 0, 0);
+  ASSERT_TRUE(view->m_pause);
+  gems::glfwyMGR4& manager = *gems::singleton<gems::glfwyMGR4>::ms_singleton;
+  ASSERT_TRUE(manager.m_timers.count(view.get())) << "the pause asks for a timer";
+  ASSERT_FALSE(manager.m_idle);
+
+  write(m_script, script_with(s_two_cues));
+  for (int i = 0; i < 3 && shells_played().size() == 1u; ++i) {
+    advance(120);
+    manager.m_redisplay = false;
+    view->timer();  // as the loop calls it when due
+    EXPECT_TRUE(manager.m_timers.count(view.get())) << "asked again while paused";
+  }
+  // Compiled on a worker: in the show as soon as that is done.
+  view->finish_pending_reload();
+  EXPECT_EQ(shells_played().size(), 2u) << "the save is in the show";
+  EXPECT_TRUE(manager.m_redisplay) << "and drawn";
+  EXPECT_TRUE(view->m_pause);
+  EXPECT_NEAR(view->current_show_time(), 3.0f, 0.01f);
+
+  // Playing again, the timer is not renewed: idle looks from now on.
+  view->keyboard(' ', 0, 0);
+  manager.m_timers.clear();
+  view->timer();
+  EXPECT_TRUE(manager.m_timers.empty());
+}
+
+// A save that gives the show a pre-roll moves every show time later by it:
+// the viewer stays at the same moment of the script.
+TEST_F(ScriptReload, ASaveThatAddsAPrerollStaysAtTheSameMomentOfTheScript) {
+  write(m_script, script_with(s_one_cue));
+  open({"--window", "--mute", m_script.string()});
+  view->seek(3.0f);
+  view->keyboard(' ', 0, 0);
+  write(m_script, script_with(s_one_cue + "\n[[cue]]\nat = 1.0\neffect = \"peony\"\ncaliber = 100\nposition = \"B1\"\n"));
+  let_the_watch_look();
+  const std::vector<hokuva::firework_t> shells = shells_played();
+  ASSERT_EQ(shells.size(), 2u);
+  const double preroll = view->m_recording.preroll;
+  EXPECT_NEAR(preroll, 3.857, 0.001);
+  EXPECT_NEAR(view->current_show_time(), 3.0 + preroll, 0.01);
+  EXPECT_NEAR(std::min(shells[0].launchtime, shells[1].launchtime), 0.0f, 1e-4f) << "the new first launch is show time 0";
 }
 
 TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {

@@ -64,7 +64,7 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
                show_source_t* source) {
   show.clear();
   reason.clear();
-  if (const hokuva::built_in_show_t* built_in = hokuva::find_built_in_show(name)) {
+  if (const hokuva::built_in_show_t* built_in = hokuva::built_in_show_unless_file(name)) {
     built_in->build(show);
   } else if (hokuva::is_show_script(name)) {
     hokuva::compiled_script_t script;

@@ -41,6 +41,7 @@ bool write_timecode_soundtrack(const timecode_soundtrack_t& track, const std::st
   settings.m_duration_s = track.duration;
   settings.m_sample_rate = hokuva_media::soundtrack_t::rate;
   settings.m_timecode_channel = 1;
+  settings.m_name = path;  // the file written is a temporary one beside it
 
   hokuva::music_reader_t reader;
   std::unique_ptr<music_feed_t> feed;

@@ -1,5 +1,9 @@
 // hokuva-show compile SCRIPT -o SHOW and the script side of check: a show
 // script compiled into the show model, all or nothing.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <string>
@@ -34,6 +38,24 @@ int compile_command(const arguments_t& args) {
   return 0;
 }
 
+namespace {
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Why the music cannot be played, or empty when it can be opened.
+std::string music_fault(const std::string& music) {
+  std::error_code error;
+  if (std::filesystem::is_directory(music, error)) return std::strerror(EISDIR);
+  errno = 0;
+  std::ifstream in(music, std::ios::binary);
+  if (in.is_open()) return {};
+  return std::strerror(errno ? errno : ENOENT);
+}
+
+}  // namespace
+
 int check_script(const std::string& path) {
   hokuva::compiled_script_t compiled;
   if (!hokuva::compile_script_file(path, compiled)) return 1;
@@ -42,13 +64,16 @@ int check_script(const std::string& path) {
   std::vector<hokuva::firing_event_t> events;
   std::vector<hokuva::firing_error_t> errors;
   if (hokuva::plan_firing(hokuva::plan_from_script(compiled), events, errors) > 0) return 1;
+  // The viewer and the render tool refuse a script whose music is not there.
+  const std::string fault = compiled.music.empty() ? std::string() : music_fault(compiled.music);
+  if (!fault.empty()) std::cerr << path << ": the music '" << compiled.music << "' cannot be read: " << fault << '\n';
   // Shots are in firing order: a cue's chase may interleave with others.
-  std::set<unsigned> distinct;
-  for (const hokuva::script_cue_t& shot : compiled.cues) distinct.insert(shot.cue);
-  const std::size_t cues = distinct.size();
-  std::cout << path << ": " << cues << (cues == 1 ? " cue, " : " cues, ") << compiled.cues.size()
-            << (compiled.cues.size() == 1 ? " shot, " : " shots, ") << compiled.warnings.size() << (compiled.warnings.size() == 1 ? " warning" : " warnings") << '\n';
-  return 0;
+  std::set<unsigned> cues;
+  for (const hokuva::script_cue_t& shot : compiled.cues) cues.insert(shot.cue);
+  std::cout << path << ": " << counted(cues.size(), "cue", "cues") << ", "
+            << counted(compiled.cues.size(), "shot", "shots") << ", "
+            << counted(compiled.warnings.size(), "warning", "warnings") << '\n';
+  return fault.empty() ? 0 : 1;
 }
 
 }  // namespace hokuva_show

@@ -35,7 +35,7 @@ bool loadshow(const std::string& path, std::vector<hokuva::firework_t>& show, st
 }
 
 bool getshow(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason) {
-  if (const hokuva::built_in_show_t* b = hokuva::find_built_in_show(name)) {
+  if (const hokuva::built_in_show_t* b = hokuva::built_in_show_unless_file(name)) {
     b->build(show);
     return true;
   }

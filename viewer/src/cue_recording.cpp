@@ -92,6 +92,7 @@ void ViewWindow::take_script(const compiled_script_t& script) {
   m_safety_warnings.clear();
   for (const script_diagnostic_t& d : script.safety) m_safety_warnings.push_back(d.text());
   r.music_start = script.music_start;
+  r.preroll = script.preroll;
   r.beats = script.beats;
   // Music that is not there is the sound's to report, once.
   std::error_code ignored;
@@ -132,7 +133,7 @@ void ViewWindow::record_cue() {
   cue.caliber = r.calibres[r.calibre];
   cue.position = r.positions[r.position];
   const beat_t* beat = r.snap && r.beats ? nearest_beat(*r.beats, t - r.music_start) : nullptr;
-  cue.at = beat ? bar_beat_text(*beat) : format_clock_time(std::max(0.0, t));
+  cue.at = beat ? bar_beat_text(*beat) : format_clock_time(std::max(0.0, t - r.preroll));
   std::string appended;
   if (!append_to_file(r.script, cue_table_text(cue), appended)) return;
   r.edits.push_back({r.script, appended, "cue at " + cue.at});

@@ -34,6 +34,8 @@ struct recording_t {
   std::string script;
   std::string music;
   double music_start = 0.0;
+  // Show time of the script's time 0: a recorded cue's time is written less it.
+  double preroll = 0.0;
   std::shared_ptr<const beat_map_t> beats;
 
   // An edit the undo key takes out again: text appended to a file.

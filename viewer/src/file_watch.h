@@ -8,6 +8,10 @@
 
 namespace hokuva {
 
+// How often a paused viewer, which has no idle calls, looks at its files:
+// the watch's own interval.
+inline constexpr double paused_watch_seconds = 0.1;
+
 class file_watch_t {
  public:
   // Remembers how the files stand now.

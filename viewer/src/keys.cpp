@@ -131,6 +131,8 @@ void ViewWindow::toggle_pause() {
   if (m_pause) {
     m_pausetime = clock_now();
     manager().IdleOff();
+    // No idle calls now: a timer keeps looking for a save of the script.
+    if (!m_script_watch.paths().empty()) manager().Timer(this, paused_watch_seconds);
   } else {
     // The start moves on by the length of the pause.
     m_starttime += clock_now() - m_pausetime;

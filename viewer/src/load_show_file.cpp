@@ -31,7 +31,7 @@ std::string not_a_show_message(const std::string& path, const load_report_t& rep
 bool load_show_file(const std::string& path, std::vector<firework_t>& show, std::string* music,
                     float* music_start, std::vector<shell_recipe_t>* recipes) {
   // A built-in show's name means that show, as it does for the tools.
-  if (const built_in_show_t* built_in = find_built_in_show(path)) {
+  if (const built_in_show_t* built_in = built_in_show_unless_file(path)) {
     built_in->build(show);
     return true;
   }

@@ -31,11 +31,13 @@ int main(int argc, char** argv) {
     case hokuva::options_outcome_t::run:
       break;
   }
+  if (const std::string warning = hokuva::ignored_warning(options); !warning.empty())
+    libutils::report_line(warning);
   // The show is read first, so that a fault in it is told before any window
   // opens; a big one is read on a worker once the window shows its progress.
   std::vector<hokuva::firework_t> show;
   std::vector<hokuva::shell_recipe_t> recipes;
-  const bool read_first = options.showfile && (hokuva::find_built_in_show(*options.showfile) ||
+  const bool read_first = options.showfile && (hokuva::built_in_show_unless_file(*options.showfile) ||
                                                !hokuva::show_loading_t::is_big(*options.showfile));
   std::string script_music;
   float script_music_start = 0.0f;

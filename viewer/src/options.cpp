@@ -71,11 +71,10 @@ options_outcome_t parse_options(int argc, char** argv, viewer_options_t& options
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (files_only || arg.size() < 2 || arg[0] != '-') {
-      if (options.showfile) {
-        error = "one show at a time: '" + *options.showfile + "' and '" + arg + "'";
-        return options_outcome_t::bad_usage;
-      }
-      options.showfile = arg;
+      if (options.showfile)
+        options.ignored.push_back(arg);
+      else
+        options.showfile = arg;
       continue;
     }
     if (arg == "--") {
@@ -140,6 +139,13 @@ std::string usage_text() {
          "  --music-offset S        the soundtrack's offset in seconds (0)\n"
          "  --sound-model plain|spatial\n"
          "                          how launches and bursts sound (plain)\n";
+}
+
+std::string ignored_warning(const viewer_options_t& options) {
+  if (options.ignored.empty() || !options.showfile) return {};
+  std::string names;
+  for (const std::string& a : options.ignored) names += (names.empty() ? "'" : ", '") + a + "'";
+  return "hokuva: one show at a time: playing '" + *options.showfile + "', ignoring " + names;
 }
 
 std::string version_text() { return std::string("hokuva ") + HOKUVA_VERSION + "\n"; }

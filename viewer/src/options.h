@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hokuva/camera.h"
 
@@ -24,17 +25,22 @@ struct viewer_options_t {
   std::string music;
   float music_offset = 0.0f;
   std::string sound_model = "plain";  // plain | spatial
+  // Arguments after the show file: ignored, with one warning.
+  std::vector<std::string> ignored;
 };
 
 enum class options_outcome_t { run, help, version, bad_usage };
 
-// Reads argv into options. bad_usage sets error to one line saying what is
-// wrong; help and version leave the options as they are.
+// Reads argv into options: the first argument that is no option is the show
+// file, those after it go to `ignored`. bad_usage sets error to one line
+// saying what is wrong; help and version leave the options as they are.
 options_outcome_t parse_options(int argc, char** argv, viewer_options_t& options, std::string& error);
 
 // The text of --help and the line of --version.
 std::string usage_text();
 std::string version_text();
+// The one line that tells which arguments were ignored; empty when none were.
+std::string ignored_warning(const viewer_options_t& options);
 
 // Playback speeds: [ and ] halve and double within these.
 inline constexpr float slowest_speed = 0.125f;

@@ -71,6 +71,14 @@ void ViewWindow::watch_script() {
   }
 }
 
+void ViewWindow::timer() {
+  if (!m_pause || m_script_watch.paths().empty()) return;
+  // A save is shown at once, paused as the show is, once its compile is done.
+  if (m_script_watch.changed(clock_now() / 1000)) reload_script();
+  follow_reload();
+  manager().Timer(this, paused_watch_seconds);
+}
+
 void ViewWindow::take_site(const site_t& site) {
   m_audience_eye.reset();
   if (!site.audience.empty() && !site.camera.given)
@@ -149,12 +157,12 @@ void ViewWindow::take_reload(std::unique_ptr<script_reload_t> reload) {
   compiled_script_t& script = reload->script;
   const std::vector<script_diagnostic_t>& diagnostics = reload->diagnostics;
   if (!reload->compiled) {
+    // The first error in the overlay; standard error lists them all.
     m_script_error = "not reloaded: ";
+    std::size_t errors = 0;
     for (const script_diagnostic_t& d : diagnostics)
-      if (!d.warning) {
-        m_script_error += d.text();
-        break;
-      }
+      if (!d.warning && ++errors == 1) m_script_error += d.text();
+    if (errors > 1) m_script_error += " (and " + std::to_string(errors - 1) + " more on standard error)";
     if (!m_overlay.visible()) toggle_overlay();
     manager().PostRedisplay();
     return;
@@ -176,11 +184,12 @@ void ViewWindow::take_reload(std::unique_ptr<script_reload_t> reload) {
     else
       m_script_error = "music not reloaded: " + script.music;
   }
+  // The same moment of the script: a pre-roll that grew moves it later in the show.
+  const float t = current_show_time() + static_cast<float>(script.preroll - m_recording.preroll);
   take_script(script);
   take_site(script.site);
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;
-  const float t = current_show_time();
   m_show = std::move(reload->show);
   m_fireworks.clear();
   m_frame.reset(*m_show);

@@ -87,7 +87,7 @@ void ViewWindow::init() {
   polyoffsetfactor = 0;
 
   // A big show file loads on a worker; idle completes the start-up.
-  const bool loading = !m_show_given && m_options.showfile && !find_built_in_show(*m_options.showfile) &&
+  const bool loading = !m_show_given && m_options.showfile && !built_in_show_unless_file(*m_options.showfile) &&
                        m_loading.start(m_options.showfile->c_str());
   if (!loading) {
     load_show();
@@ -124,7 +124,7 @@ void ViewWindow::load_show() {
     recipes = std::move(m_given_recipes);
   } else if (!m_options.showfile) {
     makesusuki(m_fireworks);
-  } else if (const built_in_show_t* built_in = find_built_in_show(*m_options.showfile)) {
+  } else if (const built_in_show_t* built_in = built_in_show_unless_file(*m_options.showfile)) {
     built_in->build(m_fireworks);
   } else if (is_show_script(*m_options.showfile)) {
     if (!load_show_file(*m_options.showfile, m_fireworks, nullptr, nullptr, &recipes)) std::exit(1);

@@ -40,6 +40,8 @@ class ViewWindow : public gems::glutyAPI4 {
   void keyboard(unsigned char key, int x, int y) override;
   void specialkey(int key, int x, int y) override;
   void idle() override;
+  // While paused: looks at the watched script, as idle does while playing.
+  void timer() override;
   void init() override;
   ~ViewWindow() override;
   void specialkeyup(int key, int x, int y) override;

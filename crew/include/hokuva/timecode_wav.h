@@ -25,6 +25,9 @@ struct timecode_wav_t {
   wav_sample_t m_format = wav_sample_t::int16;
   // 0: timecode on the left, music on the right; 1: the other way round.
   int m_timecode_channel = 0;
+  // What messages call the file: OUT, when the file written is a temporary
+  // one beside it; empty: the path written.
+  std::string m_name;
 };
 
 // The settings a show asks for.

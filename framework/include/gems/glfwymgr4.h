@@ -19,6 +19,8 @@ class glfwyMGR4 : public singleton<glfwyMGR4> {
   bool m_idle = true;
   bool m_keyrepeat = false;
   bool m_redisplay = false;
+  // When each pending timer is due, on glfwGetTime's clock.
+  std::map<glutyAPI4*, double> m_timers;
 
   glfwyMGR4() = default;
   ~glfwyMGR4();
@@ -30,6 +32,9 @@ class glfwyMGR4 : public singleton<glfwyMGR4> {
   void IdleOn() { m_idle = true; }
   void IdleOff() { m_idle = false; }
   void KeyRepeat(bool on) { m_keyrepeat = on; }
+  // Calls api->timer() once, `seconds` from now, even with idling off (as
+  // GLUT's timer function); a new request replaces the one pending.
+  void Timer(glutyAPI4* api, double seconds);
   void PostRedisplay();
   void SwapBuffers(glutyAPI4* api);
   void Exit() { m_exit = true; }
@@ -42,6 +47,10 @@ class glfwyMGR4 : public singleton<glfwyMGR4> {
   static void scroll_bridge(GLFWwindow* window, double xoffset, double yoffset);
   static void motion_bridge(GLFWwindow* window, double x, double y);
   static void drop_bridge(GLFWwindow* window, int count, const char** paths);
+
+ private:
+  void run_timers();
+  void wait();
 };
 
 extern glfwyMGR4 glfwy4;

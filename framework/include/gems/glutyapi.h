@@ -27,6 +27,8 @@ class glutyAPI4 : public glutyAPI {
   virtual void specialkeyup(int key, int x, int y);
   virtual void mousewheel(int wheel, int direction, int x, int y);
   virtual void drop(int count, const char** paths);
+  // Once for each Timer request of the window manager, when its time has come.
+  virtual void timer();
 };
 
 // Base of a class with one live instance, reachable as ms_singleton.

@@ -26,7 +26,10 @@ struct script_diagnostic_t {
   unsigned line = 0, column = 0;
   bool warning = false;
   std::string message;
-  // "FILE:LINE:COLUMN: message", with "warning: " before a warning's message.
+  // A remark that is neither error nor warning (warning is set too, so that
+  // it fails nothing): how the show's time origin was set.
+  bool note = false;
+  // "FILE:LINE:COLUMN: message", with "warning: " or "note: " before the message.
   std::string text() const;
 };
 
@@ -134,6 +137,11 @@ struct compiled_script_t {
   // Where and when the show is fired and who designed it, for the paperwork.
   std::string venue, date, designer;
   std::string music;   // resolved against the script's folder; empty if none
+  // Seconds the show begins before the script's time 0, for cues that launch
+  // before it (the first launch is then show time 0); every time here, the
+  // cues', the shells' and music_start, is a show time that includes it.
+  double preroll = 0.0;
+  // Show time at which the music starts: the script's music_start plus the pre-roll.
   double music_start = 0.0;
   music_settings_t music_settings;
   // The beat map the cues were timed by; null when no cue needed one.

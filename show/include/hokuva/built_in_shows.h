@@ -18,6 +18,9 @@ struct built_in_show_t {
 std::span<const built_in_show_t> built_in_shows();
 // The built-in show of that name, or nullptr.
 const built_in_show_t* find_built_in_show(std::string_view name);
+// The built-in show a name on a command line means: nullptr when a file or
+// folder of that name exists, which is what the name then means.
+const built_in_show_t* built_in_show_unless_file(std::string_view name);
 // "susuki, simple, ...", for messages and help texts.
 std::string built_in_show_names();
 
