@@ -40,6 +40,7 @@ output_file_t::~output_file_t() { discard(); }
 
 bool output_file_t::fail(int error) {
   m_failed = true;
+  m_error = error;
   m_reason = std::strerror(error);
   return false;
 }
@@ -47,11 +48,13 @@ bool output_file_t::fail(int error) {
 bool output_file_t::open(const std::string& path) {
   discard();
   m_failed = false;
+  m_error = 0;
   m_reason.clear();
   m_target = link_target(path);
   struct stat st{};
   const bool exists = ::stat(m_target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
+    m_error = EISDIR;
     m_reason = "is a folder";
     return false;
   }
@@ -62,6 +65,7 @@ bool output_file_t::open(const std::string& path) {
   }
   // Root may write anything: a file nobody may write is still taken as read-only.
   if (exists && (::access(m_target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
+    m_error = EACCES;
     m_reason = "is read-only";
     return false;
   }
@@ -75,6 +79,7 @@ bool output_file_t::open(const std::string& path) {
     const int error = errno;
     m_temporary.clear();
     m_failed = true;
+    m_error = error;
     m_reason = "cannot write in " + (folder.empty() ? std::string(".") : folder) + ": " + std::strerror(error);
     return false;
   }

@@ -34,8 +34,12 @@ class output_file_t {
   // Removes the temporary file; the target stays as it was.
   void discard();
 
-  // Why the last step failed ("No space left on device").
+  // Why the last step failed ("No space left on device"), and its errno
+  // (EACCES for a read-only file, EISDIR for a folder).
   const std::string& reason() const { return m_reason; }
+  int error() const { return m_error; }
+  // Where the bytes go, for a writer of its own (then commit checks them).
+  int fd() const { return m_fd; }
   // The file that is written: path with its links followed.
   const std::string& target() const { return m_target; }
   // The temporary file's name; empty for a stream.
@@ -46,6 +50,7 @@ class output_file_t {
 
   int m_fd = -1;
   bool m_failed = false;
+  int m_error = 0;
   std::string m_target;
   std::string m_temporary;
   std::string m_reason;
