@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "libutils/error.h"
+#include "libutils/output_file.h"
+#include "libutils/regular_file.h"
 
 namespace hokuva {
 
@@ -244,45 +246,18 @@ bool parse_beats(std::string_view text, const std::string& name, beat_map_t& map
 }
 
 bool read_beats_file(const std::string& path, beat_map_t& map) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    libutils::report("%s: %s", path.c_str(), std::strerror(errno));
+  std::string text, reason;
+  if (!libutils::read_regular_file(path, libutils::beats_file, text, reason)) {
+    libutils::report("%s: %s", path.c_str(), reason.c_str());
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    libutils::report("%s: cannot read", path.c_str());
-    return false;
-  }
-  return parse_beats(text.str(), path, map);
+  return parse_beats(text, path, map);
 }
 
 bool write_beats_file(const std::string& path, const beat_map_t& map) {
-  const std::string temporary = path + ".new";
-  const std::string text = format_beats(map);
-  {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(temporary.c_str(), "wb"), std::fclose);
-    if (!out) {
-      libutils::report("%s: %s", temporary.c_str(), std::strerror(errno));
-      return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
-    if (!written || std::fflush(out.get()) != 0) {
-      libutils::report("%s: %s", temporary.c_str(), std::strerror(errno));
-      out.reset();
-      unlink(temporary.c_str());
-      return false;
-    }
-    if (std::fclose(out.release()) != 0) {
-      libutils::report("%s: %s", temporary.c_str(), std::strerror(errno));
-      unlink(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    libutils::report("%s: %s", path.c_str(), std::strerror(errno));
-    unlink(temporary.c_str());
+  std::string reason;
+  if (!libutils::write_output_file(path, format_beats(map), reason)) {
+    libutils::report("%s: %s", path.c_str(), reason.c_str());
     return false;
   }
   return true;

@@ -18,6 +18,7 @@ inline constexpr file_kind_t show_script_file{"show script", 16ull << 20};
 inline constexpr file_kind_t effect_file{"effect file", 16ull << 20};
 inline constexpr file_kind_t beats_file{".beats file", 16ull << 20};
 inline constexpr file_kind_t music_file{"music file", 4ull << 30};
+inline constexpr file_kind_t waveform_file{"waveform file", 16ull << 20};
 
 // Why path cannot be read as a file of this kind: "is a FIFO, not a
 // regular file", "is larger than the 16 MB a show script may have", the
