@@ -12,7 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "libutils/regular_file.h"
 #include "nearest_name.h"
+#include "toml_nesting.h"
 
 namespace hokuva {
 namespace {
@@ -305,17 +307,20 @@ bool read_effect_file(const std::string& path, const std::string& script, const 
   std::filesystem::path p(path);
   if (p.is_relative()) p = std::filesystem::path(script).parent_path() / p;
   const std::string file = p.lexically_normal().string();
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    d.error(where, "cannot read the effect file '" + file + "'");
+  std::string text, reason;
+  if (!libutils::read_regular_file(file, libutils::effect_file, text, reason)) {
+    d.error(where, "cannot read the effect file '" + file + "': " + reason);
     return false;
   }
   diagnostics_t own(file);
+  if (place_t deep; !toml_nesting_fits(text, deep)) {
+    own.error(deep, toml_nesting_message());
+    d.absorb(own);
+    return false;
+  }
   toml::table root;
   try {
-    root = toml::parse(text.str(), file);
+    root = toml::parse(text, file);
     effect_reader_t(effects, own).read(root);
   } catch (const toml::parse_error& e) {
     own.error({static_cast<unsigned>(e.source().begin.line),

@@ -16,6 +16,7 @@
 #include "hokuva/script_beats.h"
 #include "hokuva/script_physics.h"
 #include "libutils/error.h"
+#include "libutils/regular_file.h"
 #include "nearest_name.h"
 #include "script_document.h"
 #include "script_random.h"
@@ -388,17 +389,14 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
 bool compile_script_file(const std::string& path, compiled_script_t& out,
                          const compile_options_t& options) {
   out = {};
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    const script_diagnostic_t item{path, 0, 0, false, "cannot read the script"};
-    const std::string line = path + ": cannot read the script";
-    if (options.report) libutils::report_line(line);
+  std::string text, reason;
+  if (!libutils::read_regular_file(path, libutils::show_script_file, text, reason)) {
+    const script_diagnostic_t item{path, 0, 0, false, "cannot read the script: " + reason};
+    if (options.report) libutils::report_line(path + ": " + item.message);
     if (options.diagnostics) options.diagnostics->push_back(item);
     return false;
   }
-  return compile_script_text(text.str(), path, out, options);
+  return compile_script_text(text, path, out, options);
 }
 
 }  // namespace hokuva

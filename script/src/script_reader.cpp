@@ -11,6 +11,7 @@
 
 #include "nearest_name.h"
 #include "script_document.h"
+#include "toml_nesting.h"
 
 namespace hokuva {
 namespace {
@@ -482,6 +483,10 @@ class reader_t {
 
 void read_script_document(std::string_view text, diagnostics_t& diagnostics,
                           script_document_t& document) {
+  if (place_t deep; !toml_nesting_fits(text, deep)) {
+    diagnostics.error(deep, toml_nesting_message());
+    return;
+  }
   toml::table root;
   try {
     root = toml::parse(text, diagnostics.file());
