@@ -5,6 +5,7 @@
 // before the first cue: the sample at show time t carries the timecode
 // start hour + lead-in + t (00:00:10:00 at show time 0 with the defaults).
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -25,6 +26,9 @@ struct timecode_wav_t {
   wav_sample_t m_format = wav_sample_t::int16;
   // 0: timecode on the left, music on the right; 1: the other way round.
   int m_timecode_channel = 0;
+  // A file of more bytes than this is written as RF64, whose sizes take 64
+  // bits: WAV's own end at 4 GB (about 6 h 12 min of 16-bit stereo at 48 kHz).
+  std::uint64_t m_rf64_above = 0xffffffffull;
 };
 
 // The settings a show asks for.
