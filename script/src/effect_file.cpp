@@ -302,11 +302,15 @@ class effect_reader_t {
 
 }  // namespace
 
-bool read_effect_file(const std::string& path, const std::string& script, const place_t& where,
-                      effect_set_t& effects, diagnostics_t& d) {
+std::string effect_file_path(const std::string& path, const std::string& script) {
   std::filesystem::path p(path);
   if (p.is_relative()) p = std::filesystem::path(script).parent_path() / p;
-  const std::string file = p.lexically_normal().string();
+  return p.lexically_normal().string();
+}
+
+bool read_effect_file(const std::string& path, const std::string& script, const place_t& where,
+                      effect_set_t& effects, diagnostics_t& d) {
+  const std::string file = effect_file_path(path, script);
   std::string text, reason;
   if (!libutils::read_regular_file(file, libutils::effect_file, text, reason)) {
     d.error(where, "cannot read the effect file '" + file + "': " + reason);

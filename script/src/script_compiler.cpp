@@ -360,6 +360,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   result.source = path;
   result.title = doc.title;
   result.music = music;
+  for (const placed_t<std::string>& file : doc.includes) result.included.push_back(effect_file_path(file.value, path));
   result.music_start = doc.music_start;
   result.music_settings = doc.music_settings;
   result.seed = doc.seed;

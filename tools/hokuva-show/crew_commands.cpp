@@ -9,6 +9,7 @@
 #include "hokuva/script.h"
 #include "hokuva/script_plan.h"
 #include "hokuva/show_report.h"
+#include "output_guard.h"
 
 namespace hokuva_show {
 
@@ -62,6 +63,7 @@ int firing_command(const arguments_t& args) {
     return usage_error("firing", a.format, "unknown format (generic, cobra)");
   hokuva::compiled_script_t script;
   if (!hokuva::compile_script_file(a.script, script)) return 1;
+  if (const int refused = refuse_output_over_input(a.out, script)) return refused;
   if (a.format.empty()) hokuva::firing_format_of_name(script.firing.system, format);
   std::vector<hokuva::firing_error_t> errors;
   // Each failed check has been written with its cue's line.
@@ -75,6 +77,7 @@ int report_command(const arguments_t& args) {
   if (!read_arguments("report", args, false, a, status)) return status;
   hokuva::compiled_script_t script;
   if (!hokuva::compile_script_file(a.script, script)) return 1;
+  if (const int refused = refuse_output_over_input(a.out, script)) return refused;
   if (!hokuva::write_show_report(hokuva::plan_from_script(script), a.out)) return fail(a.out, "cannot be written");
   return 0;
 }

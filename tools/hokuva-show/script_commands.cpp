@@ -6,6 +6,7 @@
 
 #include "command.h"
 #include "hokuva/script.h"
+#include "output_guard.h"
 #include "show_file.h"
 
 namespace hokuva_show {
@@ -25,6 +26,7 @@ int compile_command(const arguments_t& args) {
   hokuva::compiled_script_t compiled;
   // The compiler has said what is wrong, at its place in the script.
   if (!hokuva::compile_script_file(script, compiled)) return 1;
+  if (const int refused = refuse_output_over_input(out, compiled)) return refused;
   std::string reason;
   if (!saveshow(out, compiled.show, reason)) return fail(out, reason);
   return 0;

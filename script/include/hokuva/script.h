@@ -117,6 +117,7 @@ struct compiled_script_t {
   std::string source;  // the script's path as given
   std::string title;
   std::string music;   // resolved against the script's folder; empty if none
+  std::vector<std::string> included;  // the effect files read, as opened
   double music_start = 0.0;
   music_settings_t music_settings;
   // The beat map the cues were timed by; null when no cue needed one.
