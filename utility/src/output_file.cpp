@@ -31,7 +31,7 @@ mode_t current_umask() {
   return static_cast<mode_t>(mask);
 }
 
-// Room for ".", the name, ".XXXXXX" within a folder entry's 255 bytes.
+// Room for ".", the name, ".part-XXXXXX" within a folder entry's 255 bytes.
 constexpr std::size_t max_kept_name = 240;
 
 }  // namespace
@@ -72,7 +72,7 @@ bool output_file_t::open(const std::string& path) {
   const std::string folder = folder_of(m_target);
   std::string name = m_target.substr(folder.size());
   if (name.size() > max_kept_name) name.resize(max_kept_name);
-  m_temporary = folder + "." + name + ".XXXXXX";
+  m_temporary = folder + "." + name + ".part-XXXXXX";
   // mkostemp creates with O_CREAT|O_EXCL: a link at the name makes it fail, never followed.
   m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
   if (m_fd < 0) {
