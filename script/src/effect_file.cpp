@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "hokuva/script_limits.h"
 #include "libutils/regular_file.h"
 #include "nearest_name.h"
 #include "toml_nesting.h"
@@ -256,6 +257,10 @@ class effect_reader_t {
         m_d.error(place_of(*layers), "'layer' must be tables [[effect.layer]]");
         return;
       }
+      if (a->size() > max_effect_layers)
+        return m_d.error(place_of(*layers), "the effect has " + std::to_string(a->size()) +
+                                                " layers; an effect may have at most " +
+                                                std::to_string(max_effect_layers));
       for (const char* k : {"from"})
         if (const toml::node* f = t.get(k))
           return m_d.error(place_of(*f), "a composed effect takes 'from' in each layer");

@@ -14,6 +14,7 @@
 #include "hokuva/effect_library.h"
 #include "hokuva/script.h"
 #include "hokuva/script_beats.h"
+#include "hokuva/script_limits.h"
 #include "hokuva/script_physics.h"
 #include "libutils/error.h"
 #include "libutils/regular_file.h"
@@ -48,6 +49,13 @@ struct shot_t {
   std::vector<firework_t> shells;
   place_t at_place, position_place;
 };
+
+// Any time, however far out: "86400.5", "1e+12".
+std::string long_time_text(double t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", t);
+  return text;
+}
 
 class compiler_t {
  public:
@@ -180,6 +188,13 @@ class compiler_t {
     if (!ok) return;
 
     const unsigned shots_in_cue = static_cast<unsigned>(count);
+    const double last = at + step * (shots_in_cue - 1);
+    for (const double t : {at, last})
+      if (!(std::fabs(t) <= max_show_time_s)) {
+        m_d.error(c.step && t == last && t != at ? c.step->place : c.at->place,
+                  "a shot at " + long_time_text(t) + " s is past 24 h (86400 s), the longest a show may run");
+        return;
+      }
     for (unsigned i = 0; i < shots_in_cue; ++i) {
       const site_position_t& p = *positions[i % positions.size()];
       double angle = angles[0];
@@ -306,6 +321,26 @@ std::string resolve_music(const std::string& script, const std::string& music) {
   return (std::filesystem::path(script).parent_path() / m).lexically_normal().string();
 }
 
+// The shots the cues ask for, counted before any shell is built (the memory
+// a show takes grows with them): an error at the cue that goes past the most
+// a script may have.
+void count_shots(const script_document_t& doc, diagnostics_t& d) {
+  double shots = 0.0;
+  for (const cue_document_t& c : doc.cues) {
+    double count = c.positions ? static_cast<double>(c.positions->value.size()) : 1.0;
+    for (const auto& [name, value] : c.numbers)
+      if (name == "count") count = value.value;
+    // A count out of its range is the cue's own error.
+    if (!(count >= 1.0 && count <= max_count)) continue;
+    shots += std::floor(count);
+    if (shots > static_cast<double>(max_script_shots)) {
+      d.error(c.place, "the cues up to this one come to more than " + std::to_string(max_script_shots) +
+                           " shots, the most a script may have");
+      return;
+    }
+  }
+}
+
 // Errors and warnings in the order of the script's lines.
 std::vector<script_diagnostic_t> in_line_order(const diagnostics_t& d) {
   std::vector<script_diagnostic_t> list = d.list();
@@ -335,6 +370,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   diagnostics_t d(path);
   script_document_t doc;
   read_script_document(text, d, doc);
+  count_shots(doc, d);
   compiled_script_t result;
   std::vector<shot_t> shots;
   effect_set_t effects;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "hokuva/effect_library.h"
+#include "hokuva/script_limits.h"
 #include "hokuva/script_physics.h"
 
 #include "nearest_name.h"
@@ -229,6 +230,11 @@ class reader_t {
           m_d.error(place_of(key.source()), "'position' must be tables [[site.position]]");
           continue;
         }
+        if (a->size() > max_site_positions) {
+          m_d.error(place_of(key.source()), "the site has " + std::to_string(a->size()) + " positions; a site may have at most " +
+                                                std::to_string(max_site_positions));
+          continue;
+        }
         for (const toml::node& p : *a) read_position(*p.as_table());
       } else if (k == "camera" && table(key, node, "{ eye = [x, y, z], target = [x, y, z] }")) {
         read_camera(*node.as_table(), place_of(key.source()));
@@ -349,6 +355,11 @@ class reader_t {
     const toml::array* a = node.as_array();
     if (!a || !a->is_array_of_tables()) {
       m_d.error(place_of(key.source()), "'cue' must be tables [[cue]]");
+      return;
+    }
+    if (a->size() > max_script_cues) {
+      m_d.error(place_of(key.source()), "the script has " + std::to_string(a->size()) +
+                                            " cues; a script may have at most " + std::to_string(max_script_cues));
       return;
     }
     for (const toml::node& c : *a) read_cue(*c.as_table());
