@@ -204,8 +204,9 @@ TEST(BeatsFile, AFileTheReaderTakesIsWrittenAsOneItTakes) {
   ASSERT_TRUE(first) << said_first;
   hokuva::beat_map_t back;
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(hokuva::parse_beats(hokuva::format_beats(map), "written.beats", back))
-      << testing::internal::GetCapturedStderr();
+  const bool again = hokuva::parse_beats(hokuva::format_beats(map), "written.beats", back);
+  const std::string said_again = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(again) << said_again;
   EXPECT_EQ(back.markers.size(), 1u);
   EXPECT_EQ(back.tempos.size(), 1u) << "the tempo of 0.0001 bpm is 0 as written";
 }
