@@ -77,7 +77,9 @@ struct soundtrack_t::impl_t {
 
   bool open() {
     // A FIFO would block the decoder's open, a device feed it for ever.
-    if (const std::string problem = libutils::regular_file_problem(path, libutils::music_file); !problem.empty())
+    // (A file that does not open at all is the decoder's to name, as it always was.)
+    if (const std::string problem = libutils::regular_file_problem(path, libutils::music_file);
+        problem.rfind("is ", 0) == 0)
       return fail(problem + ".");
     int err = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (err < 0) return fail("cannot open the soundtrack: " + text(err) + ".");

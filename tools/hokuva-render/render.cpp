@@ -48,7 +48,7 @@ bool make_track(const options_t& options, const plan_t& plan, const std::vector<
   const std::string path = find_sound(options.sound);
   if (path.empty()) {
     what = "reverb.wav";
-    reason = "not found in the working folder, beside the program nor in a data folder (give --sound FILE)";
+    reason = "not found beside the program nor in a data folder (give --sound FILE)";
     return false;
   }
   std::vector<float> sound;
