@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,6 +134,27 @@ TEST_F(OutputFile, SameFileKnowsAFileByDeviceAndInode) {
   EXPECT_TRUE(libutils::same_file(a, (m_dir / "." / "a").string()));
   EXPECT_FALSE(libutils::same_file(a, b));
   EXPECT_FALSE(libutils::same_file(a, (m_dir / "missing").string()));
+}
+
+// Ctrl-C while an output is half written: the process ends by the signal
+// as before, the old file stays and no temporary file is left beside it.
+TEST_F(OutputFile, AnInterruptRemovesTheTemporaryFile) {
+  const std::string path = put("report.pdf", "old");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    libutils::remove_outputs_on_interrupt();
+    libutils::output_file_t out;
+    if (!out.open(path) || !out.write("half")) ::_exit(2);
+    std::raise(SIGINT);
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(contents(path), "old");
+  EXPECT_EQ(names(), "report.pdf ");
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace libutils {
 
@@ -29,6 +32,37 @@ mode_t current_umask() {
     std::fclose(status);
   }
   return static_cast<mode_t>(mask);
+}
+
+// The temporary files being written, for the interrupt handler to remove:
+// fixed room, written before a slot is marked in use, read without locks.
+constexpr std::size_t s_slots = 16;
+char s_pending[s_slots][4096];
+std::atomic<bool> s_in_use[s_slots];
+
+std::mutex s_claiming;
+
+int claim_slot(const std::string& temporary) {
+  if (temporary.size() >= sizeof s_pending[0]) return -1;
+  const std::lock_guard<std::mutex> lock(s_claiming);
+  for (std::size_t i = 0; i < s_slots; ++i) {
+    if (s_in_use[i]) continue;
+    std::memcpy(s_pending[i], temporary.c_str(), temporary.size() + 1);
+    s_in_use[i] = true;
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void release_slot(int slot) {
+  if (slot >= 0) s_in_use[slot] = false;
+}
+
+void on_interrupt(int signal) {
+  for (std::size_t i = 0; i < s_slots; ++i)
+    if (s_in_use[i]) ::unlink(s_pending[i]);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
 }
 
 // Room for ".", the name, ".part-XXXXXX" within a folder entry's 255 bytes.
@@ -83,6 +117,7 @@ bool output_file_t::open(const std::string& path) {
     m_reason = "cannot write in " + (folder.empty() ? std::string(".") : folder) + ": " + std::strerror(error);
     return false;
   }
+  m_slot = claim_slot(m_temporary);
   // Owner and group go first: changing them may clear the set-id bits, which
   // fchmod then puts back. Whoever may not give the file away still keeps
   // the group where they belong to it.
@@ -119,12 +154,11 @@ bool output_file_t::commit() {
   m_fd = -1;
   if (m_temporary.empty()) return ok;
   if (ok && ::rename(m_temporary.c_str(), m_target.c_str()) != 0) ok = fail(errno);
-  if (!ok) {
-    ::unlink(m_temporary.c_str());
-    m_temporary.clear();
-    return false;
-  }
+  if (!ok) ::unlink(m_temporary.c_str());
+  release_slot(m_slot);
+  m_slot = -1;
   m_temporary.clear();
+  if (!ok) return false;
   const std::string folder = folder_of(m_target);
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -138,7 +172,17 @@ void output_file_t::discard() {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
   if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+  release_slot(m_slot);
+  m_slot = -1;
   m_temporary.clear();
+}
+
+void remove_outputs_on_interrupt() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 }
 
 bool write_output_file(const std::string& path, std::string_view bytes, std::string& reason) {

@@ -51,10 +51,16 @@ class output_file_t {
   int m_fd = -1;
   bool m_failed = false;
   int m_error = 0;
+  int m_slot = -1;  // where the interrupt handler finds the temporary name
   std::string m_target;
   std::string m_temporary;
   std::string m_reason;
 };
+
+// From now on SIGINT and SIGTERM first remove the temporary files of the
+// outputs being written, then end the process as they would have: Ctrl-C
+// during a report leaves neither a torn report nor a hidden file beside it.
+void remove_outputs_on_interrupt();
 
 // The whole of bytes written to path as above; false with the reason.
 bool write_output_file(const std::string& path, std::string_view bytes, std::string& reason);
