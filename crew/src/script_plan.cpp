@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "hokuva/show_bounds.h"
-#include "hokuva/show_physics.h"
 
 namespace hokuva {
 
@@ -14,10 +12,10 @@ crew_plan_t plan_from_script(const compiled_script_t& script, double fps) {
   plan.m_show.m_fps = fps > 0 ? fps : script.firing.fps;
   plan.m_show.m_lead_in_s = script.firing.lead_in;
   plan.m_show.m_resolution_s = script.firing.resolution;
-  std::vector<firework_t> raised = script.show;
-  raise_for_playing(raised);
-  const show_bounds_t bounds = compute_show_bounds(raised);
-  plan.m_show.m_duration_s = bounds.any ? bounds.end : 0.0;
+  // From the recipes' timing: the plan never makes a star.
+  plan.m_show.m_duration_s = 0.0;
+  for (const shell_recipe_t& shell : script.shells)
+    plan.m_show.m_duration_s = std::max(plan.m_show.m_duration_s, shell.end);
   for (const site_position_t& p : script.site.positions) {
     crew_position_t position;
     position.m_name = p.name;

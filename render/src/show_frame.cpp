@@ -6,27 +6,9 @@
 
 namespace hokuva {
 
-std::vector<burst_t> show_bursts(const std::vector<firework_t>& show) {
-  std::vector<burst_t> out;
-  for (const firework_t& f : show) {
-    if (f.fires.empty()) continue;
-    burst_t b;
-    b.point = burst_point(f);
-    b.time = f.launchtime + f.bursttime;
-    for (const fire_t& g : f.fires) {
-      for (const powder_t& p : g.powders) {
-        if (p.films.empty()) continue;
-        b.color = p.films.front().from;
-        break;
-      }
-      if (b.color.a > 0.0f) break;
-    }
-    out.push_back(b);
-  }
-  return out;
-}
-
 void show_frame_t::reset(const std::vector<firework_t>& show) {
+  m_playable = nullptr;
+  m_playable_bursts = nullptr;
   m_evaluator.reset(show);
   m_ground = ground_height(show);
   m_capacity = frame_bound(show);
@@ -52,6 +34,34 @@ void show_frame_t::upload(const std::vector<firework_t>& show, float t, look_t& 
   m_time = t;
 }
 
+void show_frame_t::reset(playable_show_t& show) {
+  m_playable = &show;
+  m_playable_bursts = nullptr;
+  m_evaluator = evaluator_t();
+  m_ground = show.ground();
+  m_capacity = show.capacity();
+  m_points.clear();
+  m_points.reserve(m_capacity);
+  m_bursts.clear();
+}
+
+step_result_t show_frame_t::step(playable_show_t& show, float t, look_t& look) {
+  const step_result_t result = show.evaluate(t, m_points);
+  upload(show, t, look);
+  return result;
+}
+
+void show_frame_t::upload(playable_show_t& show, float t, look_t& look) {
+  const motion_t* motion = nullptr;
+  if (look.kind() == look_kind_t::night) {
+    show.motion(t, m_motion);
+    motion = m_motion.data();
+  }
+  look.update(m_points.data(), motion, m_points.size());
+  m_playable_bursts = &show.bursts(t);
+  m_time = t;
+}
+
 void show_frame_t::draw(look_t& look, const frame_view_t& view) const {
   frame_input_t frame;
   frame.count = m_points.size();
@@ -63,7 +73,7 @@ void show_frame_t::draw(look_t& look, const frame_view_t& view) const {
   frame.ground = m_ground;
   frame.target = view.target;
   frame.time = m_time;
-  frame.bursts = &m_bursts;
+  frame.bursts = &bursts();
   look.render(frame);
 }
 

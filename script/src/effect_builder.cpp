@@ -273,8 +273,19 @@ group_timing_t group_timing(const star_group_def_t& g, double reach, double burs
   return t;
 }
 
+// Seconds from a group's burst until its last point (star, piece or trail
+// spark) goes out, at most: a flickering ramp list may run half a period over.
+double group_life(const star_group_def_t& g, double burn, double fade) {
+  const bool splits = g.split > 0.0f && g.pieces > 0;
+  double life = splits ? g.split * g.splits + g.piece_burn + g.piece_fade : burn + fade;
+  if (g.trail != trail_t::none) life += trail_spec(g.trail).life;
+  if (g.flicker > 0.0f) life += 0.5 / g.flicker;
+  if (g.trail_flicker > 0.0f) life += 0.5 / g.trail_flicker;
+  return life + 0.25;
+}
+
 bool build_aerial(const shot_spec_t& spec, script_random_t& random, built_shot_t& out,
-                  std::string& error) {
+                  std::string& error, bool make_stars) {
   const effect_def_t& e = *spec.effect;
   double height = physics::burst_height_per_mm * spec.caliber;
   if (e.lift > 0.0 && !height_for_lift(e.lift, height)) {
@@ -310,12 +321,21 @@ bool build_aerial(const shot_spec_t& spec, script_random_t& random, built_shot_t
   const vec3_t burst = to_vec(out.burst);
   std::vector<firework_t> more;
   double main_speed = 0.0;
+  out.end = spec.effect_time + (e.trunk ? trail_spec(trail_t::long_trail).life + 0.25 : 0.0);
   for (const star_group_def_t& g : e.groups) {
     const group_timing_t t = group_timing(g, radius, out.burst.z, clearance);
     if (&g == &e.groups.front()) main_speed = t.speed;
     out.lowest_star = std::min(out.lowest_star, t.lowest);
-    add_stars(spec, g, t.speed, t.burn, t.fade, burst, spec.effect_time, random, shell, more);
+    out.end = std::max(out.end, spec.effect_time + group_life(g, t.burn, t.fade));
+    if (make_stars)
+      add_stars(spec, g, t.speed, t.burn, t.fade, burst, spec.effect_time, random, shell, more);
   }
+  if (e.breaks.count > 1 && !e.groups.empty()) {
+    const star_group_def_t& g = e.groups.front();
+    out.end = std::max(out.end, spec.effect_time + e.breaks.interval * (e.breaks.count - 1) +
+                                    group_life(g, g.burn, g.fade));
+  }
+  if (!make_stars) return true;
   if (e.trunk) {
     // A star thrown as the shell is, with the shell's damping, flies the
     // shell's own path: its sparks draw the rising trunk.
@@ -365,7 +385,7 @@ bool build_aerial(const shot_spec_t& spec, script_random_t& random, built_shot_t
 // Comets, mines and each shot of a candle: stars thrown from the position
 // itself, burning until the fastest tops out at the effect's height.
 bool build_ground(const shot_spec_t& spec, script_random_t& random, built_shot_t& out,
-                  std::string& error) {
+                  std::string& error, bool make_stars) {
   const double height = physics::ground_effect_height_per_mm * spec.caliber;
   const bool candle = spec.effect->kind == effect_kind_t::candle;
   const unsigned shots = candle ? static_cast<unsigned>(extra_value(spec, "shots")) : 1;
@@ -373,6 +393,7 @@ bool build_ground(const shot_spec_t& spec, script_random_t& random, built_shot_t
   const double cosine = std::cos(spec.angle * degree);
   const std::vector<libgr::color3a_t> colours = effect_colours(spec);
   double cone = 0.0;
+  out.end = spec.effect_time;
   for (unsigned i = 0; i < shots; ++i) {
     const double time = spec.effect_time + interval * i;
     firework_t shell = bare_shell(time, to_vec(spec.at), {0, 0, 0}, physics::shell_drag,
@@ -388,9 +409,12 @@ bool build_ground(const shot_spec_t& spec, script_random_t& random, built_shot_t
         return false;
       }
       const double burn = candle ? std::min<double>(g.burn, lift.time) : lift.time;
-      add_stars(one, g, lift.speed / cosine, burn, g.fade, to_vec(spec.at), time, random, shell,
-                more);
+      out.end = std::max(out.end, time + group_life(g, burn, g.fade));
+      if (make_stars)
+        add_stars(one, g, lift.speed / cosine, burn, g.fade, to_vec(spec.at), time, random, shell,
+                  more);
     }
+    if (!make_stars) continue;
     out.shells.push_back(std::move(shell));
     for (firework_t& f : more) out.shells.push_back(std::move(f));
   }
@@ -404,7 +428,7 @@ bool build_ground(const shot_spec_t& spec, script_random_t& random, built_shot_t
 
 // A cake: its tubes fire in turn, each a shot of its tube effect, upright
 // or fanned evenly from -fan to +fan across the row.
-bool build_cake(const shot_spec_t& spec, built_shot_t& out, std::string& error) {
+bool build_cake(const shot_spec_t& spec, built_shot_t& out, std::string& error, bool make_stars) {
   if (!spec.shot_effect || spec.shot_effect->kind == effect_kind_t::cake) {
     error = "a cake's tubes need an effect that is not a cake";
     return false;
@@ -412,6 +436,7 @@ bool build_cake(const shot_spec_t& spec, built_shot_t& out, std::string& error) 
   const unsigned shots = static_cast<unsigned>(extra_value(spec, "shots"));
   const double interval = extra_value(spec, "interval"), fan = extra_value(spec, "fan");
   const effect_def_t& tube = *spec.shot_effect;
+  double end = spec.effect_time;
   for (unsigned i = 0; i < shots; ++i) {
     shot_spec_t one;
     one.effect = &tube;
@@ -424,30 +449,32 @@ bool build_cake(const shot_spec_t& spec, built_shot_t& out, std::string& error) 
     one.seed = spec.seed + i;
     built_shot_t built;
     one.effect_time = spec.effect_time + interval * i;
-    if (!build_shot(one, built, error)) return false;
+    if (!build_shot(one, built, error, make_stars)) return false;
+    end = std::max(end, built.end + built.prefire);
     // Aerial tubes: the row fires on time, each shell bursting after its lift.
     for (firework_t& f : built.shells) {
       f.launchtime += static_cast<float>(built.prefire);
       out.shells.push_back(std::move(f));
     }
-    if (i == 0) out = {std::move(out.shells), 0.0, built.burst, built.height, built.diameter, built.lowest_star};
+    if (i == 0) out = {std::move(out.shells), 0.0, 0.0, built.burst, built.height, built.diameter, built.lowest_star};
   }
   out.prefire = 0.0;
+  out.end = end;
   return true;
 }
 
 }  // namespace
 
-bool build_shot(const shot_spec_t& spec, built_shot_t& out, std::string& error) {
+bool build_shot(const shot_spec_t& spec, built_shot_t& out, std::string& error, bool make_stars) {
   out = {};
   script_random_t random(spec.seed);
   switch (spec.effect->kind) {
     case effect_kind_t::aerial:
-      return build_aerial(spec, random, out, error);
+      return build_aerial(spec, random, out, error, make_stars);
     case effect_kind_t::cake:
-      return build_cake(spec, out, error);
+      return build_cake(spec, out, error, make_stars);
     default:
-      return build_ground(spec, random, out, error);
+      return build_ground(spec, random, out, error, make_stars);
   }
 }
 

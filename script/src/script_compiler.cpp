@@ -1,6 +1,6 @@
-// Cues to shots to shells: names, ranges and times checked, every shot
-// expanded by the effect builder, the show checked for what a designer
-// should look at again.
+// Cues to shots to shell recipes: names, ranges and times checked, every
+// shot planned by the effect builder (timing, burst, spread; no stars), the
+// show checked for what a designer should look at again.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "hokuva/script_beats.h"
 #include "hokuva/script_limits.h"
 #include "hokuva/script_physics.h"
+#include "hokuva/shell_recipe.h"
 #include "libutils/error.h"
 #include "libutils/regular_file.h"
 #include "nearest_name.h"
@@ -46,7 +47,7 @@ std::string seconds_text(double v) {
 
 struct shot_t {
   script_cue_t record;
-  std::vector<firework_t> shells;
+  shell_recipe_t recipe;
   place_t at_place, position_place;
 };
 
@@ -146,11 +147,15 @@ class compiler_t {
     checked_options_t checked;
     ok &= check_options(values, *effect, m_effects, m_d, checked);
     spec.extra = checked.extra;
-    const effect_def_t shaped = with_options(*effect, checked.options);
-    spec.effect = &shaped;
+    // One copy of the shaped effect (and a cake's tube effect) for all the
+    // cue's shots: the recipes own them, so they outlive this compile.
+    const auto shaped = std::make_shared<const effect_def_t>(with_options(*effect, checked.options));
+    spec.effect = shaped.get();
     spec.shot_effect = checked.shot_effect ? checked.shot_effect
                                            : (effect->shot_effect.empty() ? nullptr
                                                                           : m_effects.find(effect->shot_effect));
+    const std::shared_ptr<const effect_def_t> shot_effect =
+        spec.shot_effect ? std::make_shared<const effect_def_t>(*spec.shot_effect) : nullptr;
     std::vector<double> angles{0.0};
     if (c.angle) {
       for (double a : c.angle->value)
@@ -209,7 +214,7 @@ class compiler_t {
       shot_spec.effect_time = at + step * i;
       shot_spec.seed = shot_seed(m_doc.seed, index, i);
       built_shot_t built;
-      if (!build_shot(shot_spec, built, why)) {
+      if (!build_shot(shot_spec, built, why, false)) {
         m_d.error(c.effect->place, why);
         return;
       }
@@ -236,7 +241,22 @@ class compiler_t {
         r.module = c.module->value;
         r.pin = c.pin->value + static_cast<int>(i);
       }
-      shot.shells = std::move(built.shells);
+      shell_recipe_t& recipe = shot.recipe;
+      recipe.effect = shaped;
+      recipe.shot_effect = shot_effect;
+      recipe.caliber = shot_spec.caliber;
+      recipe.colours = shot_spec.colours;
+      recipe.angle = shot_spec.angle;
+      recipe.azimuth = shot_spec.azimuth;
+      recipe.extra = shot_spec.extra;
+      recipe.at = shot_spec.at;
+      recipe.effect_time = shot_spec.effect_time;
+      recipe.seed = shot_spec.seed;
+      recipe.begin = r.launch_time;
+      recipe.end = built.end;
+      recipe.burst = built.burst;
+      recipe.radius = static_cast<float>(0.5 * built.diameter);
+      recipe.lowest = static_cast<float>(built.lowest_star);
       shot.at_place = c.at->place;
       shot.position_place = c.positions->place;
       if (r.launch_time < 0.0) {
@@ -403,10 +423,10 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   result.firing = doc.firing;
   double heights = 0.0;
   unsigned aerial = 0;
+  result.shells.reserve(shots.size());
+  result.cues.reserve(shots.size());
   for (shot_t& s : shots) {
-    s.record.first_shell = result.show.size();
-    s.record.shell_count = s.shells.size();
-    for (firework_t& f : s.shells) result.show.push_back(std::move(f));
+    result.shells.push_back(std::move(s.recipe));
     if (s.record.prefire > 0.0) {
       heights += s.record.burst.z;
       ++aerial;

@@ -388,26 +388,48 @@ namespace {
 
 // Writes over a file that is not a regular one (a device, a pipe) in place,
 // or through a link that has no folder entry to rename over.
-bool save_in_place(const char* path, const std::vector<firework_t>& show) {
+// What a save writes: the whole show, or a show handed over in runs.
+using write_body_t = std::function<void(show_writer_t&)>;
+
+void write_runs(show_writer_t& w, const shell_runs_t& runs) {
+  w.header(runs.count);
+  std::vector<firework_t> run;
+  std::size_t written = 0;
+  while (true) {
+    run.clear();
+    if (!runs.next(run)) break;
+    written += run.size();
+    w.append(run);
+  }
+  // A producer that gives other than it announced would leave a file its
+  // own count contradicts: fail the write instead.
+  if (written != runs.count) w.fail(EINVAL);
+}
+
+bool write_fd(int fd, const write_body_t& body) {
+  show_writer_t w(fd);
+  body(w);
+  return w.finish();
+}
+
+bool save_in_place(const char* path, const write_body_t& body) {
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  const bool written = save_fd(fd, show);
+  const bool written = write_fd(fd, body);
   const int error = errno;
   const bool closed = ::close(fd) == 0;
   if (!written) errno = error;
   return written && closed;
 }
 
-}  // namespace
-
-bool save(const char* path, const std::vector<firework_t>& show) {
+bool save_with(const char* path, const write_body_t& body) {
   // A link is replaced at its target, as writing through it did. A link
   // whose target has no name of its own in a folder (a /proc/self/fd entry
   // of an unnamed file) is written in place through the link.
   std::string target = path;
   struct stat st{};
   const bool exists = ::stat(path, &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return save_in_place(path, show);
+  if (exists && !S_ISREG(st.st_mode)) return save_in_place(path, body);
   struct stat link{};
   if (::lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
     char* resolved = ::realpath(path, nullptr);
@@ -416,24 +438,24 @@ bool save(const char* path, const std::vector<firework_t>& show) {
                            named.st_ino == st.st_ino;
     if (same_file) target = resolved;
     std::free(resolved);
-    if (!same_file) return save_in_place(path, show);
+    if (!same_file) return save_in_place(path, body);
   }
 
   // A file with other names keeps being the file all of them name: a rename
   // would leave the others on the old content.
-  if (exists && st.st_nlink > 1) return save_in_place(target.c_str(), show);
+  if (exists && st.st_nlink > 1) return save_in_place(target.c_str(), body);
 
   libutils::output_file_t out;
   if (!out.open(target)) {
     // A file that may be written in a folder that may not: written in place,
     // as before, without the protection of the rename.
     const bool writable = exists && (st.st_mode & 0222) && ::access(target.c_str(), W_OK) == 0;
-    if (writable && (out.error() == EACCES || out.error() == EPERM)) return save_in_place(target.c_str(), show);
+    if (writable && (out.error() == EACCES || out.error() == EPERM)) return save_in_place(target.c_str(), body);
     errno = out.error();
     return false;
   }
   show_writer_t writer(out.fd(), true);
-  writer.show(show);
+  body(writer);
   if (!writer.finish()) {
     const int error = errno;
     out.discard();
@@ -447,10 +469,22 @@ bool save(const char* path, const std::vector<firework_t>& show) {
   return true;
 }
 
+}  // namespace
+
+bool save(const char* path, const std::vector<firework_t>& show) {
+  return save_with(path, [&](show_writer_t& w) { w.show(show); });
+}
+
+bool save_runs(const char* path, const shell_runs_t& runs) {
+  return save_with(path, [&](show_writer_t& w) { write_runs(w, runs); });
+}
+
 bool save_fd(int fd, const std::vector<firework_t>& show) {
-  show_writer_t w(fd);
-  w.show(show);
-  return w.finish();
+  return write_fd(fd, [&](show_writer_t& w) { w.show(show); });
+}
+
+bool save_runs_fd(int fd, const shell_runs_t& runs) {
+  return write_fd(fd, [&](show_writer_t& w) { write_runs(w, runs); });
 }
 
 }  // namespace hokuva

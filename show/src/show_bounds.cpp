@@ -207,6 +207,26 @@ show_bounds_t compute_show_bounds(const std::vector<firework_t>& show) {
   return bounds;
 }
 
+std::vector<burst_t> show_bursts(const std::vector<firework_t>& show) {
+  std::vector<burst_t> out;
+  for (const firework_t& f : show) {
+    if (f.fires.empty()) continue;
+    burst_t b;
+    b.point = burst_point(f);
+    b.time = f.launchtime + f.bursttime;
+    for (const fire_t& g : f.fires) {
+      for (const powder_t& p : g.powders) {
+        if (p.films.empty()) continue;
+        b.color = p.films.front().from;
+        break;
+      }
+      if (b.color.a > 0.0f) break;
+    }
+    out.push_back(b);
+  }
+  return out;
+}
+
 float ground_height(const std::vector<firework_t>& show) {
   if (show.empty()) return launch_raise;
   float lowest = show.front().position.z;

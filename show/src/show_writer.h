@@ -22,6 +22,14 @@ class show_writer_t {
   show_writer_t& operator=(const show_writer_t&) = delete;
 
   void show(const std::vector<firework_t>& show);
+  // A show written run by run: its shell count, then its shells in order.
+  void header(std::size_t shells) { count(shells); }
+  void append(const std::vector<firework_t>& run) { shells(run.data(), run.data() + run.size()); }
+  // Fails the write with this errno.
+  void fail(int error) {
+    m_failed = true;
+    m_error = error;
+  }
   // Writes what is buffered; false when any write failed (errno is kept).
   bool finish();
 

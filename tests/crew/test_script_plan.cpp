@@ -60,7 +60,7 @@ TEST(ScriptPlan, EveryIgnitionIsItsShellsLaunchAndEveryShotHasItsOwnPin) {
   ASSERT_EQ(events.size(), 5u);
 
   std::vector<double> launches;
-  for (const hokuva::firework_t& f : script.show) launches.push_back(f.launchtime);
+  for (const hokuva::firework_t& f : hokuva::make_show(script)) launches.push_back(f.launchtime);
   std::sort(launches.begin(), launches.end());
   for (std::size_t i = 0; i < events.size(); ++i) {
     EXPECT_NEAR(events[i].m_ignition, launches[i], 0.01) << "event " << i;

@@ -73,8 +73,9 @@ TEST(BeatTimingViewer, ACueAtBarNineIsHeardOnTheNinthBarsFirstBeat) {
   hokuva::compile_options_t quiet;
   quiet.report = false;
   ASSERT_TRUE(hokuva::compile_script_file(script, compiled, quiet));
-  ASSERT_EQ(compiled.show.size(), 1u);
-  const hokuva::firework_t& shell = compiled.show[0];
+  const std::vector<hokuva::firework_t> show = hokuva::make_show(compiled);
+  ASSERT_EQ(show.size(), 1u);
+  const hokuva::firework_t& shell = show[0];
   ASSERT_NEAR(shell.launchtime + shell.bursttime, bar_nine, 0.001) << "the compiled burst";
   ASSERT_LT(shell.launchtime, 12.0f) << "launched before the viewer starts";
   const libgr::position3_t burst = hokuva::burst_point(shell);

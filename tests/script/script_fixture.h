@@ -17,6 +17,8 @@ namespace script_test {
 struct compiled_t {
   bool ok = false;
   hokuva::compiled_script_t script;
+  // Every shell of its recipes, as a show file of it holds them.
+  std::vector<hokuva::firework_t> show;
   std::vector<hokuva::script_diagnostic_t> diagnostics;
   std::vector<std::string> errors() const {
     std::vector<std::string> out;
@@ -40,6 +42,7 @@ inline compiled_t compile(const std::string& text, const std::string& path = "te
   options.diagnostics = &c.diagnostics;
   options.resolve_time = std::move(resolver);
   c.ok = hokuva::compile_script_text(text, path, c.script, options);
+  c.show = hokuva::make_show(c.script);
   return c;
 }
 

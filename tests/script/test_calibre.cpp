@@ -16,7 +16,7 @@ TEST_P(Calibre, PeonyBurstsAtTheRulesHeightTimeAndSize) {
   const int caliber = GetParam();
   const auto c = compile(single_cue("peony", cue_time, "caliber = " + std::to_string(caliber)));
   ASSERT_TRUE(c.ok) << ::testing::PrintToString(c.errors());
-  auto show = raised(c.script.show);
+  auto show = raised(c.show);
   ASSERT_EQ(show.size(), 1u);
   const std::size_t stars = show[0].fires.size();
 
@@ -72,8 +72,8 @@ TEST(TiltedMortar, BurstsDownRangeByTheExpectedDistance) {
                                            "caliber = 150\nangle = " + std::to_string(k.angle) +
                                                "\nazimuth = " + std::to_string(k.azimuth)));
     ASSERT_TRUE(upright.ok && tilted.ok);
-    auto show = raised(tilted.script.show);
-    auto straight = raised(upright.script.show);
+    auto show = raised(tilted.show);
+    auto straight = raised(upright.show);
     const auto b = points_at(show, cue_time + 0.0005f);
     const auto u = points_at(straight, cue_time + 0.0005f);
     ASSERT_FALSE(b.empty());

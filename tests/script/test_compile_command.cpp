@@ -3,7 +3,10 @@
 // it was; a good one writes a show file every reader takes.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -65,6 +68,38 @@ TEST_F(CompileCommand, AGoodScriptWritesAShowFileTheShowToolReads) {
   const auto check = test_support::run_program(m_tool, {"check", script.string()}, m_dir);
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_NE(check.out.find("0 warnings"), std::string::npos) << check.out;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<double> numbers(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<double> out;
+  for (double v; in >> v;) out.push_back(v);
+  return out;
+}
+
+// The compiled show file and the script played through its recipes draw
+// the same points at every moment asked: the same count and order, each
+// number within what the show file's decimal rounding of a shell's
+// velocities grows to along its path.
+TEST_F(CompileCommand, FrameOfAScriptEqualsFrameOfItsCompiledShowFile) {
+  const fs::path script = fs::path(HOKUVA_SOURCE_DIR) / "examples" / "five-positions.show.toml";
+  const fs::path out = m_dir / "five.show";
+  const auto compile = test_support::run_program(m_tool, {"compile", script.string(), "-o", out.string()}, m_dir);
+  ASSERT_EQ(compile.status, 0) << compile.err;
+  for (const char* t : {"0.5", "4.2", "9.75", "30"}) {
+    const auto from_file = test_support::run_program(m_tool, {"frame", out.string(), t}, m_dir);
+    const auto from_script = test_support::run_program(m_tool, {"frame", script.string(), t}, m_dir);
+    ASSERT_EQ(from_script.status, 0) << from_script.err;
+    const std::vector<double> a = numbers(from_script.out), b = numbers(from_file.out);
+    ASSERT_EQ(a.size(), b.size()) << "at " << t;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      ASSERT_NEAR(a[i], b[i], 1e-4 * std::max(1.0, std::fabs(b[i])) + 1e-2) << "at " << t << ", number " << i;
+    if (std::string(t) == "4.2") EXPECT_FALSE(from_script.out.empty());
+  }
 }
 
 }  // namespace

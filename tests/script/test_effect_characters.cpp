@@ -17,7 +17,7 @@ std::vector<hokuva::firework_t> show_of(const std::string& effect, double calibe
                                         const std::string& more = "") {
   const auto c = compile(single_cue(effect, cue, "caliber = " + std::to_string(caliber) + "\n" + more));
   EXPECT_TRUE(c.ok) << ::testing::PrintToString(c.errors());
-  return raised(c.script.show);
+  return raised(c.show);
 }
 
 // Star bodies only: every trail spark taken away.
@@ -101,7 +101,7 @@ TEST(Palm, ATrunkRisesUnderTheShell) {
     SCOPED_TRACE(caliber);
     const auto c = compile(single_cue("palm", cue, "caliber = " + std::to_string(caliber)));
     ASSERT_TRUE(c.ok);
-    auto show = raised(c.script.show);
+    auto show = raised(c.show);
     const float launch = static_cast<float>(c.script.cues[0].launch_time);
     const auto points = points_at(show, launch + 0.6f * (cue - launch));
     ASSERT_GT(points.size(), 10u);
@@ -326,10 +326,10 @@ TEST(Cake, FiresARowStraightOrAsAFan) {
 TEST(Cake, FiresAnotherEffectFromItsTubes) {
   const auto c = compile(single_cue("cake", 30.0, "shots = 3\nshot_effect = \"peony\"\ncaliber = 50"));
   ASSERT_TRUE(c.ok) << ::testing::PrintToString(c.errors());
-  ASSERT_EQ(c.script.show.size(), 3u);
+  ASSERT_EQ(c.show.size(), 3u);
   for (int i = 0; i < 3; ++i)
-    EXPECT_NEAR(c.script.show[i].launchtime, 30.0 + 0.25 * i, 1e-4);
-  EXPECT_GT(c.script.show[0].fires.size(), 40u);
+    EXPECT_NEAR(c.show[i].launchtime, 30.0 + 0.25 * i, 1e-4);
+  EXPECT_GT(c.show[0].fires.size(), 40u);
 }
 
 TEST(PistilPeony, AnInnerBallOfAnotherColour) {

@@ -16,7 +16,7 @@ constexpr float cue_time = 10.0f;
 std::vector<hokuva::firework_t> effect_show(const std::string& effect, const std::string& more) {
   const auto c = compile(single_cue(effect, cue_time, more));
   EXPECT_TRUE(c.ok) << ::testing::PrintToString(c.errors());
-  return raised(c.script.show);
+  return raised(c.show);
 }
 
 // How long after the cue something is still drawn, to 0.05 s.
@@ -270,7 +270,7 @@ TEST_P(LibraryEffect, CompilesAtItsDefaultsAndGoesOutAboveTheGround) {
     SCOPED_TRACE(caliber);
     const auto c = compile(single_cue(effect->name, 30.0, "caliber = " + std::to_string(caliber)));
     ASSERT_TRUE(c.ok) << ::testing::PrintToString(c.errors());
-    auto show = raised(c.script.show);
+    auto show = raised(c.show);
     const bool aerial = effect->kind == hokuva::effect_kind_t::aerial;
     EXPECT_EQ(c.script.cues[0].prefire > 0.0, aerial);
     // Before the burst only the rising shell shows (with a palm's trunk).

@@ -86,9 +86,10 @@ TEST(EffectsCommand, AShellsLiftIsTheClimbACueOfItsDefaultCalibreCompilesTo) {
       "[site]\naudience = [[-200, -250], [200, -250]]\n[[site.position]]\nname = \"P\"\nat = [0, 0]\n"
       "[[cue]]\nat = 10\neffect = \"peony\"\nposition = \"P\"\n",
       "lift.show.toml", script, quiet));
-  ASSERT_FALSE(script.show.empty());
+  const std::vector<hokuva::firework_t> show = hokuva::make_show(script);
+  ASSERT_FALSE(show.empty());
   const double shown = hokuva::effect_default(*hokuva::find_effect("peony"), "lift");
-  EXPECT_NEAR(shown, script.show.front().bursttime, 0.005);
+  EXPECT_NEAR(shown, show.front().bursttime, 0.005);
   const run_t r = show_tool(testdir(), {"effects", "peony"});
   EXPECT_EQ(r.out.find("\n  lift = 0  "), std::string::npos) << "no lift of nothing:\n" << r.out;
 }

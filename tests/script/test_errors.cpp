@@ -82,7 +82,7 @@ TEST_P(BrokenScript, GivesItsOneLocatedMessageAndNoShow) {
   const broken_t& b = GetParam();
   const auto c = compile(b.script, "s.show.toml");
   EXPECT_FALSE(c.ok);
-  EXPECT_TRUE(c.script.show.empty());
+  EXPECT_TRUE(c.show.empty());
   EXPECT_TRUE(c.script.cues.empty());
   EXPECT_EQ(c.errors(), std::vector<std::string>{b.message});
 }

@@ -17,7 +17,7 @@ TEST_P(Example, CompilesWithoutAWarning) {
   for (const auto& d : diagnostics) messages.push_back(d.text());
   EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
   EXPECT_FALSE(script.title.empty());
-  EXPECT_FALSE(script.show.empty());
+  EXPECT_FALSE(hokuva::make_show(script).empty());
 }
 
 TEST(Example, LengthsAndPositionsAreAsTheirNamesSay) {

@@ -41,7 +41,9 @@ TEST(Harbour, CompilesIntoOneShellBurstingAtItsCue) {
   EXPECT_FLOAT_EQ(s.site.camera.eye.y, -150.0f);
 
   ASSERT_EQ(s.cues.size(), 1u);
-  ASSERT_EQ(s.show.size(), 1u);
+  ASSERT_EQ(s.shells.size(), 1u);
+  const std::vector<hokuva::firework_t> show = hokuva::make_show(s);
+  ASSERT_EQ(show.size(), 1u);
   const hokuva::script_cue_t& cue = s.cues[0];
   EXPECT_EQ(cue.line, 11u);
   EXPECT_EQ(cue.effect, "peony");
@@ -53,12 +55,12 @@ TEST(Harbour, CompilesIntoOneShellBurstingAtItsCue) {
   EXPECT_LT(cue.prefire, 6.0);
   EXPECT_DOUBLE_EQ(cue.launch_time + cue.prefire, cue.effect_time);
   EXPECT_NEAR(cue.burst.z, 120.0f, 0.5f);
-  EXPECT_EQ(cue.first_shell, 0u);
-  EXPECT_EQ(cue.shell_count, 1u);
-  EXPECT_NEAR(s.show[0].launchtime, cue.launch_time, 1e-5);
+  EXPECT_DOUBLE_EQ(s.shells[0].begin, cue.launch_time);
+  EXPECT_GT(s.shells[0].end, cue.effect_time);
+  EXPECT_NEAR(show[0].launchtime, cue.launch_time, 1e-5);
 
   // The stars change from red to white, then fade out.
-  const auto& films = s.show[0].fires.at(0).powders.at(0).films;
+  const auto& films = show[0].fires.at(0).powders.at(0).films;
   ASSERT_EQ(films.size(), 3u);
   EXPECT_GT(films[0].from.r, 0.9f);
   EXPECT_LT(films[0].from.g, 0.5f);
@@ -78,9 +80,9 @@ TEST(Harbour, ReadsItsFileFromDisk) {
   ASSERT_TRUE(hokuva::compile_script_file(path, s, options));
   EXPECT_EQ(s.source, path);
   EXPECT_EQ(s.music, ::testing::TempDir() + "harbour.flac");
-  EXPECT_EQ(s.show.size(), 1u);
+  EXPECT_EQ(hokuva::make_show(s).size(), 1u);
   EXPECT_FALSE(hokuva::compile_script_file(path + ".missing", s, options));
-  EXPECT_TRUE(s.show.empty());
+  EXPECT_TRUE(s.shells.empty());
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_P(ScriptLimit, IsRefusedWithOneErrorAtItsPlace) {
   EXPECT_FALSE(compiled.ok);
   ASSERT_EQ(compiled.errors().size(), 1u) << ::testing::PrintToString(compiled.errors());
   EXPECT_EQ(compiled.errors()[0], "test.show.toml:" + c.error);
-  EXPECT_TRUE(compiled.script.show.empty());
+  EXPECT_TRUE(compiled.script.shells.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

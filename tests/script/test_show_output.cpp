@@ -65,14 +65,14 @@ std::string saved(const std::vector<hokuva::firework_t>& show, const std::string
 TEST(ShowOutput, SavesAndLoadsBackTheSameShow) {
   const auto c = compile(mixed);
   ASSERT_TRUE(c.ok) << ::testing::PrintToString(c.errors());
-  ASSERT_EQ(c.script.show.size(), 6u);
+  ASSERT_EQ(c.show.size(), 6u);
   const std::string path = ::testing::TempDir() + "mixed.show";
-  ASSERT_TRUE(hokuva::save(path.c_str(), c.script.show));
+  ASSERT_TRUE(hokuva::save(path.c_str(), c.show));
   std::vector<hokuva::firework_t> loaded;
   ASSERT_TRUE(hokuva::load(path.c_str(), loaded));
-  ASSERT_EQ(loaded.size(), c.script.show.size());
+  ASSERT_EQ(loaded.size(), c.show.size());
   for (std::size_t i = 0; i < loaded.size(); ++i) {
-    const auto& a = c.script.show[i];
+    const auto& a = c.show[i];
     const auto& b = loaded[i];
     EXPECT_NEAR(a.launchtime, b.launchtime, 1e-4);
     EXPECT_NEAR(a.bursttime, b.bursttime, 1e-4);
@@ -87,7 +87,7 @@ TEST(ShowOutput, SavesAndLoadsBackTheSameShow) {
   EXPECT_EQ(saved(loaded, "again.show"), file_bytes(path));
   // And plays like the compiled show, to the files' six digits: a layer on
   // the edge of its last ramp may go out a frame sooner or later.
-  auto original = raised(c.script.show);
+  auto original = raised(c.show);
   auto reloaded = raised(loaded);
   for (float t : {3.53f, 5.01f, 9.07f, 11.03f, 13.01f}) {
     const auto a = points_at(original, t);
@@ -101,9 +101,9 @@ TEST(ShowOutput, TheSameScriptAndSeedGiveTheSameBytes) {
   const auto b = compile("[show]\nseed = 7\n" + mixed);
   const auto other = compile("[show]\nseed = 8\n" + mixed);
   ASSERT_TRUE(a.ok && b.ok && other.ok);
-  const std::string bytes = saved(a.script.show, "a.show");
-  EXPECT_EQ(bytes, saved(b.script.show, "b.show"));
-  EXPECT_NE(bytes, saved(other.script.show, "other.show"));
+  const std::string bytes = saved(a.show, "a.show");
+  EXPECT_EQ(bytes, saved(b.show, "b.show"));
+  EXPECT_NE(bytes, saved(other.show, "other.show"));
   // A seed varies the stars, never the timing.
   for (std::size_t i = 0; i < a.script.cues.size(); ++i)
     EXPECT_EQ(a.script.cues[i].launch_time, other.script.cues[i].launch_time);
@@ -115,10 +115,11 @@ TEST(ShowOutput, ShotsAreInFiringOrderWithTheirShells) {
   const auto& cues = c.script.cues;
   ASSERT_EQ(cues.size(), 6u);
   for (std::size_t i = 1; i < cues.size(); ++i) EXPECT_LE(cues[i - 1].launch_time, cues[i].launch_time);
+  ASSERT_EQ(c.script.shells.size(), cues.size()) << "one recipe a shot";
+  ASSERT_EQ(c.show.size(), cues.size()) << "each of these shots one shell";
   for (std::size_t i = 0; i < cues.size(); ++i) {
-    EXPECT_EQ(cues[i].first_shell, i);
-    EXPECT_EQ(cues[i].shell_count, 1u);
-    EXPECT_NEAR(c.script.show[i].launchtime, cues[i].launch_time, 1e-5);
+    EXPECT_EQ(c.script.shells[i].begin, cues[i].launch_time);
+    EXPECT_NEAR(c.show[i].launchtime, cues[i].launch_time, 1e-5);
   }
   // Ground items fire at their cue, without lift.
   const auto comet = std::find_if(cues.begin(), cues.end(), [](auto& q) { return q.effect == "comet"; });
@@ -144,7 +145,7 @@ TEST(ShowOutput, ShotsAreInFiringOrderWithTheirShells) {
 TEST(ShowOutput, TheFastEvaluationPlaysItBitForBit) {
   const auto c = compile(mixed);
   ASSERT_TRUE(c.ok);
-  auto literal = raised(c.script.show);
+  auto literal = raised(c.show);
   auto fast = literal;
   hokuva::evaluator_t evaluator;
   evaluator.reset(fast);

@@ -37,17 +37,17 @@ TEST(UserEffects, ADerivedEffectTakesItsBaseWithOtherDefaults) {
   const auto plain = compile(single_cue("peony", 10.0, "caliber = 150"), script);
   const auto mine = compile(script_with("big_peony"), script);
   ASSERT_TRUE(mine.ok) << ::testing::PrintToString(mine.errors());
-  EXPECT_GT(mine.script.show[0].fires.size(), 2 * plain.script.show[0].fires.size());
+  EXPECT_GT(mine.show[0].fires.size(), 2 * plain.show[0].fires.size());
   EXPECT_EQ(mine.script.cues[0].caliber, 150.0f);
   // Colour change: white, then blue.
-  const auto& films = mine.script.show[0].fires[0].powders[0].films;
+  const auto& films = mine.show[0].fires[0].powders[0].films;
   ASSERT_GE(films.size(), 2u);
   EXPECT_EQ(films[0].from.b, 1.0f);
   EXPECT_LT(films[1].from.r, 0.5f);
   // A cue's options still apply over the new defaults.
   const auto fewer = compile(script_with("big_peony", "stars = 50"), script);
   ASSERT_TRUE(fewer.ok);
-  EXPECT_LT(fewer.script.show[0].fires.size(), mine.script.show[0].fires.size());
+  EXPECT_LT(fewer.show[0].fires.size(), mine.show[0].fires.size());
 }
 
 TEST(UserEffects, AComposedEffectHasEveryLayer) {
@@ -61,8 +61,8 @@ TEST(UserEffects, AComposedEffectHasEveryLayer) {
   const auto ring = compile(single_cue("ring", 10.0), script);
   const auto c = compile(script_with("saturn"), script);
   ASSERT_TRUE(c.ok) << ::testing::PrintToString(c.errors());
-  EXPECT_EQ(c.script.show[0].fires.size(),
-            peony.script.show[0].fires.size() + ring.script.show[0].fires.size());
+  EXPECT_EQ(c.show[0].fires.size(),
+            peony.show[0].fires.size() + ring.show[0].fires.size());
 }
 
 TEST(UserEffects, ErrorsAreReportedAtTheirOwnFileLineAndColumn) {

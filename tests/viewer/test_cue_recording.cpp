@@ -106,7 +106,7 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   EXPECT_NE(read(m_script).find("at = \"0:06.300\""), std::string::npos) << read(m_script);
   auto s = compiled();
   EXPECT_TRUE(cue_near(s, effect, 6.3)) << "at the playhead";
-  EXPECT_EQ(view->m_fireworks.size(), s.show.size()) << "played at once";
+  EXPECT_EQ(view->m_fireworks.size(), hokuva::make_show(s).size()) << "played at once";
   EXPECT_GT(view->m_fireworks.size(), shells);
   EXPECT_FALSE(view->m_pause);
   struct stat after {};
@@ -120,7 +120,7 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   EXPECT_NE(read(m_script).find("at = \"bar 4.3\""), std::string::npos);
   s = compiled();
   EXPECT_TRUE(cue_near(s, effect, 7.5));
-  EXPECT_EQ(view->m_fireworks.size(), s.show.size());
+  EXPECT_EQ(view->m_fireworks.size(), hokuva::make_show(s).size());
 
   // M drops a marker into the .beats file, snapped as well.
   const std::string beats_before = read(beats);
@@ -197,7 +197,7 @@ TEST_F(CueRecording, ACueTooEarlyOrForAReadOnlyScriptIsRefusedInTheOverlay) {
   EXPECT_EQ(r.told, "cue not recorded: the script is read-only");
   EXPECT_EQ(read(m_script), s_script);
   EXPECT_EQ(fs::status(m_script).permissions() & fs::perms::all, fs::perms(0444));
-  EXPECT_EQ(view->m_fireworks.size(), compiled().show.size());
+  EXPECT_EQ(view->m_fireworks.size(), hokuva::make_show(compiled()).size());
 }
 
 // A script opened through a link is recorded into at the file the link

@@ -28,7 +28,8 @@ bool draw_cell(const options_t& options, catalogue_cell_t& cell, std::vector<uns
   plan.height = options.height;
   plan.fps = s_catalogue_fps;
   plan.at = cell.at;
-  frame_loop_t loop(plan, cell.show);
+  hokuva::fixed_show_t show(cell.show);
+  frame_loop_t loop(plan, show);
   if (!loop.prepare(options, reason)) return false;
   loop.draw(0);
   loop.read_async(rgba);

@@ -92,7 +92,7 @@ bool make_catalogue_cells(std::vector<catalogue_cell_t>& cells, std::string& rea
     }
     catalogue_cell_t cell;
     cell.effect = effect.name;
-    cell.show = std::move(script.show);
+    cell.show = hokuva::make_show(script);
     hokuva::raise_for_playing(cell.show);
     cell.at = fullest_moment(cell.show, s_catalogue_fps);
     cells.push_back(std::move(cell));

@@ -18,7 +18,7 @@ namespace hokuva_render {
 
 class frame_loop_t {
  public:
-  frame_loop_t(const plan_t& plan, std::vector<hokuva::firework_t>& show) : m_plan(plan), m_show(show) {}
+  frame_loop_t(const plan_t& plan, hokuva::playable_show_t& show) : m_plan(plan), m_show(show) {}
 
   bool prepare(const options_t& options, std::string& reason);
   // Draws frame i of the plan into the pixel buffer.
@@ -33,7 +33,7 @@ class frame_loop_t {
 
  private:
   const plan_t& m_plan;
-  std::vector<hokuva::firework_t>& m_show;
+  hokuva::playable_show_t& m_show;
   egl_context_t m_context;
   readback_t m_readback;
   std::unique_ptr<hokuva::look_t> m_look;

@@ -80,7 +80,7 @@ class rasteriser_share_t {
 // Draws here, reading each frame back while the next is drawn.
 class local_producer_t final : public frame_producer_t {
  public:
-  local_producer_t(const options_t& options, const plan_t& plan, std::vector<hokuva::firework_t>& show)
+  local_producer_t(const options_t& options, const plan_t& plan, hokuva::playable_show_t& show)
       : m_options(options), m_plan(plan), m_loop(plan, show), m_form(plan) {}
 
   bool start(std::string& reason) override {
@@ -162,7 +162,7 @@ bool write_all(int fd, const void* data, std::size_t bytes) {
 // slots back once copied.
 class process_producer_t final : public frame_producer_t {
  public:
-  process_producer_t(const options_t& options, const plan_t& plan, std::vector<hokuva::firework_t>& show, int jobs)
+  process_producer_t(const options_t& options, const plan_t& plan, hokuva::playable_show_t& show, int jobs)
       : m_options(options), m_plan(plan), m_show(show), m_jobs(jobs) {}
 
   ~process_producer_t() override {
@@ -301,7 +301,7 @@ class process_producer_t final : public frame_producer_t {
 
   const options_t& m_options;
   const plan_t& m_plan;
-  std::vector<hokuva::firework_t>& m_show;
+  hokuva::playable_show_t& m_show;
   int m_jobs;
   std::vector<worker_t> m_workers;
   void* m_shared = MAP_FAILED;
@@ -330,7 +330,7 @@ int drawing_jobs(const options_t& options, const plan_t& plan) {
 }
 
 std::unique_ptr<frame_producer_t> make_frame_producer(const options_t& options, const plan_t& plan,
-                                                      std::vector<hokuva::firework_t>& show, int jobs) {
+                                                      hokuva::playable_show_t& show, int jobs) {
   if (jobs <= 1) return std::make_unique<local_producer_t>(options, plan, show);
   return std::make_unique<process_producer_t>(options, plan, show, jobs);
 }

@@ -33,6 +33,6 @@ class frame_producer_t {
 int drawing_jobs(const options_t& options, const plan_t& plan);
 
 std::unique_ptr<frame_producer_t> make_frame_producer(const options_t& options, const plan_t& plan,
-                                                      std::vector<hokuva::firework_t>& show, int jobs);
+                                                      hokuva::playable_show_t& show, int jobs);
 
 }  // namespace hokuva_render

@@ -43,7 +43,7 @@ int fail(const std::string& what, const std::string& reason) {
 
 std::string size_text(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
-bool make_track(const options_t& options, const plan_t& plan, const std::vector<hokuva::firework_t>& show,
+bool make_track(const options_t& options, const plan_t& plan, const hokuva::playable_show_t& show,
                 double lead_in, std::unique_ptr<soundtrack_t>& track, std::string& what, std::string& reason) {
   const std::string path = find_sound(options.sound);
   if (path.empty()) {
@@ -132,7 +132,7 @@ long drawn_frames(const plan_t& plan) {
   return static_cast<long>(std::ceil((plan.at - plan.from) * plan.fps)) + 1;
 }
 
-bool make_plan(const options_t& o, output_kind_t kind, const std::vector<hokuva::firework_t>& show, plan_t& plan,
+bool make_plan(const options_t& o, output_kind_t kind, hokuva::playable_show_t& show, plan_t& plan,
                std::string& message) {
   plan = plan_t{};
   plan.kind = kind;
@@ -165,11 +165,18 @@ bool make_plan(const options_t& o, output_kind_t kind, const std::vector<hokuva:
   return true;
 }
 
+bool make_plan(const options_t& o, output_kind_t kind, const std::vector<hokuva::firework_t>& show, plan_t& plan,
+               std::string& message) {
+  std::vector<hokuva::firework_t> copy = show;
+  hokuva::fixed_show_t fixed(copy);
+  return make_plan(o, kind, fixed, plan, message);
+}
+
 int run_render(const options_t& given) {
-  std::vector<hokuva::firework_t> show;
+  loaded_show_t loaded;
   std::string reason;
   show_source_t source;
-  if (!load_show(given.show, show, reason, &source)) return reason.empty() ? 1 : fail(given.show, reason);
+  if (!load_show(given.show, loaded, reason, &source)) return reason.empty() ? 1 : fail(given.show, reason);
   // A script's music plays with it unless --music says otherwise.
   options_t o = given;
   if (o.music.empty() && !source.music.empty()) {
@@ -185,7 +192,8 @@ int run_render(const options_t& given) {
     o.eye = source.eye;
     o.target = source.target;
   }
-  if (show.empty()) return fail(o.show, "holds no shells: there is nothing to show");
+  if (loaded.empty()) return fail(o.show, "holds no shells: there is nothing to show");
+  hokuva::playable_show_t& show = *loaded.play;
   const std::optional<output_kind_t> kind = output_kind(o, reason);
   if (!kind) return fail("OUT", reason);
   // A link is written through, as any program writing a file does.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hokuva/firework.h"
+#include "hokuva/playable_show.h"
 #include "options.h"
 
 namespace hokuva_render {
@@ -31,6 +32,9 @@ long drawn_frames(const plan_t& plan);
 
 // Works out the plan for a loaded show; false with a message for plans
 // that cannot be made.
+bool make_plan(const options_t& options, output_kind_t kind, hokuva::playable_show_t& show,
+               plan_t& plan, std::string& message);
+// The same for a show held whole.
 bool make_plan(const options_t& options, output_kind_t kind, const std::vector<hokuva::firework_t>& show,
                plan_t& plan, std::string& message);
 

@@ -10,6 +10,7 @@
 #include "hokuva/built_in_shows.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/loadsave.h"
+#include "hokuva/recipe_player.h"
 #include "hokuva/script.h"
 #include "hokuva/script_path.h"
 #include "hokuva/show_physics.h"
@@ -34,6 +35,29 @@ double group_lifetime(const hokuva::fire_t& group, double endless) {
   return longest;
 }
 
+// What a script gives a render beyond its shells.
+void fill_source(const hokuva::compiled_script_t& script, show_source_t& source) {
+  source = {};
+  source.script = true;
+  source.music = script.music;
+  source.music_start = script.music_start;
+  if (script.site.camera.given) {
+    source.eye = script.site.camera.eye;
+    source.target = script.site.camera.target;
+  }
+  if (!script.site.audience.empty() && !script.site.camera.given) source.audience_eye = script.site.camera.eye;
+  source.site.water = script.site.water;
+  source.site.shore = script.site.shore;
+  source.site.facing = script.site.shore_facing;
+  source.site.water_width = script.site.water_width;
+  if (script.site.wind) {
+    source.site.wind_x = script.site.wind->x;
+    source.site.wind_y = script.site.wind->y;
+  }
+  source.timecode_fps = script.firing.fps;
+  source.lead_in = script.firing.lead_in;
+}
+
 }  // namespace
 
 bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason,
@@ -45,28 +69,8 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
   } else if (hokuva::is_show_script(name)) {
     hokuva::compiled_script_t script;
     if (!hokuva::compile_script_file(name, script)) return false;
-    show = std::move(script.show);
-    if (source) {
-      *source = {};
-      source->script = true;
-      source->music = script.music;
-      source->music_start = script.music_start;
-      if (script.site.camera.given) {
-        source->eye = script.site.camera.eye;
-        source->target = script.site.camera.target;
-      }
-      if (!script.site.audience.empty() && !script.site.camera.given) source->audience_eye = script.site.camera.eye;
-      source->site.water = script.site.water;
-      source->site.shore = script.site.shore;
-      source->site.facing = script.site.shore_facing;
-      source->site.water_width = script.site.water_width;
-      if (script.site.wind) {
-        source->site.wind_x = script.site.wind->x;
-        source->site.wind_y = script.site.wind->y;
-      }
-      source->timecode_fps = script.firing.fps;
-      source->lead_in = script.firing.lead_in;
-    }
+    show = hokuva::make_show(script);
+    if (source) fill_source(script, *source);
   } else {
     std::error_code ignored;
     if (std::filesystem::is_directory(name, ignored)) {
@@ -89,39 +93,67 @@ bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, s
   return true;
 }
 
-double last_visible_time(const std::vector<hokuva::firework_t>& show, double from, int fps) {
+bool loaded_show_t::empty() const { return shells ? shells->empty() : shots == 0; }
+
+bool load_show(const std::string& name, loaded_show_t& show, std::string& reason, show_source_t* source) {
+  show = {};
+  reason.clear();
+  if (!hokuva::find_built_in_show(name) && hokuva::is_show_script(name)) {
+    hokuva::compiled_script_t script;
+    if (!hokuva::compile_script_file(name, script)) return false;
+    if (source) fill_source(script, *source);
+    show.script = true;
+    show.shots = script.shells.size();
+    show.play = std::make_unique<hokuva::recipe_player_t>(std::move(script.shells));
+    return true;
+  }
+  show.shells = std::make_unique<std::vector<hokuva::firework_t>>();
+  if (!load_show(name, *show.shells, reason, source)) return false;
+  show.play = std::make_unique<hokuva::fixed_show_t>(*show.shells);
+  return true;
+}
+
+double last_visible_time(hokuva::playable_show_t& show, double from, int fps) {
   // An upper bound from the records, then frame by frame back to the last
   // frame that shows a point.
   double bound = from;
-  for (const hokuva::firework_t& f : show) {
+  show.for_each_shell([&](const hokuva::firework_t& f) {
     const double burst = static_cast<double>(f.launchtime) + f.bursttime;
     double end = burst;
     for (const hokuva::fire_t& g : f.fires) end = std::max(end, burst + group_lifetime(g, 10.0));
     bound = std::max(bound, end);
-  }
+  });
   // Beyond any render's frame limit: the plan refuses it without this search.
   if (!((bound - from) * fps <= 1e7)) return bound;
-  std::vector<hokuva::firework_t> copy = show;
-  hokuva::evaluator_t evaluator;
-  evaluator.reset(copy);
+  // The points do not depend on the launch and burst flags it leaves.
   std::vector<hokuva::primitive_t> points;
   for (long i = static_cast<long>(std::ceil((bound - from) * fps)) + 1; i > 0; --i) {
     const double t = from + static_cast<double>(i) / fps;
-    evaluator.evaluate(copy, static_cast<float>(t), points);
+    show.evaluate(static_cast<float>(t), points);
     if (!points.empty()) return t;
   }
   return from;
 }
 
-std::vector<double> sound_times(const std::vector<hokuva::firework_t>& show) {
+double last_visible_time(const std::vector<hokuva::firework_t>& show, double from, int fps) {
+  std::vector<hokuva::firework_t> copy = show;
+  hokuva::fixed_show_t fixed(copy);
+  return last_visible_time(fixed, from, fps);
+}
+
+std::vector<double> sound_times(const hokuva::playable_show_t& show) {
   std::vector<double> times;
-  times.reserve(2 * show.size());
-  for (const hokuva::firework_t& f : show) {
+  show.for_each_shell([&](const hokuva::firework_t& f) {
     times.push_back(f.launchtime);
     times.push_back(static_cast<double>(f.launchtime) + f.bursttime);
-  }
+  });
   std::stable_sort(times.begin(), times.end());
   return times;
+}
+
+std::vector<double> sound_times(const std::vector<hokuva::firework_t>& show) {
+  std::vector<hokuva::firework_t> copy = show;
+  return sound_times(hokuva::fixed_show_t(copy));
 }
 
 }  // namespace hokuva_render

@@ -1,12 +1,14 @@
 // The show as the viewer loads it, and the times a render needs from it:
 // where its last star goes out and when each of its sounds starts.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "hokuva/firework.h"
 #include "hokuva/look.h"
+#include "hokuva/playable_show.h"
 #include "libgr/types.h"
 
 namespace hokuva_render {
@@ -35,12 +37,26 @@ struct show_source_t {
 bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason,
                show_source_t* source = nullptr);
 
+// A show ready to play: a show file's or built-in show's shells held whole,
+// or a script played through its recipes (its stars made only for the
+// shots alive at a frame's time).
+struct loaded_show_t {
+  std::unique_ptr<std::vector<hokuva::firework_t>> shells;
+  std::unique_ptr<hokuva::playable_show_t> play;
+  bool script = false;
+  std::size_t shots = 0;  // a script's
+  bool empty() const;
+};
+bool load_show(const std::string& name, loaded_show_t& show, std::string& reason, show_source_t* source = nullptr);
+
 // The show time of the last frame with anything to see, at frames
 // from + i / fps; `from` when nothing is ever visible after it.
+double last_visible_time(hokuva::playable_show_t& show, double from, int fps);
 double last_visible_time(const std::vector<hokuva::firework_t>& show, double from, int fps);
 
 // The show times at which the viewer starts a sound: each shell's launch
 // and its burst, in time order (launch first on a tie).
+std::vector<double> sound_times(const hokuva::playable_show_t& show);
 std::vector<double> sound_times(const std::vector<hokuva::firework_t>& show);
 
 }  // namespace hokuva_render

@@ -25,7 +25,7 @@ bool parse_sound_model(const std::string& text, sound_model_t& model) {
   return true;
 }
 
-std::vector<voice_t> plain_voices(const std::vector<hokuva::firework_t>& show) {
+std::vector<voice_t> plain_voices(const hokuva::playable_show_t& show) {
   std::vector<voice_t> voices;
   for (const double t : sound_times(show)) voices.push_back({t, 1.0f, 1.0f});
   return voices;
@@ -47,14 +47,13 @@ voice_t heard_from(double t, const libgr::position3_t& at, const libgr::position
           static_cast<float>(gain * std::sin(angle))};
 }
 
-std::vector<voice_t> spatial_voices(const std::vector<hokuva::firework_t>& show, const libgr::position3_t& eye,
+std::vector<voice_t> spatial_voices(const hokuva::playable_show_t& show, const libgr::position3_t& eye,
                                     const libgr::position3_t& target) {
   std::vector<voice_t> voices;
-  voices.reserve(2 * show.size());
-  for (const hokuva::firework_t& f : show) {
+  show.for_each_shell([&](const hokuva::firework_t& f) {
     voices.push_back(heard_from(f.launchtime, f.position, eye, target));
     voices.push_back(heard_from(static_cast<double>(f.launchtime) + f.bursttime, hokuva::shell_in_flight(f, f.bursttime), eye, target));
-  }
+  });
   sort_by_time(voices);
   return voices;
 }

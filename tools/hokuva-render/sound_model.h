@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hokuva/firework.h"
+#include "hokuva/playable_show.h"
 #include "hokuva/show_physics.h"
 #include "libgr/types.h"
 
@@ -27,7 +28,7 @@ struct voice_t {
 };
 
 // Every launch and burst at its show time, full gain in both ears, in time order.
-std::vector<voice_t> plain_voices(const std::vector<hokuva::firework_t>& show);
+std::vector<voice_t> plain_voices(const hokuva::playable_show_t& show);
 
 // The voice of a sound made at `at` and show time `t`, heard by an ear at
 // `eye` looking towards `target` with +z up.
@@ -35,7 +36,7 @@ voice_t heard_from(double t, const libgr::position3_t& at, const libgr::position
                    const libgr::position3_t& target);
 
 // Every launch and burst as heard from the camera, in time order.
-std::vector<voice_t> spatial_voices(const std::vector<hokuva::firework_t>& show, const libgr::position3_t& eye,
+std::vector<voice_t> spatial_voices(const hokuva::playable_show_t& show, const libgr::position3_t& eye,
                                     const libgr::position3_t& target);
 
 }  // namespace hokuva_render

@@ -20,12 +20,12 @@ std::optional<libgr::position3_t> raised(const std::optional<libgr::position3_t>
   return p;
 }
 
-hokuva::camera_t choose_camera(const options_t& o, const std::vector<hokuva::firework_t>& show, double aspect) {
+hokuva::camera_t choose_camera(const options_t& o, const hokuva::playable_show_t& show, double aspect) {
   const float fov = o.fov.value_or(45.0f);
   const hokuva::camera_t specified = hokuva::camera_t::specified();
   // Without any choice the matrices are exactly the viewer's.
   if (!o.eye && o.camera == hokuva::camera_preset_t::specified && !o.target && !o.fov) return specified;
-  const hokuva::show_bounds_t bounds = hokuva::compute_show_bounds(show);
+  const hokuva::show_bounds_t bounds = show.bounds();
   const std::optional<libgr::position3_t> eye = raised(o.eye), chosen_target = raised(o.target);
   if (eye) {
     const libgr::position3_t target =
@@ -41,12 +41,12 @@ hokuva::camera_t choose_camera(const options_t& o, const std::vector<hokuva::fir
 
 }  // namespace
 
-hokuva::camera_t render_camera(const options_t& options, const std::vector<hokuva::firework_t>& show, int width,
+hokuva::camera_t render_camera(const options_t& options, const hokuva::playable_show_t& show, int width,
                                int height) {
   return choose_camera(options, show, static_cast<double>(width) / height);
 }
 
-view_t make_view(const options_t& options, const std::vector<hokuva::firework_t>& show, int width, int height) {
+view_t make_view(const options_t& options, const hokuva::playable_show_t& show, int width, int height) {
   const hokuva::camera_t camera = render_camera(options, show, width, height);
   view_t view;
   view.model = camera.model_matrix();

@@ -5,6 +5,7 @@
 
 #include "hokuva/camera.h"
 #include "hokuva/firework.h"
+#include "hokuva/playable_show.h"
 #include "libgr/types.h"
 #include "options.h"
 
@@ -16,11 +17,11 @@ struct view_t {
 };
 
 // The camera of a width x height picture of `show` as --camera, --target and --fov choose.
-hokuva::camera_t render_camera(const options_t& options, const std::vector<hokuva::firework_t>& show, int width,
+hokuva::camera_t render_camera(const options_t& options, const hokuva::playable_show_t& show, int width,
                                int height);
 
 // The matrices for a width x height picture of `show` (launch points
 // raised) as --camera, --target and --fov choose.
-view_t make_view(const options_t& options, const std::vector<hokuva::firework_t>& show, int width, int height);
+view_t make_view(const options_t& options, const hokuva::playable_show_t& show, int width, int height);
 
 }  // namespace hokuva_render

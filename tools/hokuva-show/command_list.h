@@ -9,7 +9,8 @@ HOKUVA_SHOW_COMMAND(check, "FILE",
                     "a show script (*.toml) is compiled and its errors and warnings listed")
 HOKUVA_SHOW_COMMAND(compile, "SCRIPT -o SHOW", "compile the show script SCRIPT into the show file SHOW")
 HOKUVA_SHOW_COMMAND(frame, "SHOW T",
-                    "print the points drawn at show time T (x y z size r g b a); SHOW is a built-in show or a file")
+                    "print the points drawn at show time T (x y z size r g b a); SHOW is a built-in show, a show file "
+                    "or a show script (*.toml), whose shots alive at T alone are made")
 HOKUVA_SHOW_COMMAND(beats, "MUSIC [BEATS_PER_BAR]",
                     "analyse the music file MUSIC and print its beat map as a .beats file (4 beats per bar by default)")
 HOKUVA_SHOW_COMMAND(firing, "SCRIPT [--format generic|cobra] [--fps N] -o OUT",

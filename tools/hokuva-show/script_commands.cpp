@@ -1,6 +1,7 @@
 // hokuva-show compile SCRIPT -o SHOW and the script side of check: a show
 // script compiled into the show model, all or nothing.
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,15 +29,20 @@ int compile_command(const arguments_t& args) {
   if (!hokuva::compile_script_file(script, compiled)) return 1;
   if (const int refused = refuse_output_over_input(out, compiled)) return refused;
   std::string reason;
-  if (!saveshow(out, compiled.show, reason)) return fail(out, reason);
+  // Shot by shot: a show of thousands of cues never stands whole in memory.
+  if (!saveshow(out, hokuva::show_runs(compiled), reason)) return fail(out, reason);
   return 0;
 }
 
 int check_script(const std::string& path) {
   hokuva::compiled_script_t compiled;
   if (!hokuva::compile_script_file(path, compiled)) return 1;
-  std::cout << path << ": " << compiled.cues.size() << " shots, " << compiled.show.size() << " shells, "
-            << compiled.warnings.size() << (compiled.warnings.size() == 1 ? " warning" : " warnings") << '\n';
+  // Shots are in firing order: a cue's chase may interleave with others.
+  std::set<unsigned> distinct;
+  for (const hokuva::script_cue_t& shot : compiled.cues) distinct.insert(shot.cue);
+  const std::size_t cues = distinct.size();
+  std::cout << path << ": " << cues << (cues == 1 ? " cue, " : " cues, ") << compiled.cues.size()
+            << (compiled.cues.size() == 1 ? " shot, " : " shots, ") << compiled.warnings.size() << (compiled.warnings.size() == 1 ? " warning" : " warnings") << '\n';
   return 0;
 }
 

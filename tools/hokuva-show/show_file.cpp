@@ -42,12 +42,26 @@ bool getshow(const std::string& name, std::vector<hokuva::firework_t>& show, std
   return loadshow(name, show, reason);
 }
 
-bool saveshow(const std::string& path, const std::vector<hokuva::firework_t>& show, std::string& reason) {
-  errno = 0;
-  if (path == "-" ? hokuva::save_fd(STDOUT_FILENO, show) : hokuva::save(path.c_str(), show)) return true;
+namespace {
+
+bool why_not_saved(std::string& reason) {
   const int error = errno;
   reason = error ? std::string("cannot be written: ") + std::strerror(error) : "cannot be written";
   return false;
+}
+
+}  // namespace
+
+bool saveshow(const std::string& path, const std::vector<hokuva::firework_t>& show, std::string& reason) {
+  errno = 0;
+  if (path == "-" ? hokuva::save_fd(STDOUT_FILENO, show) : hokuva::save(path.c_str(), show)) return true;
+  return why_not_saved(reason);
+}
+
+bool saveshow(const std::string& path, const hokuva::shell_runs_t& runs, std::string& reason) {
+  errno = 0;
+  if (path == "-" ? hokuva::save_runs_fd(STDOUT_FILENO, runs) : hokuva::save_runs(path.c_str(), runs)) return true;
+  return why_not_saved(reason);
 }
 
 }  // namespace hokuva_show

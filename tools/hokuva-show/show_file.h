@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hokuva/firework.h"
+#include "hokuva/loadsave.h"
 
 namespace hokuva_show {
 
@@ -14,5 +15,7 @@ bool loadshow(const std::string& path, std::vector<hokuva::firework_t>& show, st
 bool getshow(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason);
 // Saves show to path, "-" to standard output.
 bool saveshow(const std::string& path, const std::vector<hokuva::firework_t>& show, std::string& reason);
+// A show handed over run by run (a compiled script's, shot by shot).
+bool saveshow(const std::string& path, const hokuva::shell_runs_t& runs, std::string& reason);
 
 }  // namespace hokuva_show

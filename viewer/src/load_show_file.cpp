@@ -39,8 +39,8 @@ bool load_show_file(const std::string& path, std::vector<firework_t>& show, std:
   if (is_show_script(path)) {
     compiled_script_t script;
     if (!compile_script_file(path, script)) return false;
-    if (script.show.empty()) return fail("'" + path + "' holds no cues: there is nothing to show");
-    show = std::move(script.show);
+    if (script.shells.empty()) return fail("'" + path + "' holds no cues: there is nothing to show");
+    show = make_show(script);
     if (music) *music = script.music;
     if (music_start) *music_start = static_cast<float>(script.music_start);
     return true;

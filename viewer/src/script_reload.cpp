@@ -122,7 +122,7 @@ void ViewWindow::reload_script() {
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;
   const float t = current_show_time();
-  m_fireworks = std::move(script.show);
+  m_fireworks = make_show(script);
   raise_for_playing(m_fireworks);
   m_frame.reset(m_fireworks);
   m_bounds = compute_show_bounds(m_fireworks);

@@ -9,6 +9,7 @@
 #include "gl_extloader.h"
 #include "hokuva/evaluate_motion.h"
 #include "hokuva/firework.h"
+#include "hokuva/show_bounds.h"
 #include "hokuva/show_physics.h"
 #include "libgr/types.h"
 
@@ -21,14 +22,6 @@ bool parse_look(std::string_view name, look_kind_t& out);
 const char* look_name(look_kind_t kind);
 // The other look: what the look key switches to.
 look_kind_t next_look(look_kind_t kind);
-
-// A shell's burst: where and when (show seconds), and the colour of its
-// first star, for looks that light the sky, the smoke and the ground.
-struct burst_t {
-  libgr::position3_t point{};
-  float time = 0.0f;
-  libgr::color3a_t color{};
-};
 
 // The site of a show as a look draws it: the wind that drifts the smoke
 // (show units per second along x and y) and an optional water plane in

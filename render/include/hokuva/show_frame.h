@@ -12,6 +12,7 @@
 #include "hokuva/evaluate_motion.h"
 #include "hokuva/firework.h"
 #include "hokuva/look.h"
+#include "hokuva/playable_show.h"
 #include "hokuva/show_physics.h"
 #include "libgr/types.h"
 
@@ -29,9 +30,6 @@ struct frame_view_t {
   GLuint target = 0;
 };
 
-// Where and when a show's shells (launch points raised) burst, in launch order.
-std::vector<burst_t> show_bursts(const std::vector<firework_t>& show);
-
 class show_frame_t {
  public:
   // A new show, launch points raised: prepares the evaluation and sizes the
@@ -47,22 +45,33 @@ class show_frame_t {
   // Draws the last step through the look.
   void draw(look_t& look, const frame_view_t& view) const;
 
+  // The same for any show, however it is held (a script's recipes, a show
+  // held whole): reset() once, then step() or upload() with the same show.
+  void reset(playable_show_t& show);
+  step_result_t step(playable_show_t& show, float t, look_t& look);
+  void upload(playable_show_t& show, float t, look_t& look);
+
   // Whether the last step's frame ends the show (nothing is still to come).
-  bool should_restart(float t) const { return m_evaluator.should_restart(t, m_points.size()); }
+  bool should_restart(float t) const {
+    return m_playable ? m_playable->should_restart(t, m_points.size()) : m_evaluator.should_restart(t, m_points.size());
+  }
   const std::vector<primitive_t>& points() const { return m_points; }
   // Points given by hand in place of a step's, for the next draw.
   void set_points(std::vector<primitive_t> points) { m_points = std::move(points); }
   const std::vector<motion_t>& motion() const { return m_motion; }
   // The height of the lowest launch point.
   float ground() const { return m_ground; }
-  // Where and when the show's shells burst, in launch order.
-  const std::vector<burst_t>& bursts() const { return m_bursts; }
+  // Where and when the show's shells burst, in launch order (a show that
+  // makes its shells as it plays: those of the last step's moment).
+  const std::vector<burst_t>& bursts() const { return m_playable_bursts ? *m_playable_bursts : m_bursts; }
 
  private:
   evaluator_t m_evaluator;
   std::vector<primitive_t> m_points;
   std::vector<motion_t> m_motion;
   std::vector<burst_t> m_bursts;
+  playable_show_t* m_playable = nullptr;
+  const std::vector<burst_t>* m_playable_bursts = nullptr;
   float m_time = 0.0f;
   float m_ground = launch_raise;
   std::size_t m_capacity = 0;

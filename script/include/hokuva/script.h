@@ -12,7 +12,9 @@
 #include "hokuva/beat_cache.h"
 #include "hokuva/beat_map.h"
 #include "hokuva/firework.h"
+#include "hokuva/loadsave.h"
 #include "hokuva/script_time.h"
+#include "hokuva/shell_recipe.h"
 #include "libgr/types.h"
 
 namespace hokuva {
@@ -88,8 +90,6 @@ struct script_cue_t {
   libgr::position3_t burst{};
   float burst_height = 0.0f;
   float burst_diameter = 0.0f;
-  // Its shells in show: [first_shell, first_shell + shell_count).
-  std::size_t first_shell = 0, shell_count = 0;
   std::string note;
   // The firing address the script gave this shot (the shots of a chase
   // take the pins after the cue's); -1: assigned in order.
@@ -112,7 +112,9 @@ struct music_settings_t {
   std::optional<int> beats_per_bar;
 };
 
-// A compiled script: the show and what firing scripts and reports need.
+// A compiled script: its shots as the crew fires them (cues) and as effect
+// recipes the players make stars from (shells), and what firing scripts and
+// reports need.
 struct compiled_script_t {
   std::string source;  // the script's path as given
   std::string title;
@@ -127,8 +129,8 @@ struct compiled_script_t {
   site_t site;
   // Shots in firing order (by launch time, then script order).
   std::vector<script_cue_t> cues;
-  // Shells in the same order; launch points unraised, as show files hold.
-  std::vector<firework_t> show;
+  // One recipe a shot, in the same order.
+  std::vector<shell_recipe_t> shells;
   std::vector<script_diagnostic_t> warnings;
 };
 
@@ -153,5 +155,13 @@ bool compile_script_file(const std::string& path, compiled_script_t& out,
 // its music.
 bool compile_script_text(std::string_view text, const std::string& path, compiled_script_t& out,
                          const compile_options_t& options = {});
+
+// Every shell of a compiled script in the show model, shot by shot (launch
+// points unraised, as show files hold them): the show file form. It makes
+// every star of the show; players make only the shells alive at a moment.
+std::vector<firework_t> make_show(const compiled_script_t& script);
+// The same shells as runs for save(), one shot a run: written holding one
+// shot's shells at a time (each shot is made twice, first to count).
+shell_runs_t show_runs(const compiled_script_t& script);
 
 }  // namespace hokuva

@@ -22,6 +22,19 @@ bool save(const char* path, const std::vector<firework_t>& show);
 // when a write fails. The descriptor stays open.
 bool save_fd(int fd, const std::vector<firework_t>& show);
 
+// A show handed over in runs of shells, so that a show too big to hold is
+// written holding one run at a time: `count` shells in all; each call of
+// next() fills the (cleared) run with the next shells in order and returns
+// false once none are left.
+struct shell_runs_t {
+  std::size_t count = 0;
+  std::function<bool(std::vector<firework_t>& run)> next;
+};
+// The same bytes as save and save_fd write of the whole show; false as well when
+// the runs hold other than `count` shells.
+bool save_runs(const char* path, const shell_runs_t& runs);
+bool save_runs_fd(int fd, const shell_runs_t& runs);
+
 // Reads path into show. False when the file cannot be opened or read at all
 // (show is left untouched) or ends or fails before its last expected line
 // (show keeps what was read). Lists grow only as records are read, so a

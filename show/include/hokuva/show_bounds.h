@@ -28,6 +28,17 @@ struct show_bounds_t {
   float ground = 0.0f;
 };
 
+// A shell's burst: where and when (show seconds), and the colour of its
+// first star, for looks that light the sky, the smoke and the ground.
+struct burst_t {
+  libgr::position3_t point{};
+  float time = 0.0f;
+  libgr::color3a_t color{};
+};
+
+// Where and when a show's shells (launch points raised) burst, in launch order.
+std::vector<burst_t> show_bursts(const std::vector<firework_t>& show);
+
 // How long after a burst its stars count towards the burst region: about
 // when a shell's stars have spread as far as they go.
 inline constexpr double burst_spread_time = 2.0;
