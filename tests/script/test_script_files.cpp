@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         nesting_case_t{"quoted_key", "\"a\"" + repeat(".\"a\"", 120) + " = 1\n", "1:400"},
         nesting_case_t{"arrays", "a = " + repeat("[", 30000) + repeat("]", 30000) + "\n", "1:105"},
         nesting_case_t{"inline_tables", "a = " + repeat("{b = ", 200) + "1" + repeat("}", 200) + "\n", "1:505"},
+        nesting_case_t{"brackets_and_dots_in_multi_line_strings",
+                       "[show]\ntitle = \"\"\"\n" + repeat("[{.", 200) + "\\\"\"\"\nnote = '''" + repeat("[.\"", 200) +
+                           "'''\n",
+                       ""},
+        nesting_case_t{"a_dotted_key_in_an_inline_table", "a = {" + repeat("b.", 120) + "c = 1}\n", "1:203"},
         nesting_case_t{"dots_in_strings_and_numbers", "[show]\ntitle = \"" + repeat("a.", 500) + "\"\n# " +
                                                         repeat(".", 500) + "\n[[cue]]\nat = 1.5\n",
                        ""}),
