@@ -209,6 +209,16 @@ TEST(FailedRender, AFifoOrADeviceOutIsRefused) {
   EXPECT_EQ(fs::status(dir / "pipe.png").type(), fs::file_type::fifo);
 }
 
+// Music that is a FIFO is refused by name rather than waited on.
+TEST(FailedRender, MusicThatIsAFifoIsRefusedAtOnce) {
+  const fs::path dir = testdir();
+  ASSERT_EQ(::mkfifo((dir / "song.wav").c_str(), 0600), 0);
+  const run_t r = render(dir, {"single", "--to", "1", "--size", "64x64", "--music", "song.wav", "-o", "out.mkv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("song.wav: is a FIFO, not a regular file."), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "out.mkv"));
+}
+
 // A disk that fills up while a video is written: every write is checked, the
 // render stops with the reason and status 1, the old video stays and no
 // temporary file is left.
