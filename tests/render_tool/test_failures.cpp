@@ -209,6 +209,20 @@ TEST(FailedRender, AFifoOrADeviceOutIsRefused) {
   EXPECT_EQ(fs::status(dir / "pipe.png").type(), fs::file_type::fifo);
 }
 
+// An effect file the script includes is one of the render's inputs too.
+TEST(FailedRender, AnOutThatIsAnIncludedEffectFileIsRefused) {
+  const fs::path dir = testdir();
+  const std::string effects = "[[effect]]\nname = \"my_peony\"\nfrom = \"peony\"\n";
+  std::ofstream(dir / "fx.png") << effects;
+  std::ofstream(dir / "s.show.toml") << "[library]\ninclude = [\"fx.png\"]\n[site]\naudience = [[-500, -400], [500, -400]]\n"
+                                        "[[site.position]]\nname = \"P\"\nat = [0, 0]\n[[cue]]\nat = 8\neffect = \"my_peony\"\n"
+                                        "position = \"P\"\n";
+  const run_t r = render(dir, {"s.show.toml", "--at", "1", "--size", "64x64", "-o", "fx.png"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("fx.png: is an effect file or the .beats file of the script"), std::string::npos) << r.err;
+  EXPECT_EQ(test_support::read_file(dir / "fx.png"), effects);
+}
+
 // Music that is a FIFO is refused by name rather than waited on.
 TEST(FailedRender, MusicThatIsAFifoIsRefusedAtOnce) {
   const fs::path dir = testdir();

@@ -100,7 +100,8 @@ bool out_is_a_folder(output_kind_t kind, const std::string& out) {
 // What is wrong with writing the output at out: a FIFO or a device (the
 // render writes whole files only, under a temporary name first), or one of
 // the files the render reads; empty when nothing is.
-std::string output_problem(output_kind_t kind, const std::string& out, const options_t& o) {
+std::string output_problem(output_kind_t kind, const std::string& out, const options_t& o,
+                           const show_source_t& source) {
   if (kind == output_kind_t::discard) return {};
   const std::string first = kind == output_kind_t::sequence ? written_path(sequence_name(out, 0)) : out;
   struct stat st{};
@@ -112,6 +113,9 @@ std::string output_problem(output_kind_t kind, const std::string& out, const opt
   for (const auto& [input, what] : inputs)
     if (libutils::same_file(first, *input))
       return std::string("is ") + what + ", which this render reads: give the output another name";
+  for (const std::string& file : source.read)
+    if (libutils::same_file(first, file))
+      return "is an effect file or the .beats file of the script, which this render reads: give the output another name";
   return {};
 }
 
@@ -199,7 +203,7 @@ int run_render(const options_t& given) {
   // A link is written through, as any program writing a file does.
   const std::string out = *kind == output_kind_t::sequence ? o.out : written_path(o.out);
   if (out_is_a_folder(*kind, out)) return fail(o.out, "is a folder");
-  if (const std::string problem = output_problem(*kind, out, o); !problem.empty()) return fail(o.out, problem);
+  if (const std::string problem = output_problem(*kind, out, o, source); !problem.empty()) return fail(o.out, problem);
   plan_t plan;
   if (!make_plan(o, *kind, show, plan, reason)) return fail("plan", reason);
   if ((plan.width != o.width || plan.height != o.height) && !o.quiet) {
