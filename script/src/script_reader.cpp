@@ -200,10 +200,12 @@ class reader_t {
         if (time(node, k, t)) {
           double s = 0.0;
           std::string why;
-          if (resolve_cue_time(t, time_kind_t::instant, 0.0, {}, s, why))
-            m_doc.music_start = s;
-          else
+          if (!resolve_cue_time(t, time_kind_t::instant, 0.0, {}, s, why))
             m_d.error(place_of(node), why);
+          else if (!(std::fabs(s) <= max_show_time_s))
+            m_d.error(place_of(node), "'music_start' must be within 24 h (86400 s) of the show's start");
+          else
+            m_doc.music_start = s;
         }
       } else if (k == "seed") {
         const auto v = node.value<std::int64_t>();

@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "7:6: a shot at 1e+12 s is past 24 h (86400 s), the longest a show may run"},
         limit_case_t{"a_cue_past_a_day", single_cue("peony", 86400.5),
                      "7:6: a shot at 86400.5 s is past 24 h (86400 s), the longest a show may run"},
+        limit_case_t{"music_start_a_year_in", "[show]\nmusic_start = 31536000\n" + single_cue("peony", 10),
+                     "2:15: 'music_start' must be within 24 h (86400 s) of the show's start"},
         limit_case_t{"a_huge_step", single_cue("peony", 10, "count = 3\nstep = 1e300\n"),
                      "11:8: a shot at 2e+300 s is past 24 h (86400 s), the longest a show may run"}),
     [](const testing::TestParamInfo<limit_case_t>& info) { return std::string(info.param.label); });
