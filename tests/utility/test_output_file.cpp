@@ -58,6 +58,20 @@ TEST_F(OutputFile, ReplacesAFileKeepingItsModeAndLeavesNothingBeside) {
   EXPECT_EQ(names(), "show.csv ");
 }
 
+// The new file is the old one's: same owner and group, as whoever may give
+// a file away (root) writes it.
+TEST_F(OutputFile, KeepsTheOwnerOfTheFileItReplaces) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  const std::string path = put("show.toml", "old");
+  ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+  std::string reason;
+  ASSERT_TRUE(libutils::write_output_file(path, "new", reason)) << reason;
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+}
+
 // The old fixed temporary names followed a link planted there.
 TEST_F(OutputFile, NeverWritesThroughALinkAtATemporaryName) {
   const std::string victim = put("victim", "keep");
