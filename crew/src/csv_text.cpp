@@ -55,4 +55,48 @@ std::string number_text(double value) {
   return text;
 }
 
+double rounded_to_resolution(double seconds, double resolution) {
+  if (!(resolution > 0)) return seconds;
+  return std::round(seconds / resolution) * resolution;
+}
+
+int resolution_decimals(double resolution) {
+  int decimals = 0;
+  // The fewest decimals that write every multiple of the resolution exactly.
+  while (decimals < 3 && std::fabs(resolution * std::pow(10.0, decimals) -
+                                   std::round(resolution * std::pow(10.0, decimals))) > 1e-6)
+    ++decimals;
+  return decimals;
+}
+
+std::string resolution_text(double seconds, double resolution) {
+  const int decimals = resolution_decimals(resolution);
+  const double scale = std::pow(10.0, decimals);
+  const long long units = std::llround(rounded_to_resolution(seconds, resolution) * scale);
+  const long long whole = std::llabs(units) / static_cast<long long>(scale);
+  const long long fraction = std::llabs(units) % static_cast<long long>(scale);
+  char text[64];
+  if (decimals == 0)
+    std::snprintf(text, sizeof text, "%s%lld", units < 0 ? "-" : "", whole);
+  else
+    std::snprintf(text, sizeof text, "%s%lld.%0*lld", units < 0 ? "-" : "", whole, decimals, fraction);
+  return text;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (const std::string& part : parts) {
+    if (!out.empty()) out += separator;
+    out += part;
+  }
+  return out;
+}
+
+std::string one_line(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+
 }  // namespace hokuva

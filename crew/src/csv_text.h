@@ -2,6 +2,7 @@
 // Pieces of the CSV files the firing-script writers share.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hokuva {
 
@@ -19,5 +20,16 @@ std::string hundredths_text(double seconds);
 std::string ascii_only(std::string_view text);
 // "%g" without a locale's decimal comma.
 std::string number_text(double value);
+
+// A time rounded to the nearest multiple of a firing system's resolution.
+double rounded_to_resolution(double seconds, double resolution);
+// The decimals a resolution needs: 1 for 0.1 s, 2 for 0.01 or 0.05 s (at most 3).
+int resolution_decimals(double resolution);
+// Seconds rounded to the resolution, with its decimals; "-0.0" never written.
+std::string resolution_text(double seconds, double resolution);
+// The parts with `separator` between them.
+std::string joined(const std::vector<std::string>& parts, std::string_view separator);
+// Tabs and line ends made spaces, for files that cannot quote them.
+std::string one_line(std::string_view text);
 
 }  // namespace hokuva

@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include "hokuva/address_limits.h"
 #include "libutils/error.h"
 
 namespace hokuva {
@@ -56,7 +57,67 @@ struct pin_use_t {
   double m_ignition = 0;
 };
 
+// Each module belongs to one position, and its channels are the system's:
+// numbered from its first, within its last, no two modules sharing one.
+template <typename E>
+void check_modules(const crew_plan_t& plan, const std::vector<std::vector<crew_module_t>>& modules, E&& error_at) {
+  const address_limits_t& limits = address_limits(plan.m_show.m_system);
+  const char* system = limits.m_system;
+  // The channels of each module checked so far.
+  struct taken_t {
+    int m_first, m_last;
+    size_t m_position;
+  };
+  std::vector<taken_t> taken;
+  for (size_t p = 0; p < modules.size(); ++p) {
+    const crew_position_t& position = plan.m_positions[p];
+    auto error = [&](std::string text) { error_at(position.m_line, position.m_column, std::move(text)); };
+    for (const crew_module_t& m : modules[p]) {
+      const int channels = module_channels(limits, m.m_pins);
+      const int last = m.m_number + channels - 1;
+      if (limits.m_most_pins > 0 && m.m_pins > limits.m_most_pins) {
+        error(format("module %d has %d pins: %s modules have at most %d", m.m_number, m.m_pins, system,
+                     limits.m_most_pins));
+        continue;
+      }
+      if (m.m_number < limits.m_first_module) {
+        error(format("module %d is reserved on %s: %s", m.m_number, system, limits.m_reserved));
+        continue;
+      }
+      if (limits.m_last_channel >= 0 && last > limits.m_last_channel) {
+        if (channels == 1)
+          error(format("module %d is past %s's last channel, %d", m.m_number, system, limits.m_last_channel));
+        else
+          error(format("module %d's %d pins take %s channels %d to %d, past its last channel, %d", m.m_number,
+                       m.m_pins, system, m.m_number, last, limits.m_last_channel));
+        continue;
+      }
+      for (const taken_t& t : taken) {
+        if (m.m_number > t.m_last || last < t.m_first) continue;
+        const crew_position_t& other = plan.m_positions[t.m_position];
+        if (m.m_number == t.m_first)
+          error(format("module %d is already wired to position %s (line %d): a module belongs to one position",
+                       m.m_number, other.m_name.c_str(), other.m_line));
+        else
+          error(format("module %d shares %s channels with module %d of position %s (line %d): module %d takes "
+                       "channels %d to %d, module %d channels %d to %d (%d cues a channel)",
+                       m.m_number, system, t.m_first, other.m_name.c_str(), other.m_line, t.m_first, t.m_first,
+                       t.m_last, m.m_number, m.m_number, last, limits.m_channel_pins));
+        break;
+      }
+      taken.push_back({m.m_number, last, p});
+    }
+  }
+}
+
 }  // namespace
+
+void add_firing_error(const crew_plan_t& plan, int line, int column, std::string text,
+                      std::vector<firing_error_t>& errors) {
+  std::string located = located_message(plan.m_show.m_script, line, column, false, text);
+  libutils::report_line(located);
+  errors.push_back({line, std::move(text), column, std::move(located)});
+}
 
 std::vector<std::vector<crew_module_t>> position_modules(const crew_plan_t& plan) {
   std::vector<int> needed(plan.m_positions.size(), 0);
@@ -67,9 +128,12 @@ std::vector<std::vector<crew_module_t>> position_modules(const crew_plan_t& plan
       if (p >= 0) ++needed[p];
     }
   }
-  int next = 1;
+  // Numbered after every given module's last channel.
+  const address_limits_t& limits = address_limits(plan.m_show.m_system);
+  int next = std::max(1, limits.m_first_module);
   for (const crew_position_t& position : plan.m_positions)
-    for (const crew_module_t& module : position.m_modules) next = std::max(next, module.m_number + 1);
+    for (const crew_module_t& module : position.m_modules)
+      next = std::max(next, module.m_number + module_channels(limits, module.m_pins));
 
   std::vector<std::vector<crew_module_t>> modules;
   for (size_t p = 0; p < plan.m_positions.size(); ++p) {
@@ -82,7 +146,7 @@ std::vector<std::vector<crew_module_t>> position_modules(const crew_plan_t& plan
     int count = position.m_module_count > 0 ? position.m_module_count
                                             : std::max(1, (needed[p] + size - 1) / size);
     std::vector<crew_module_t> made;
-    for (int i = 0; i < count; ++i) made.push_back({next++, size});
+    for (int i = 0; i < count; ++i, next += module_channels(limits, size)) made.push_back({next, size});
     modules.push_back(made);
   }
   return modules;
@@ -92,12 +156,13 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
                 std::vector<firing_error_t>& errors) {
   events.clear();
   errors.clear();
-  auto error = [&](int line, std::string text) {
-    libutils::report("line %d: %s", line, text.c_str());
-    errors.push_back({line, std::move(text)});
+  auto error_at = [&](int line, int column, std::string text) {
+    add_firing_error(plan, line, column, std::move(text), errors);
   };
+  auto error = [&](const crew_cue_t& cue, std::string text) { error_at(cue.m_line, cue.m_column, std::move(text)); };
 
   const std::vector<std::vector<crew_module_t>> modules = position_modules(plan);
+  check_modules(plan, modules, error_at);
   std::vector<pin_cursor_t> cursors(plan.m_positions.size());
   std::map<pin_key_t, pin_use_t> used;
   const double lead_in = plan.m_show.m_lead_in_s;
@@ -112,7 +177,7 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
         const std::string& name = shot_position(cue, shot);
         int p = find_position(plan, name);
         if (p < 0) {
-          error(cue.m_line, format("position \"%s\" is not on the site", name.c_str()));
+          error(cue, format("position \"%s\" is not on the site", name.c_str()));
           break;
         }
         const std::vector<crew_module_t>& mods = modules[p];
@@ -122,7 +187,7 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
                                  [&](const crew_module_t& m) { return m.m_number == cue.m_module; });
           pin = (cue.m_pin < 1 ? 1 : cue.m_pin) + shot;
           if (it == mods.end() || pin > it->m_pins) {
-            error(cue.m_line, format("module %d pin %d is not on position %s", cue.m_module, pin,
+            error(cue, format("module %d pin %d is not on position %s", cue.m_module, pin,
                                      name.c_str()));
             break;
           }
@@ -140,7 +205,7 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
             }
           }
           if (cursor.m_module >= mods.size()) {
-            error(cue.m_line, format("position %s has not enough pins for this cue", name.c_str()));
+            error(cue, format("position %s has not enough pins for this cue", name.c_str()));
             break;
           }
           module = mods[cursor.m_module].m_number;
@@ -162,26 +227,30 @@ int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
         event.m_quantity = cue.m_quantity;
         event.m_angle_deg = cue.m_angle_deg;
         event.m_azimuth_deg = cue.m_azimuth_deg;
+        event.m_column = cue.m_column;
+        event.m_colours = cue.m_colours;
+        event.m_product = cue.m_product;
+        event.m_note = cue.m_note;
 
         auto [it, fresh] = used.try_emplace({p, module, pin}, pin_use_t{cue.m_line, event.m_ignition});
         if (!fresh) {
           const double apart = std::fabs(it->second.m_ignition - event.m_ignition);
           if (apart < plan.m_show.m_resolution_s)
-            error(cue.m_line, format("module %d pin %d of %s is lit twice within %.2f s (line %d)",
+            error(cue, format("module %d pin %d of %s is lit twice within %.2f s (line %d)",
                                      module, pin, name.c_str(), plan.m_show.m_resolution_s,
                                      it->second.m_cue));
           else
-            error(cue.m_line, format("module %d pin %d of %s already holds the cue of line %d",
+            error(cue, format("module %d pin %d of %s already holds the cue of line %d",
                                      module, pin, name.c_str(), it->second.m_cue));
         }
         if (event.m_ignition < 0) {
           if (plan.m_show.m_timecode_locked)
-            error(cue.m_line,
+            error(cue,
                   format("ignition at %.2f s falls inside the %.0f s timecode lead-in "
                          "(ignition must be at show time 0 or later)",
                          event.m_ignition, lead_in));
           else
-            error(cue.m_line, format("negative ignition time %.2f s", event.m_ignition));
+            error(cue, format("negative ignition time %.2f s", event.m_ignition));
         }
         events.push_back(std::move(event));
       }

@@ -49,7 +49,7 @@ void draw_timeline_page(report_canvas_t& canvas, const report_data_t& data) {
   }
 
   const size_t lanes = std::max<size_t>(plan.m_positions.size(), 1);
-  const double axis = k_page_height - k_margin - 30;
+  const double axis = k_page_bottom - 26;
   const double lane = std::min(36.0, (axis - y) / lanes);
   for (size_t p = 0; p < plan.m_positions.size(); ++p) {
     const double top = y + p * lane, mid = top + lane / 2;

@@ -82,4 +82,12 @@ std::string format_timecode(double seconds, double fps) {
   return format_timecode(timecode_of_seconds(seconds < 0 ? 0 : seconds, fps));
 }
 
+std::string timecode_label(double seconds, double fps) {
+  std::string label = format_timecode(seconds, fps);
+  int nominal = 30;
+  bool drop = false;
+  if (timecode_rate(fps, nominal, drop) && drop) label[label.size() - 3] = ';';
+  return label;
+}
+
 }  // namespace hokuva

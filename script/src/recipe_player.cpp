@@ -1,6 +1,8 @@
 #include "hokuva/recipe_player.h"
 
 #include <algorithm>
+#include <future>
+#include <thread>
 
 #include "hokuva/show_bounds.h"
 #include "hokuva/show_physics.h"
@@ -166,15 +168,28 @@ void recipe_player_t::for_each_launch(const std::function<void(float launch, flo
 }
 
 show_bounds_t recipe_player_t::bounds() const {
+  // Runs of shots on threads of their own: merging is the same in any order.
+  const std::size_t threads =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8), n = m_recipes.size();
+  const auto run = [this](std::size_t begin, std::size_t end) {
+    show_bounds_t out;
+    out.ground = m_ground;
+    std::vector<firework_t> shells;
+    for (std::size_t i = begin; i < end; ++i) {
+      shells.clear();
+      make_shells(m_recipes[i], shells);
+      raise_for_playing(shells);
+      out = merged_bounds(out, compute_show_bounds(shells));
+    }
+    return out;
+  };
+  if (threads == 1 || n < 64) return run(0, n);
+  std::vector<std::future<show_bounds_t>> parts;
+  for (std::size_t k = 0; k < threads; ++k)
+    parts.push_back(std::async(std::launch::async, run, n * k / threads, n * (k + 1) / threads));
   show_bounds_t out;
   out.ground = m_ground;
-  std::vector<firework_t> shells;
-  for (const shell_recipe_t& r : m_recipes) {
-    shells.clear();
-    make_shells(r, shells);
-    raise_for_playing(shells);
-    out = merged_bounds(out, compute_show_bounds(shells));
-  }
+  for (auto& part : parts) out = merged_bounds(out, part.get());
   return out;
 }
 

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <tuple>
 
+#include "cue_product.h"
 #include "effect_builder.h"
 #include "effect_file.h"
 #include "hokuva/effect_library.h"
@@ -17,6 +19,7 @@
 #include "hokuva/script_limits.h"
 #include "hokuva/script_physics.h"
 #include "hokuva/shell_recipe.h"
+#include "hokuva/site_safety.h"
 #include "libutils/error.h"
 #include "libutils/regular_file.h"
 #include "nearest_name.h"
@@ -48,7 +51,7 @@ std::string seconds_text(double v) {
 struct shot_t {
   script_cue_t record;
   shell_recipe_t recipe;
-  place_t at_place, position_place;
+  place_t at_place, position_place, cue_place;
 };
 
 // Any time, however far out: "86400.5", "1e+12".
@@ -73,7 +76,7 @@ class compiler_t {
                                     std::to_string(same->line));
         continue;
       }
-      site.positions.push_back({p.name.value, p.at, p.name.place.line, p.modules, p.pins});
+      site.positions.push_back({p.name.value, p.at, p.name.place.line, p.modules, p.pins, p.name.place.column});
     }
     site.audience = m_doc.audience;
     site.audience_is_area = m_doc.audience_is_area;
@@ -83,7 +86,15 @@ class compiler_t {
     m_site = &site;
   }
 
-  void cue(unsigned index, const cue_document_t& c, std::vector<shot_t>& shots) {
+  void cue(unsigned index, const cue_document_t& written, std::vector<shot_t>& shots) {
+    // A product's cue is compiled as one of the effect it maps to.
+    const product_t* product = nullptr;
+    cue_document_t of_product;
+    if (written.product) {
+      product = m_products.find(*written.product, m_d);
+      if (!product || !cue_of_product(written, *product, m_effects, m_d, of_product)) return;
+    }
+    const cue_document_t& c = product ? of_product : written;
     if (!c.at) m_d.error(c.place, "a cue needs 'at', the time of its effect");
     if (!c.effect) m_d.error(c.place, "a cue needs 'effect'");
     if (!c.positions) m_d.error(c.place, "a cue needs 'position'");
@@ -237,6 +248,15 @@ class compiler_t {
       r.burst_height = static_cast<float>(built.height);
       r.burst_diameter = static_cast<float>(built.diameter);
       r.note = c.note;
+      if (c.colours) r.colours = c.colours->value;
+      if (product) {
+        r.product = *product;
+        // A ground item's delay is the product's: ignition that much before its effect.
+        if (effect->kind != effect_kind_t::aerial && product->prefire > 0) {
+          r.prefire = product->prefire;
+          r.launch_time = r.effect_time - r.prefire;
+        }
+      }
       if (c.module) {
         r.module = c.module->value;
         r.pin = c.pin->value + static_cast<int>(i);
@@ -259,6 +279,7 @@ class compiler_t {
       recipe.lowest = static_cast<float>(built.lowest_star);
       shot.at_place = c.at->place;
       shot.position_place = c.positions->place;
+      shot.cue_place = c.place;
       if (r.launch_time < 0.0) {
         m_d.error(c.at->place, "the launch of this " + effect->name + " would be at " +
                                    seconds_text(r.launch_time) +
@@ -293,22 +314,17 @@ class compiler_t {
                                       "' (the other from line " +
                                       std::to_string(earlier.record.line) + ")");
     }
-    // Audience distance, once per cue and position.
-    std::vector<std::pair<unsigned, std::string>> seen;
+    // The audience's safety, once per cue, position and rule, at the cue.
+    const audience_shape_t audience = audience_shape(*m_site);
+    std::set<std::tuple<unsigned, std::string, safety_rule_t>> seen;
     for (const shot_t& s : shots) {
       const script_cue_t& r = s.record;
-      const double d = audience_distance(*m_site, r.at);
-      const double needed = physics::safety_distance_per_mm * r.caliber;
-      if (d < 0.0 || d >= needed) continue;
-      if (std::find(seen.begin(), seen.end(), std::make_pair(r.cue, r.position)) != seen.end())
-        continue;
-      seen.emplace_back(r.cue, r.position);
-      char text[160];
-      std::snprintf(text, sizeof text,
-                    "position '%s' is %.1f m from the audience, closer than the %.1f m safety "
-                    "distance of a %g mm %s",
-                    r.position.c_str(), d, needed, r.caliber, r.effect.c_str());
-      m_d.warning(s.position_place, text);
+      for (const audience_breach_t& b : shot_breaches(audience, safety_shot(r))) {
+        const auto key = std::make_tuple(r.cue, r.position, b.rule);
+        if (!seen.insert(key).second) continue;
+        m_d.warning(s.cue_place, b.text);
+        m_safety.push_back({m_d.file(), s.cue_place.line, s.cue_place.column, true, b.text});
+      }
     }
   }
 
@@ -332,7 +348,12 @@ class compiler_t {
   diagnostics_t& m_d;
   const compile_options_t& m_options;
   const effect_set_t& m_effects;
+  product_catalogue_t m_products{m_d.file()};
   const site_t* m_site = nullptr;
+
+ public:
+  // The safety warnings, also among the others.
+  std::vector<script_diagnostic_t> m_safety;
 };
 
 std::string resolve_music(const std::string& script, const std::string& music) {
@@ -409,12 +430,16 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
       return a.record.launch_time < b.record.launch_time;
     });
     if (!d.failed()) compiler.check(shots);
+    result.safety = compiler.m_safety;
   }
   hand_out(d, options);
   if (d.failed()) return false;
 
   result.source = path;
   result.title = doc.title;
+  result.venue = doc.venue;
+  result.date = doc.date;
+  result.designer = doc.designer;
   result.music = music;
   for (const placed_t<std::string>& file : doc.includes) result.included.push_back(effect_file_path(file.value, path));
   result.music_start = doc.music_start;

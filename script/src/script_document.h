@@ -24,6 +24,8 @@ struct cue_document_t {
   place_t place;
   std::optional<placed_t<time_expression_t>> at;
   std::optional<placed_t<std::string>> effect;
+  // A product's part number, in place of an effect.
+  std::optional<placed_t<std::string>> product;
   // A name or a list of names.
   std::optional<placed_t<std::vector<std::string>>> positions;
   // A single colour or a list.
@@ -49,6 +51,7 @@ struct position_document_t {
 
 struct script_document_t {
   std::string title;
+  std::string venue, date, designer;
   std::optional<placed_t<std::string>> music;
   double music_start = 0.0;
   music_settings_t music_settings;
@@ -74,6 +77,11 @@ class diagnostics_t {
   bool failed() const { return m_errors != 0; }
   const std::vector<script_diagnostic_t>& list() const { return m_list; }
   const std::string& file() const { return m_file; }
+  // An error or a warning of another file, as it is.
+  void add(script_diagnostic_t item) {
+    if (!item.warning) ++m_errors;
+    m_list.push_back(std::move(item));
+  }
   // Another file's errors and warnings, each keeping its own file name.
   void absorb(const diagnostics_t& other) {
     m_list.insert(m_list.end(), other.m_list.begin(), other.m_list.end());

@@ -192,6 +192,12 @@ class reader_t {
       const std::string k(key.str());
       if (k == "title") {
         string(node, k, m_doc.title);
+      } else if (k == "venue") {
+        string(node, k, m_doc.venue);
+      } else if (k == "date") {
+        string(node, k, m_doc.date);
+      } else if (k == "designer") {
+        string(node, k, m_doc.designer);
       } else if (k == "music") {
         placed_t<std::string> music{{}, place_of(node)};
         if (string(node, k, music.value)) m_doc.music = music;
@@ -216,7 +222,7 @@ class reader_t {
       } else if ((k == "timecode" || k == "firing") && table(key, node, "{ ... }")) {
         read_firing(k, *node.as_table());
       } else if (k != "timecode" && k != "firing") {
-        unknown(key, "[show]", {"title", "music", "music_start", "seed", "timecode", "firing"});
+        unknown(key, "[show]", {"title", "venue", "date", "designer", "music", "music_start", "seed", "timecode", "firing"});
       }
     }
   }
@@ -382,6 +388,9 @@ class reader_t {
       } else if (k == "effect") {
         placed_t<std::string> v{{}, at};
         if (string(node, k, v.value)) cue.effect = v;
+      } else if (k == "product") {
+        placed_t<std::string> v{{}, at};
+        if (string(node, k, v.value)) cue.product = v;
       } else if (k == "position") {
         placed_t<std::vector<std::string>> v{{}, at};
         if (names(node, k, v.value)) cue.positions = v;
@@ -407,8 +416,8 @@ class reader_t {
         placed_t<double> v{{}, at};
         if (number(node, k, v.value)) cue.numbers.emplace_back(k, v);
       } else {
-        std::vector<std::string> known{"at",   "effect", "position", "colour", "angle",
-                                       "step", "note",   "module",   "pin"};
+        std::vector<std::string> known{"at",   "effect", "product", "position", "colour", "angle",
+                                       "step", "note",   "module",  "pin"};
         for (const std::string& n : cue_numbers()) known.push_back(n);
         for (const auto& [n, what] : shared_words()) known.push_back(n);
         known.push_back("shot_effect");
@@ -469,11 +478,11 @@ class reader_t {
       } else if (!timecode && k == "system") {
         std::string system;
         if (!string(node, k, system)) continue;
-        if (system == "generic" || system == "cobra")
+        if (std::find(firing_system_names.begin(), firing_system_names.end(), system) != firing_system_names.end())
           f.system = system;
         else
           m_d.error(place_of(node), "unknown firing system '" + system + "'" +
-                                        suggestion(system, {"generic", "cobra"}));
+                                        suggestion(system, firing_system_names));
       } else if (!timecode && k == "resolution") {
         if (!number(node, k, v)) continue;
         if (v > 0 && v <= 1)

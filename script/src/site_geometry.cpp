@@ -8,25 +8,6 @@
 namespace hokuva {
 namespace {
 
-double segment_distance(double px, double py, const libgr::position2_t& a,
-                        const libgr::position2_t& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double l2 = dx * dx + dy * dy;
-  double t = l2 > 0.0 ? ((px - a.x) * dx + (py - a.y) * dy) / l2 : 0.0;
-  t = std::clamp(t, 0.0, 1.0);
-  return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
-}
-
-bool inside(double px, double py, const std::vector<libgr::position2_t>& polygon) {
-  bool in = false;
-  for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-    const libgr::position2_t& a = polygon[i];
-    const libgr::position2_t& b = polygon[j];
-    if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) in = !in;
-  }
-  return in;
-}
-
 // The water keeps this far from the positions and the audience, at least.
 constexpr double shore_margin = 10.0;
 // Where the audience stands without one: as far as the default camera.
@@ -59,16 +40,6 @@ void place_water(site_t& site) {
   site.shore_facing = {static_cast<float>(fx), static_cast<float>(fy)};
   // Up to the audience's feet, where a tall burst's image is seen.
   site.water_width = static_cast<float>(std::max(gap - std::min(margin, 0.5 * gap), 0.0));
-}
-
-double audience_distance(const site_t& site, const libgr::position3_t& at) {
-  const std::vector<libgr::position2_t>& a = site.audience;
-  if (a.empty()) return -1.0;
-  if (site.audience_is_area && inside(at.x, at.y, a)) return 0.0;
-  double d = std::hypot(at.x - a[0].x, at.y - a[0].y);
-  for (std::size_t i = 1; i < a.size(); ++i) d = std::min(d, segment_distance(at.x, at.y, a[i - 1], a[i]));
-  if (site.audience_is_area) d = std::min(d, segment_distance(at.x, at.y, a.back(), a.front()));
-  return d;
 }
 
 site_camera_t default_camera(const site_t& site, double look_height) {

@@ -1,14 +1,10 @@
 #pragma once
-// Distances on the site's ground plan and the default camera.
+// The site's water and default camera (its safety: hokuva/site_safety.h).
 #include <vector>
 
 #include "hokuva/script.h"
 
 namespace hokuva {
-
-// Ground distance from a point to the audience: to the nearest point of the
-// line, or of the area (0 inside it). Negative when there is no audience.
-double audience_distance(const site_t& site, const libgr::position3_t& at);
 
 // An eye at the audience's centre at eye height, looking at the middle of
 // the positions at `look_height`.

@@ -99,10 +99,8 @@ struct event_t {
   bool operator<(const event_t& o) const { return time < o.time || (time == o.time && delta > o.delta); }
 };
 
-}  // namespace
-
-std::size_t frame_bound(const std::vector<firework_t>& show) {
-  std::vector<event_t> events;
+// The events of every shell of a run, appended to events.
+void add_events(const std::vector<firework_t>& show, std::vector<event_t>& events) {
   std::vector<span_t> spans;
   for (const firework_t& f : show) {
     spans.clear();
@@ -150,13 +148,35 @@ std::size_t frame_bound(const std::vector<firework_t>& show) {
       i = j;
     }
   }
+}
+
+}  // namespace
+
+std::size_t frame_bound(const std::vector<firework_t>& show) {
+  frame_bound_runs_t runs;
+  runs.add(show, inf);
+  return runs.most();
+}
+
+struct frame_bound_runs_t::pending_t {
+  std::vector<event_t> events;
+};
+
+frame_bound_runs_t::frame_bound_runs_t() : m_pending(std::make_unique<pending_t>()) {}
+frame_bound_runs_t::~frame_bound_runs_t() = default;
+
+void frame_bound_runs_t::add(const std::vector<firework_t>& run, double next_launch) {
+  std::vector<event_t>& events = m_pending->events;
+  add_events(run, events);
   std::sort(events.begin(), events.end());
-  std::int64_t now = 0, most = 0;
-  for (const event_t& e : events) {
-    now += e.delta;
-    most = std::max(most, now);
+  // What starts or ends before the next run can launch is in order already.
+  const double limit = next_launch - 1.0;
+  std::size_t done = 0;
+  for (; done < events.size() && (events[done].time < limit || next_launch == inf); ++done) {
+    m_now += events[done].delta;
+    m_most = std::max(m_most, m_now);
   }
-  return static_cast<std::size_t>(most);
+  events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 }  // namespace hokuva

@@ -30,6 +30,9 @@ inline hokuva::crew_cue_t cue(int line, const char* effect, double calibre, doub
 inline hokuva::crew_plan_t sample_plan() {
   hokuva::crew_plan_t plan;
   plan.m_show.m_title = "Harbour Night";
+  plan.m_show.m_venue = "North quay";
+  plan.m_show.m_date = "2027-07-14";
+  plan.m_show.m_designer = "A. Designer";
   plan.m_show.m_duration_s = 30;
   plan.m_show.m_music_path = "music/harbour.mp3";
   plan.m_show.m_fps = 30;

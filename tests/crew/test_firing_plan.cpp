@@ -169,6 +169,7 @@ TEST_P(broken_plan, gives_one_error_naming_its_line) {
     ASSERT_EQ(plan_firing(plan, events, errors), 0);
   }
   GetParam().m_break(plan);
+  plan.m_show.m_script = "plan.show.toml";
   std::vector<firing_event_t> events;
   std::vector<firing_error_t> errors;
   testing::internal::CaptureStderr();
@@ -178,7 +179,9 @@ TEST_P(broken_plan, gives_one_error_naming_its_line) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].m_line, GetParam().m_line);
   EXPECT_NE(errors[0].m_text.find(GetParam().m_text), std::string::npos) << errors[0].m_text;
-  EXPECT_NE(err.find("line " + std::to_string(GetParam().m_line) + ": "), std::string::npos) << err;
+  // Written as the compiler writes its messages: script, line, column.
+  EXPECT_EQ(errors[0].m_located, "plan.show.toml:" + std::to_string(GetParam().m_line) + ":0: " + errors[0].m_text);
+  EXPECT_NE(err.find(errors[0].m_located + "\n"), std::string::npos) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(checks, broken_plan, testing::ValuesIn(k_broken),

@@ -32,11 +32,13 @@ TEST(show_report, text_holds_every_effect_and_warning) {
   const std::string text = squeeze(run.out);
   for (const crew_cue_t& cue : plan.m_cues) EXPECT_NE(text.find(squeeze(cue.m_effect)), std::string::npos) << cue.m_effect;
   for (const crew_warning_t& w : plan.m_warnings) EXPECT_NE(text.find(squeeze(w.m_text)), std::string::npos) << w.m_text;
-  for (const char* part : {"HarbourNight", "Productlist", "Rackcharts", "PositionB1", "Timeline", "Safetyplan",
-                           "line16:willow150mmatF1"})
+  for (const char* part : {"HarbourNight", "Productlist", "Rackcharts", "PositionB1", "Timeline", "Safetyplan"})
     EXPECT_NE(text.find(part), std::string::npos) << part;
-  // Only the willow is closer to the audience than its radius.
-  EXPECT_EQ(text.find("line14:crossette"), std::string::npos);
+  // Only the willow is closer to the audience than its radius, in the compiler's words.
+  EXPECT_NE(text.find(squeeze("16:0: warning: position 'F1' is 110.0 m from the audience, closer than the 126.0 m "
+                              "safety distance of a 150 mm willow")),
+            std::string::npos);
+  EXPECT_EQ(text.find("14:0:warning:position"), std::string::npos);
 }
 
 TEST(show_report, the_same_plan_gives_the_same_file) {
@@ -56,7 +58,7 @@ TEST(show_report, check_errors_are_listed_with_the_warnings) {
   ASSERT_TRUE(write_show_report(plan, (dir / "report.pdf").string()));
   testing::internal::GetCapturedStderr();
   auto run = test_support::run_program("pdftotext", {(dir / "report.pdf").string(), "-"}, dir);
-  EXPECT_NE(squeeze(run.out).find("line12:error:ignitionat-1.00s"), std::string::npos) << run.out;
+  EXPECT_NE(squeeze(run.out).find("12:0:ignitionat-1.00s"), std::string::npos) << run.out;
 }
 
 struct picture_t {
@@ -91,7 +93,9 @@ TEST(show_report, pages_match_the_golden_pictures) {
   for (const auto& entry : fs::directory_iterator(dir))
     if (entry.path().extension() == ".png") pages.push_back(entry.path());
   std::sort(pages.begin(), pages.end());
-  ASSERT_EQ(pages.size(), 6u);  // title, products, racks, timeline, safety, warnings
+  // Cover, cue sheet, three loading pages, two of racks, two of inventory,
+  // timeline, site map, warnings.
+  ASSERT_EQ(pages.size(), 12u);
   for (size_t i = 0; i < pages.size(); ++i) {
     const fs::path golden = crew_test::source_path("golden/harbour_page" + std::to_string(i + 1) + ".png");
     if (crew_test::updating_expected()) fs::copy_file(pages[i], golden, fs::copy_options::overwrite_existing);

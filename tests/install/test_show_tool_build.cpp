@@ -43,8 +43,9 @@ TEST(ShowToolBuild, BuildsFromACleanTreeWithoutTheGlSide) {
   ASSERT_EQ(build.status, 0) << build.out << build.err;
   const int steps = build_steps(build.out);
   EXPECT_GT(steps, 0) << build.out;
-  // The show, script, music, crew and media libraries and the tool: a few dozen.
-  EXPECT_LT(steps, 100) << build.out;
+  // The show, script, music, crew and media libraries and the tool: a few
+  // dozen files each, far below the GL loader's 650 and more.
+  EXPECT_LT(steps, 150) << build.out;
   for (const char* gl_side : {"glloader", "hokuva_render", "libgr_gl", "gems", "hokuva_app"})
     EXPECT_EQ(build.out.find(gl_side), std::string::npos) << gl_side << " was built:\n" << build.out;
 

@@ -147,6 +147,31 @@ TEST(TimecodeSoundtrack, VideoCarriesTheTimecodeOnItsRightChannel) {
   EXPECT_GE(d.frames + 2, static_cast<std::size_t>(code.size() / 1600));
 }
 
+// Music that goes on after the last star: the soundtrack carries all of it
+// (and timecode under it), from music_start on; --to still cuts it.
+TEST(TimecodeSoundtrack, RunsToTheEndOfTheMusic) {
+  const fs::path dir = testdir();
+  std::string script = s_script;
+  script.insert(script.find("timecode ="), "music_start = 2\n");
+  std::ofstream(dir / "show.show.toml") << script;
+  ASSERT_EQ(run_in(dir, "sox -n -r 48000 -c 2 music.wav synth 30 sine 440 vol 0.5").status, 0);
+  const run_t run = render(dir, {"show.show.toml", "-o", "show.wav"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("5 s of lead-in and 32 s of show"), std::string::npos) << run.err;
+  ASSERT_EQ(run_in(dir, "sox show.wav -t f32 -e floating-point left.raw remix 1").status, 0);
+  ASSERT_EQ(run_in(dir, "sox show.wav -t f32 -e floating-point right.raw remix 2").status, 0);
+  const std::vector<float> music = read_floats(dir / "left.raw"), code = read_floats(dir / "right.raw");
+  EXPECT_NEAR(static_cast<double>(music.size()) / 48000.0, 5.0 + 2.0 + 30.0, 0.05);
+  EXPECT_EQ(level(music, 0.0, 6.99), 0.0) << "lead-in, then the show's first 2 s before the music";
+  EXPECT_GT(level(music, 7.1, 36.9), 0.2) << "the music to its end";
+  const decoded_t d = decode(code, 25.0);
+  EXPECT_GE(d.last, 37.0 - 2.0 / 25) << "timecode to the end of the music";
+
+  const run_t cut = render(dir, {"show.show.toml", "-o", "cut.wav", "--to", "12", "--quiet"});
+  ASSERT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(run_in(dir, "soxi -D cut.wav").out.substr(0, 5), "17.00");
+}
+
 TEST(TimecodeSoundtrack, RefusesWhatAWavCannotHold) {
   const fs::path dir = testdir();
   const struct {

@@ -39,8 +39,8 @@ angle = 20
 }
 
 TEST(Checks, ACueCloserToTheAudienceThanItsSafetyDistance) {
-  // F1 stands 30 m from the audience line: a 50 mm comet needs 41.9 m, a
-  // 30 mm one 25.2 m.
+  // F1 stands 30 m from the audience line: a 50 mm comet needs 42.0 m, a
+  // 30 mm one 25.2 m. The warning is at the cue.
   const auto c = compile(site + R"([[cue]]
 at = 10
 effect = "comet"
@@ -53,8 +53,8 @@ position = "F1"
 )");
   ASSERT_TRUE(c.ok);
   EXPECT_EQ(c.warnings(),
-            std::vector<std::string>{"test.show.toml:12:12: warning: position 'F1' is 30.0 m from "
-                                     "the audience, closer than the 41.9 m safety distance of a 50 "
+            std::vector<std::string>{"test.show.toml:9:1: warning: position 'F1' is 30.0 m from "
+                                     "the audience, closer than the 42.0 m safety distance of a 50 "
                                      "mm comet"});
 }
 
@@ -73,8 +73,8 @@ at = [0, -150]
   ASSERT_TRUE(c.ok);
   const auto w = c.warnings();
   ASSERT_EQ(w.size(), 1u);
-  EXPECT_EQ(w[0], "test.show.toml:12:12: warning: position 'In' is 0.0 m from the audience, "
-                  "closer than the 104.8 m safety distance of a 125 mm peony");
+  EXPECT_EQ(w[0], "test.show.toml:9:1: warning: position 'In' is inside the audience area, "
+                  "closer than the 105.0 m safety distance of a 125 mm peony");
 }
 
 TEST(Fan, SpreadsItsAnglesAcrossTheCount) {

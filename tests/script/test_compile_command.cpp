@@ -103,3 +103,20 @@ TEST_F(CompileCommand, FrameOfAScriptEqualsFrameOfItsCompiledShowFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// stats of a script, its stars made one shot at a time, says what stats of
+// its compiled show file says.
+TEST_F(CompileCommand, StatsOfAScriptEqualsStatsOfItsCompiledShowFile) {
+  const fs::path script = fs::path(HOKUVA_SOURCE_DIR) / "examples" / "five-positions.show.toml";
+  const fs::path out = m_dir / "five.show";
+  ASSERT_EQ(test_support::run_program(m_tool, {"compile", script.string(), "-o", out.string()}, m_dir).status, 0);
+  const auto from_file = test_support::run_program(m_tool, {"stats", out.string()}, m_dir);
+  const auto from_script = test_support::run_program(m_tool, {"stats", script.string()}, m_dir);
+  ASSERT_EQ(from_script.status, 0) << from_script.err;
+  EXPECT_EQ(from_script.out, from_file.out);
+  EXPECT_NE(from_script.out.find("most points any frame can draw: "), std::string::npos);
+}
+
+}  // namespace

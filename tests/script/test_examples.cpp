@@ -1,4 +1,6 @@
 // The example scripts a newcomer opens first compile without a warning.
+#include <stdlib.h>
+
 #include "script_fixture.h"
 
 namespace {
@@ -6,6 +8,8 @@ namespace {
 class Example : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Example, CompilesWithoutAWarning) {
+  // Only the product list beside the example, not one of the user's.
+  setenv("XDG_DATA_HOME", "/nonexistent/hokuva-test-data", 1);
   const std::string path = std::string(HOKUVA_SOURCE_DIR) + "/examples/" + GetParam();
   hokuva::compiled_script_t script;
   std::vector<hokuva::script_diagnostic_t> diagnostics;
@@ -28,7 +32,8 @@ TEST(Example, LengthsAndPositionsAreAsTheirNamesSay) {
   };
   for (const case_t k : {case_t{"single-position-demo.show.toml", 1, 20, 30},
                          case_t{"five-positions.show.toml", 5, 110, 120},
-                         case_t{"chase-and-fan.show.toml", 6, 15, 30}}) {
+                         case_t{"chase-and-fan.show.toml", 6, 15, 30},
+                         case_t{"products-demo.show.toml", 2, 15, 25}}) {
     hokuva::compiled_script_t script;
     hokuva::compile_options_t options;
     options.report = false;
@@ -44,7 +49,8 @@ TEST(Example, LengthsAndPositionsAreAsTheirNamesSay) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, Example,
                          ::testing::Values("single-position-demo.show.toml",
-                                           "five-positions.show.toml", "chase-and-fan.show.toml"),
+                                           "five-positions.show.toml", "chase-and-fan.show.toml",
+                                           "products-demo.show.toml"),
                          [](const auto& info) {
                            std::string name = info.param;
                            name = name.substr(0, name.find('.'));

@@ -54,7 +54,8 @@ TEST(RecipePlayer, PlaysTheWholeShowsPointsAndSoundsHoldingOnlyTheShotsAlive) {
       hokuva::evaluate_motion(whole, t, expected_motion);
       player.motion(t, got_motion);
       ASSERT_EQ(expected_motion.size(), got_motion.size()) << t;
-      EXPECT_EQ(std::memcmp(expected_motion.data(), got_motion.data(), got_motion.size() * sizeof(got_motion[0])), 0) << t;
+      if (!got_motion.empty())
+        EXPECT_EQ(std::memcmp(expected_motion.data(), got_motion.data(), got_motion.size() * sizeof(got_motion[0])), 0) << t;
     }
     EXPECT_EQ(player.should_restart(t, got.size()), evaluator.should_restart(t, expected.size())) << t;
     most_alive = std::max(most_alive, player.alive());
@@ -145,6 +146,31 @@ TEST(RecipePlayer, SoundsJumpsAndRestartsAsTheWholeShow) {
   player.rearm();
   for (float from : {0.0f, 2.0f, 4.0f, 6.0f, 8.0f})
     EXPECT_EQ(sounds_from(player, from), sounds_from(fixed, from)) << "after a restart, from " << from;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecipePlayer, BoundsAreTheWholeShowsMadeShotByShot) {
+  // Enough shots to be shared across threads.
+  std::string text = script_test::one_position_site();
+  for (int i = 0; i < 80; ++i)
+    text += "[[cue]]\nat = " + std::to_string(6 + i) + "\neffect = \"" +
+            hokuva::effect_library()[i % hokuva::effect_library().size()].name + "\"\nposition = \"P\"\n";
+  const auto c = script_test::compile(text);
+  ASSERT_TRUE(c.ok) << ::testing::PrintToString(c.errors());
+  std::vector<hokuva::firework_t> whole = c.show;
+  hokuva::raise_for_playing(whole);
+  const hokuva::show_bounds_t expected = hokuva::compute_show_bounds(whole);
+  const hokuva::show_bounds_t got = hokuva::recipe_player_t(c.script.shells).bounds();
+  EXPECT_EQ(got.any, expected.any);
+  EXPECT_EQ(got.box, expected.box);
+  EXPECT_EQ(got.any_bursts, expected.any_bursts);
+  EXPECT_EQ(got.bursts, expected.bursts);
+  EXPECT_EQ(got.begin, expected.begin);
+  EXPECT_EQ(got.end, expected.end);
+  EXPECT_EQ(got.ground, expected.ground);
 }
 
 }  // namespace

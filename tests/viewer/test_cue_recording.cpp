@@ -83,7 +83,7 @@ class CueRecording : public Viewer {
 TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   open({"--window", "--mute", m_script.string()});
   ASSERT_FALSE(view->m_pause);
-  const std::size_t shells = view->m_fireworks.size();
+  const std::size_t shells = shells_played().size();
   ASSERT_GT(shells, 0u);
   // The beat map was made at the start and is read, not made again, by every compile after it.
   const fs::path beats = hokuva::beats_path_for(m_script.string());
@@ -106,8 +106,8 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   EXPECT_NE(read(m_script).find("at = \"0:06.300\""), std::string::npos) << read(m_script);
   auto s = compiled();
   EXPECT_TRUE(cue_near(s, effect, 6.3)) << "at the playhead";
-  EXPECT_EQ(view->m_fireworks.size(), hokuva::make_show(s).size()) << "played at once";
-  EXPECT_GT(view->m_fireworks.size(), shells);
+  EXPECT_EQ(shells_played().size(), hokuva::make_show(s).size()) << "played at once";
+  EXPECT_GT(shells_played().size(), shells);
   EXPECT_FALSE(view->m_pause);
   struct stat after {};
   ASSERT_EQ(stat(beats.c_str(), &after), 0);
@@ -120,7 +120,7 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   EXPECT_NE(read(m_script).find("at = \"bar 4.3\""), std::string::npos);
   s = compiled();
   EXPECT_TRUE(cue_near(s, effect, 7.5));
-  EXPECT_EQ(view->m_fireworks.size(), hokuva::make_show(s).size());
+  EXPECT_EQ(shells_played().size(), hokuva::make_show(s).size());
 
   // M drops a marker into the .beats file, snapped as well.
   const std::string beats_before = read(beats);
@@ -145,7 +145,7 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   EXPECT_NE(read(m_script).find("0:06.300"), std::string::npos);
   view->keyboard(26, 0, 0);
   EXPECT_EQ(read(m_script), s_script) << "byte for byte as before";
-  EXPECT_EQ(view->m_fireworks.size(), shells);
+  EXPECT_EQ(shells_played().size(), shells);
   view->keyboard(26, 0, 0);
   EXPECT_EQ(view->m_recording.told, "nothing recorded to undo");
   EXPECT_EQ(read(m_script), s_script);
@@ -197,7 +197,7 @@ TEST_F(CueRecording, ACueTooEarlyOrForAReadOnlyScriptIsRefusedInTheOverlay) {
   EXPECT_EQ(r.told, "cue not recorded: the script is read-only");
   EXPECT_EQ(read(m_script), s_script);
   EXPECT_EQ(fs::status(m_script).permissions() & fs::perms::all, fs::perms(0444));
-  EXPECT_EQ(view->m_fireworks.size(), hokuva::make_show(compiled()).size());
+  EXPECT_EQ(shells_played().size(), hokuva::make_show(compiled()).size());
 }
 
 // A script opened through a link is recorded into at the file the link

@@ -52,7 +52,7 @@ class ScriptReload : public Viewer {
 TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLastGoodShow) {
   write(m_script, script_with(s_one_cue));
   open({"--window", "--mute", m_script.string()});
-  const std::size_t one = view->m_fireworks.size();
+  const std::size_t one = shells_played().size();
   ASSERT_EQ(one, 1u);
   view->seek(3.0f);
   view->keyboard(' ', 0, 0);  // paused at 3 s
@@ -60,20 +60,20 @@ TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLas
 
   write(m_script, script_with(s_two_cues));
   let_the_watch_look();
-  EXPECT_EQ(view->m_fireworks.size(), 2u) << "the new cue is in the show";
+  EXPECT_EQ(shells_played().size(), 2u) << "the new cue is in the show";
   EXPECT_TRUE(view->m_pause) << "still paused";
   EXPECT_NEAR(view->current_show_time(), 3.0f, 0.01f) << "at the same show time";
   EXPECT_TRUE(view->m_script_error.empty());
 
   write(m_script, script_with(s_two_cues + "\n[[cue]]\nat = 10.0\neffect = \"peonyy\"\nposition = \"B1\"\n"));
   let_the_watch_look();
-  EXPECT_EQ(view->m_fireworks.size(), 2u) << "the last good show plays on";
+  EXPECT_EQ(shells_played().size(), 2u) << "the last good show plays on";
   EXPECT_NE(view->m_script_error.find("reload.show.toml:"), std::string::npos) << view->m_script_error;
   EXPECT_NE(view->m_script_error.find("did you mean 'peony'?"), std::string::npos) << view->m_script_error;
 
   write(m_script, script_with(s_one_cue));
   let_the_watch_look();
-  EXPECT_EQ(view->m_fireworks.size(), 1u);
+  EXPECT_EQ(shells_played().size(), 1u);
   EXPECT_TRUE(view->m_script_error.empty()) << "a good save clears the error";
 }
 
@@ -82,25 +82,25 @@ TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLas
 TEST_F(ScriptReload, AScriptReplacedByAFifoIsRefusedWithoutFreezingTheViewer) {
   write(m_script, script_with(s_one_cue));
   open({"--window", "--mute", m_script.string()});
-  ASSERT_EQ(view->m_fireworks.size(), 1u);
+  ASSERT_EQ(shells_played().size(), 1u);
   const fs::path fifo = m_script.string() + ".fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::rename(fifo, m_script);
   let_the_watch_look();
-  EXPECT_EQ(view->m_fireworks.size(), 1u) << "the last good show plays on";
+  EXPECT_EQ(shells_played().size(), 1u) << "the last good show plays on";
   EXPECT_NE(view->m_script_error.find("is a FIFO, not a regular file"), std::string::npos) << view->m_script_error;
   fs::remove(m_script);
   write(m_script, script_with(s_two_cues));
   let_the_watch_look();
-  EXPECT_EQ(view->m_fireworks.size(), 2u);
+  EXPECT_EQ(shells_played().size(), 2u);
 }
 
 TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {
   write(m_script, script_with(s_two_cues));
   open({"--window", "--mute", m_script.string()});
-  ASSERT_EQ(view->m_fireworks.size(), 2u);
+  ASSERT_EQ(shells_played().size(), 2u);
   // Launch points at the site's ground, raised as every show is for playing.
-  for (const hokuva::firework_t& f : view->m_fireworks) EXPECT_NEAR(f.position.z, 1000.0f, 1e-3f);
+  for (const hokuva::firework_t& f : shells_played()) EXPECT_NEAR(f.position.z, 1000.0f, 1e-3f);
 }
 
 TEST_F(ScriptReload, AScriptOpensInTheNightLookFromTheAudienceUnlessTheCommandLineSaysOtherwise) {
@@ -186,8 +186,11 @@ TEST_F(ScriptReload, AMarkerMovedInTheBeatFileMovesItsCue) {
   write(m_script, head + site + cue_at("marker:drop"));
 
   open({"--window", "--mute", m_script.string()});
-  auto burst = [&] { return view->m_fireworks.at(0).launchtime + view->m_fireworks.at(0).bursttime; };
-  ASSERT_EQ(view->m_fireworks.size(), 1u);
+  auto burst = [&] {
+    const auto shells = shells_played();
+    return shells.at(0).launchtime + shells.at(0).bursttime;
+  };
+  ASSERT_EQ(shells_played().size(), 1u);
   EXPECT_NEAR(burst(), 6.0f, 0.001f);
 
   write(beats, beat_file + "marker drop 7.250\n");
@@ -195,11 +198,9 @@ TEST_F(ScriptReload, AMarkerMovedInTheBeatFileMovesItsCue) {
   EXPECT_NEAR(burst(), 7.25f, 0.001f) << "the beat file is watched with the script";
   EXPECT_TRUE(view->m_script_error.empty()) << view->m_script_error;
   // Nothing more to read: the compile wrote no beat file of its own to be taken for a save.
-  const std::size_t shells = view->m_fireworks.size();
-  view->m_fireworks.clear();
+  const hokuva::playable_show_t* playing = view->m_show.get();
   let_the_watch_look();
-  EXPECT_TRUE(view->m_fireworks.empty()) << "compiled again with no save";
-  view->m_fireworks.resize(shells);
+  EXPECT_EQ(view->m_show.get(), playing) << "compiled again with no save";
 }
 
 }  // namespace

@@ -52,6 +52,13 @@ class Viewer : public ::testing::Test {
   void step_at(double t);
   // The show time of the latest step, in seconds.
   double showtime() const { return view->m_showtime / 1e6; }
+  // Every shell the viewer plays, launch points raised: those it holds, or
+  // those a script's recipes make.
+  std::vector<hokuva::firework_t> shells_played() const {
+    std::vector<hokuva::firework_t> shells;
+    view->m_show->for_each_shell([&](const hokuva::firework_t& f) { shells.push_back(f); });
+    return shells;
+  }
   // Delivers pending window events until the framebuffer has this size.
   bool wait_framebuffer(int w, int h);
   // The framebuffer after one frame, bottom row first, four bytes a pixel.

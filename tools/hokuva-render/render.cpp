@@ -213,10 +213,11 @@ int run_render(const options_t& given) {
   if (*kind != output_kind_t::discard && !can_write_beside(out, reason)) return fail(o.out, reason);
   if (*kind == output_kind_t::timecode) {
     timecode_soundtrack_t track{o.music, o.music_offset, o.timecode.value_or(source.timecode_fps), source.lead_in,
-                                static_cast<double>(plan.frames) / plan.fps};
-    if (!write_timecode_soundtrack(track, out)) return 1;
+                                static_cast<double>(plan.frames) / plan.fps, !o.to};
+    double covered = 0.0;
+    if (!write_timecode_soundtrack(track, out, covered)) return 1;
     if (!o.quiet)
-      std::cerr << o.out << ": " << track.lead_in << " s of lead-in and " << track.duration
+      std::cerr << o.out << ": " << track.lead_in << " s of lead-in and " << covered
                 << " s of show with timecode at " << track.fps << " fps" << std::endl;
     return 0;
   }

@@ -1,5 +1,6 @@
 #include "timecode_track.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -33,7 +34,7 @@ void ltc_feed_t::next(float* out, std::size_t count) {
   }
 }
 
-bool write_timecode_soundtrack(const timecode_soundtrack_t& track, const std::string& path) {
+bool write_timecode_soundtrack(const timecode_soundtrack_t& track, const std::string& path, double& covered) {
   hokuva::timecode_wav_t settings;
   settings.m_fps = track.fps;
   settings.m_lead_in_s = track.lead_in;
@@ -49,6 +50,8 @@ bool write_timecode_soundtrack(const timecode_soundtrack_t& track, const std::st
     auto decoder = std::make_unique<hokuva_media::soundtrack_t>();
     // The decoder names the file and its fault itself.
     if (!decoder->open(track.music)) return false;
+    if (track.to_music_end)
+      settings.m_duration_s = std::max(settings.m_duration_s, track.music_offset + decoder->duration());
     feed = std::make_unique<music_feed_t>(std::move(decoder),
                                           std::llround(track.music_offset * settings.m_sample_rate));
     // Asked from show time 0 on; both ears of the music in one channel.
@@ -60,6 +63,7 @@ bool write_timecode_soundtrack(const timecode_soundtrack_t& track, const std::st
       return count;
     };
   }
+  covered = settings.m_duration_s;
   // Written beside OUT and renamed onto it once whole; its errors name OUT.
   return hokuva::write_timecode_wav(path, settings, reader);
 }

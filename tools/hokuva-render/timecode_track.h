@@ -33,10 +33,14 @@ struct timecode_soundtrack_t {
   double fps = 30.0;
   double lead_in = 10.0;
   double duration = 0.0;  // show time covered after 0
+  // Go on past `duration` to the end of the music, so that the crew's
+  // soundtrack never cuts it (unset when the end was asked for).
+  bool to_music_end = false;
 };
 
-// Writes the .wav at `path` (through a temporary file beside it); false
-// after one line on standard error.
-bool write_timecode_soundtrack(const timecode_soundtrack_t& track, const std::string& path);
+// Writes the .wav at `path` (through a temporary file beside it) and sets
+// `covered` to the show time it runs to; false after one line on standard
+// error.
+bool write_timecode_soundtrack(const timecode_soundtrack_t& track, const std::string& path, double& covered);
 
 }  // namespace hokuva_render

@@ -6,6 +6,7 @@
 
 #include "command.h"
 #include "hokuva/firing_script.h"
+#include "hokuva/music_level.h"
 #include "hokuva/script.h"
 #include "hokuva/script_plan.h"
 #include "hokuva/show_report.h"
@@ -60,14 +61,17 @@ int firing_command(const arguments_t& args) {
   if (!read_arguments("firing", args, true, a, status)) return status;
   hokuva::firing_format_t format;
   if (!a.format.empty() && !hokuva::firing_format_of_name(a.format, format))
-    return usage_error("firing", a.format, "unknown format (generic, cobra)");
+    return usage_error("firing", a.format, "unknown format (" + hokuva::firing_format_names() + ")");
   hokuva::compiled_script_t script;
   if (!hokuva::compile_script_file(a.script, script)) return 1;
   if (const int refused = refuse_output_over_input(a.out, script)) return refused;
   if (a.format.empty()) hokuva::firing_format_of_name(script.firing.system, format);
+  hokuva::crew_plan_t plan = hokuva::plan_from_script(script, a.fps);
+  // The addresses are checked against the system written for.
+  plan.m_show.m_system = hokuva::firing_format_name(format);
   std::vector<hokuva::firing_error_t> errors;
-  // Each failed check has been written with its cue's line.
-  if (!hokuva::export_firing_script(hokuva::plan_from_script(script, a.fps), format, a.out, errors)) return 1;
+  // Each failed check has been written at its place in the script.
+  if (!hokuva::export_firing_script(plan, format, a.out, errors)) return 1;
   return 0;
 }
 
@@ -78,7 +82,10 @@ int report_command(const arguments_t& args) {
   hokuva::compiled_script_t script;
   if (!hokuva::compile_script_file(a.script, script)) return 1;
   if (const int refused = refuse_output_over_input(a.out, script)) return refused;
-  if (!hokuva::write_show_report(hokuva::plan_from_script(script), a.out)) return fail(a.out, "cannot be written");
+  hokuva::crew_plan_t plan = hokuva::plan_from_script(script);
+  // The timeline shows the music's level under the firings.
+  hokuva::add_music_level(plan);
+  if (!hokuva::write_show_report(plan, a.out)) return fail(a.out, "cannot be written");
   return 0;
 }
 

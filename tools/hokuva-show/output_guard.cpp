@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "hokuva/beat_cache.h"
+#include "hokuva/product_list.h"
 #include "libutils/output_file.h"
 
 namespace hokuva_show {
@@ -12,6 +13,8 @@ std::string input_named_by(const std::string& out, const hokuva::compiled_script
   if (libutils::same_file(out, hokuva::beats_path_for(script.source))) return "the script's .beats file";
   for (const std::string& file : script.included)
     if (libutils::same_file(out, file)) return "an effect file the script includes";
+  for (const std::string& file : hokuva::product_list_paths(script.source))
+    if (libutils::same_file(out, file)) return "a product list the script reads";
   return {};
 }
 

@@ -8,7 +8,8 @@
 namespace hokuva_show {
 
 // Which input out is (same device and inode): "the script", "the script's
-// music", "the script's .beats file", "an effect file the script includes";
+// music", "the script's .beats file", "an effect file the script includes",
+// "a product list the script reads";
 // empty when none.
 std::string input_named_by(const std::string& out, const hokuva::compiled_script_t& script);
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "command.h"
+#include "hokuva/firing_plan.h"
 #include "hokuva/script.h"
+#include "hokuva/script_plan.h"
 #include "output_guard.h"
 #include "show_file.h"
 
@@ -37,6 +39,11 @@ int compile_command(const arguments_t& args) {
 int check_script(const std::string& path) {
   hokuva::compiled_script_t compiled;
   if (!hokuva::compile_script_file(path, compiled)) return 1;
+  // The checks `firing` makes for the script's own firing system, written
+  // as it writes them.
+  std::vector<hokuva::firing_event_t> events;
+  std::vector<hokuva::firing_error_t> errors;
+  if (hokuva::plan_firing(hokuva::plan_from_script(compiled), events, errors) > 0) return 1;
   // Shots are in firing order: a cue's chase may interleave with others.
   std::set<unsigned> distinct;
   for (const hokuva::script_cue_t& shot : compiled.cues) distinct.insert(shot.cue);

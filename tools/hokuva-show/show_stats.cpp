@@ -1,6 +1,7 @@
 #include "show_stats.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "hokuva/frame_bound.h"
 
@@ -37,12 +38,9 @@ groupspan_t getgroupspan(const hokuva::fire_t& group) {
   return span;
 }
 
-}  // namespace
-
-show_stats_t getstats(const std::vector<hokuva::firework_t>& show) {
-  show_stats_t stats;
-  stats.shells = show.size();
-  bool first = true;
+// Adds the shells' counts and times to stats; `first`: none added before.
+void addshells(const std::vector<hokuva::firework_t>& show, show_stats_t& stats, bool& first) {
+  stats.shells += show.size();
   for (const hokuva::firework_t& shell : show) {
     double burstend = 0.0;
     for (const hokuva::fire_t& group : shell.fires) {
@@ -59,7 +57,30 @@ show_stats_t getstats(const std::vector<hokuva::firework_t>& show) {
     stats.lastpoint = first ? out : std::max(stats.lastpoint, out);
     first = false;
   }
+}
+
+}  // namespace
+
+show_stats_t getstats(const std::vector<hokuva::firework_t>& show) {
+  show_stats_t stats;
+  bool first = true;
+  addshells(show, stats, first);
   stats.maxpoints = hokuva::frame_bound(show);
+  return stats;
+}
+
+show_stats_t getstats(const std::vector<hokuva::shell_recipe_t>& recipes) {
+  show_stats_t stats;
+  bool first = true;
+  hokuva::frame_bound_runs_t most;
+  std::vector<hokuva::firework_t> shells;
+  for (std::size_t i = 0; i < recipes.size(); ++i) {
+    shells.clear();
+    hokuva::make_shells(recipes[i], shells);
+    addshells(shells, stats, first);
+    most.add(shells, i + 1 < recipes.size() ? recipes[i + 1].begin : std::numeric_limits<double>::infinity());
+  }
+  stats.maxpoints = most.most();
   return stats;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hokuva/firework.h"
+#include "hokuva/shell_recipe.h"
 
 namespace hokuva_show {
 
@@ -19,5 +20,7 @@ struct show_stats_t {
 };
 
 show_stats_t getstats(const std::vector<hokuva::firework_t>& show);
+// The same for a script's recipes (in firing order), made one shot at a time.
+show_stats_t getstats(const std::vector<hokuva::shell_recipe_t>& recipes);
 
 }  // namespace hokuva_show

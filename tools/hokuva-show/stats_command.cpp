@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "command.h"
+#include "hokuva/built_in_shows.h"
+#include "hokuva/script.h"
+#include "hokuva/script_path.h"
 #include "show_file.h"
 #include "show_stats.h"
 
@@ -11,10 +14,18 @@ namespace hokuva_show {
 
 int stats_command(const arguments_t& args) {
   if (args.size() != 1) return usage_error("stats", "stats", "expects FILE");
-  std::vector<hokuva::firework_t> show;
-  std::string reason;
-  if (!getshow(args[0], show, reason)) return fail(args[0], reason);
-  const show_stats_t s = getstats(show);
+  show_stats_t s;
+  if (hokuva::is_show_script(args[0]) && !hokuva::find_built_in_show(args[0])) {
+    // Through its recipes, one shot's stars at a time.
+    hokuva::compiled_script_t script;
+    if (!hokuva::compile_script_file(args[0], script)) return 1;
+    s = getstats(script.shells);
+  } else {
+    std::vector<hokuva::firework_t> show;
+    std::string reason;
+    if (!getshow(args[0], show, reason)) return fail(args[0], reason);
+    s = getstats(show);
+  }
   std::cout << "shells: " << s.shells << "\ngroups: " << s.groups << "\nlayers: " << s.layers
             << "\nramps: " << s.ramps << "\nmost points any frame can draw: " << s.maxpoints << '\n';
   if (s.shells == 0) {

@@ -131,11 +131,9 @@ void ViewWindow::finish_loading() {
     libutils::report_line("hokuva: " + not_a_show_message(m_loading.m_path, m_loading.m_report));
     std::exit(1);
   }
-  raise_for_playing(m_fireworks);
-  m_frame.reset(m_fireworks);
+  take_show({});
   size_sprite_list();
   m_starttime = m_pausetime = clock_now();
-  m_bounds = compute_show_bounds(m_fireworks);
   set_overlay_timeline();
   if (m_options.camera == camera_preset_t::audience) frame_show();
   if (m_options.start != 0.0f) seek(m_options.start);

@@ -107,6 +107,8 @@ void ViewWindow::take_script(const compiled_script_t& script) {
   const auto again = std::find(r.positions.begin(), r.positions.end(), chosen);
   r.position = again == r.positions.end() ? 0 : std::size_t(again - r.positions.begin());
   r.script = script.source;
+  m_safety_warnings.clear();
+  for (const script_diagnostic_t& d : script.safety) m_safety_warnings.push_back(d.text());
   r.music_start = script.music_start;
   r.beats = script.beats;
   // Music that is not there is the sound's to report, once.

@@ -18,7 +18,7 @@ void ViewWindow::idle() {
   m_showtime = show_time_at(m_nowtime);
   const float t = m_showtime / 1000000.0f;
 
-  const step_result_t step = m_frame.step(m_fireworks, t, *m_look);
+  const step_result_t step = m_frame.step(*m_show, t, *m_look);
   if (!m_options.mute) play_effect_sounds(*this, step.sounds, t);
   report_gl_error();
   // A step back, a jump or a long stall is no frame's motion.

@@ -113,10 +113,7 @@ void ViewWindow::specialkeyup(int key, int, int) {
 void ViewWindow::restart() {
   setup_modelview();
   m_starttime = clock_now();
-  for (firework_t& f : m_fireworks) {
-    f.exploded = false;
-    f.launched = false;
-  }
+  m_show->rearm();
   if (m_looping) {
     if (!m_camera.is_specified()) apply_camera();
     return;

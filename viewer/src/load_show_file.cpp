@@ -29,7 +29,7 @@ std::string not_a_show_message(const std::string& path, const load_report_t& rep
 }
 
 bool load_show_file(const std::string& path, std::vector<firework_t>& show, std::string* music,
-                    float* music_start) {
+                    float* music_start, std::vector<shell_recipe_t>* recipes) {
   // A built-in show's name means that show, as it does for the tools.
   if (const built_in_show_t* built_in = find_built_in_show(path)) {
     built_in->build(show);
@@ -40,7 +40,10 @@ bool load_show_file(const std::string& path, std::vector<firework_t>& show, std:
     compiled_script_t script;
     if (!compile_script_file(path, script)) return false;
     if (script.shells.empty()) return fail("'" + path + "' holds no cues: there is nothing to show");
-    show = make_show(script);
+    if (recipes)
+      *recipes = std::move(script.shells);
+    else
+      show = make_show(script);
     if (music) *music = script.music;
     if (music_start) *music_start = static_cast<float>(script.music_start);
     return true;

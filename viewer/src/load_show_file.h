@@ -6,6 +6,7 @@
 
 #include "hokuva/firework.h"
 #include "hokuva/loadsave.h"
+#include "hokuva/shell_recipe.h"
 
 namespace hokuva {
 
@@ -15,8 +16,10 @@ namespace hokuva {
 // A show script (*.toml) is compiled instead; its errors are written at their
 // places in the script, and its music, when it names one, comes back in
 // music and music_start.
+// With recipes given, a script's shots come back there as recipes and show
+// stays empty: its stars are made as it plays.
 bool load_show_file(const std::string& path, std::vector<firework_t>& show, std::string* music = nullptr,
-                    float* music_start = nullptr);
+                    float* music_start = nullptr, std::vector<shell_recipe_t>* recipes = nullptr);
 
 // The line for a file the reader gave up on: where it stopped and why.
 std::string not_a_show_message(const std::string& path, const load_report_t& report);

@@ -34,11 +34,13 @@ int main(int argc, char** argv) {
   // The show is read first, so that a fault in it is told before any window
   // opens; a big one is read on a worker once the window shows its progress.
   std::vector<hokuva::firework_t> show;
+  std::vector<hokuva::shell_recipe_t> recipes;
   const bool read_first = options.showfile && (hokuva::find_built_in_show(*options.showfile) ||
                                                !hokuva::show_loading_t::is_big(*options.showfile));
   std::string script_music;
   float script_music_start = 0.0f;
-  if (read_first && !hokuva::load_show_file(*options.showfile, show, &script_music, &script_music_start)) return 1;
+  if (read_first && !hokuva::load_show_file(*options.showfile, show, &script_music, &script_music_start, &recipes))
+    return 1;
   // A script's music plays with it unless --music says otherwise.
   if (options.music.empty() && !script_music.empty()) {
     if (!hokuva::open_music(script_music, script_music_start)) return 1;
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
   }
   {
     hokuva::ViewWindow window(argc, argv);
-    if (read_first) window.give_show(std::move(show));
+    if (read_first) window.give_show(std::move(show), std::move(recipes));
     gems::glfwyMGR4& manager = *gems::singleton<gems::glfwyMGR4>::ms_singleton;
     manager.addWindow(&window, "hokuva");
     manager.MainLoop();

@@ -37,10 +37,7 @@ float ViewWindow::current_show_time() const {
 void ViewWindow::skip_sounds_before(float t) {
   // The same comparisons as the evaluation: in play once past the launch,
   // burst once the flight time passes the burst time.
-  for (firework_t& f : m_fireworks) {
-    f.launched = f.launchtime < t;
-    f.exploded = f.launched && !(f.bursttime >= t - f.launchtime);
-  }
+  m_show->skip_sounds_before(t);
 }
 
 void ViewWindow::seek(float t) {

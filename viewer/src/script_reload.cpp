@@ -122,10 +122,7 @@ void ViewWindow::reload_script() {
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;
   const float t = current_show_time();
-  m_fireworks = make_show(script);
-  raise_for_playing(m_fireworks);
-  m_frame.reset(m_fireworks);
-  m_bounds = compute_show_bounds(m_fireworks);
+  take_show(std::move(script.shells));
   set_overlay_timeline();
   // The camera and the pause stay as they are; the sounds before t are not played.
   seek(t);

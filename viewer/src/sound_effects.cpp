@@ -25,11 +25,8 @@ constexpr float jump = 0.5f;
 float s_until = 0;
 float s_last_t = 0;
 
-// The shell's point at flight time dt, as the evaluation moves it.
-libwave::place_t shell_at(const firework_t& f, float dt) {
-  const libgr::position3_t p = shell_in_flight(f, dt);
-  return {p.x, p.y, p.z};
-}
+// Show seconds a sound may travel before it is heard: 10 km away.
+constexpr float longest_travel = 30.0f;
 
 float distance(const libwave::place_t& a, const libgr::position3_t& b) {
   const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
@@ -73,10 +70,9 @@ void play_effect_sounds(ViewWindow& w, unsigned sounds, float t) {
     const float now = w.current_show_time();
     placed->play_from(at, reference_distance, std::max(0.0, (heard - now) / w.m_speed - latency));
   };
-  for (const firework_t& f : w.m_fireworks) {
-    sound(f.launchtime, {f.position.x, f.position.y, f.position.z});
-    sound(f.launchtime + f.bursttime, shell_at(f, f.bursttime));
-  }
+  w.m_show->for_each_sound(s_until - longest_travel, due, [&](float at_time, const libgr::position3_t& at) {
+    sound(at_time, {at.x, at.y, at.z});
+  });
   s_until = due;
 }
 

@@ -7,11 +7,10 @@ namespace hokuva {
 
 void ViewWindow::set_overlay_timeline() {
   std::vector<timeline_mark_t> marks;
-  marks.reserve(2 * m_fireworks.size());
-  for (const firework_t& f : m_fireworks) {
-    marks.push_back({f.launchtime, false});
-    marks.push_back({f.launchtime + (f.bursttime > 0.0f ? f.bursttime : 0.0f), true});
-  }
+  m_show->for_each_launch([&](float launch, float burst) {
+    marks.push_back({launch, false});
+    marks.push_back({burst, true});
+  });
   m_overlay.set_timeline(std::move(marks), m_bounds.any ? m_bounds.end : 0.0f);
 }
 
@@ -22,10 +21,10 @@ void ViewWindow::toggle_overlay() {
 
 std::string ViewWindow::overlay_timecode(double show_seconds) const {
   if (m_timecode_fps <= 0.0) return {};
-  return format_timecode(show_seconds + m_lead_in, m_timecode_fps);
+  return timecode_label(show_seconds + m_lead_in, m_timecode_fps);
 }
 
-void ViewWindow::draw_overlay() {
+overlay_state_t ViewWindow::overlay_state() const {
   overlay_state_t state;
   state.showtime = m_showtime / 1000000.0f;
   state.paused = m_pause;
@@ -40,7 +39,14 @@ void ViewWindow::draw_overlay() {
       state.beat = bar_beat_text(*b);
   if (const std::string summary = r.summary(); !summary.empty()) state.lines.push_back(summary);
   if (!r.told.empty()) state.lines.push_back(r.told);
-  m_overlay.draw(state);
+  // The safety warnings stay in sight while the script has them.
+  constexpr std::size_t shown = 3;
+  for (std::size_t i = 0; i < m_safety_warnings.size() && i < shown; ++i) state.lines.push_back(m_safety_warnings[i]);
+  if (m_safety_warnings.size() > shown)
+    state.lines.push_back("and " + std::to_string(m_safety_warnings.size() - shown) + " more safety warnings");
+  return state;
 }
+
+void ViewWindow::draw_overlay() { m_overlay.draw(overlay_state()); }
 
 }  // namespace hokuva

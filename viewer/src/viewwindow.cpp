@@ -13,6 +13,7 @@
 #include "libutils/datafile.h"
 #include "hokuva/script_path.h"
 #include "libutils/error.h"
+#include "hokuva/recipe_player.h"
 #include "load_show_file.h"
 #include "viewglobals.h"
 #include "windowplacement.h"
@@ -33,6 +34,8 @@ namespace {
 ViewWindow::ViewWindow(int argc, char** argv)
     : m_argc(argc),
       m_argv(argv),
+      // Nothing to play until a show is in (a big one loads after the window opens).
+      m_show(std::make_unique<fixed_show_t>(m_fireworks)),
       m_classic(std::make_unique<classic_look_t>(
           classic_state_t{draw, texture, m_fbo, m_fbotex, polyoffsetfactor, polyoffsetunit})),
       m_look(m_classic.get()) {
@@ -41,9 +44,22 @@ ViewWindow::ViewWindow(int argc, char** argv)
   m_speed = m_options.speed;
 }
 
-void ViewWindow::give_show(std::vector<firework_t> show) {
+void ViewWindow::give_show(std::vector<firework_t> show, std::vector<shell_recipe_t> recipes) {
   m_given_show = std::move(show);
+  m_given_recipes = std::move(recipes);
   m_show_given = true;
+}
+
+void ViewWindow::take_show(std::vector<shell_recipe_t> recipes) {
+  if (recipes.empty()) {
+    raise_for_playing(m_fireworks);
+    m_show = std::make_unique<fixed_show_t>(m_fireworks);
+  } else {
+    m_fireworks.clear();
+    m_show = std::make_unique<recipe_player_t>(std::move(recipes));
+  }
+  m_frame.reset(*m_show);
+  m_bounds = m_show->bounds();
 }
 
 ViewWindow::~ViewWindow() = default;
@@ -87,7 +103,6 @@ void ViewWindow::init() {
   select_look(look);
 
   show_title();
-  m_bounds = compute_show_bounds(m_fireworks);
   set_overlay_timeline();
   if (m_script_camera)
     start_camera();
@@ -103,26 +118,27 @@ void ViewWindow::show_title() {
 // The show main read, the built-in show, or the show file named; every launch
 // point is then raised by 1000.
 void ViewWindow::load_show() {
+  std::vector<shell_recipe_t> recipes;
   if (m_show_given) {
     m_fireworks = std::move(m_given_show);
+    recipes = std::move(m_given_recipes);
   } else if (!m_options.showfile) {
     makesusuki(m_fireworks);
   } else if (const built_in_show_t* built_in = find_built_in_show(*m_options.showfile)) {
     built_in->build(m_fireworks);
   } else if (is_show_script(*m_options.showfile)) {
-    if (!load_show_file(*m_options.showfile, m_fireworks)) std::exit(1);
+    if (!load_show_file(*m_options.showfile, m_fireworks, nullptr, nullptr, &recipes)) std::exit(1);
   } else if (!load(m_options.showfile->c_str(), m_fireworks)) {
     std::exit(1);
   }
-  raise_for_playing(m_fireworks);
-  m_frame.reset(m_fireworks);
+  take_show(std::move(recipes));
 }
 
 // Sized for the most points any frame of the show can draw.
 void ViewWindow::size_sprite_list() { m_look->init(m_frame.capacity()); }
 
 // Gives the look on screen the points of show time t.
-void ViewWindow::upload_frame(float t) { m_frame.upload(m_fireworks, t, *m_look); }
+void ViewWindow::upload_frame(float t) { m_frame.upload(*m_show, t, *m_look); }
 
 // A look taking over while Shift is held starts an exposure of its own.
 void ViewWindow::select_look(look_kind_t kind) {

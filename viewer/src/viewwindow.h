@@ -15,6 +15,7 @@
 #include "hokuva/evaluate.h"
 #include "hokuva/firework.h"
 #include "hokuva/look.h"
+#include "hokuva/playable_show.h"
 #include "hokuva/show_bounds.h"
 #include "hokuva/script.h"
 #include "hokuva/show_frame.h"
@@ -45,11 +46,15 @@ class ViewWindow : public gems::glutyAPI4 {
 
   // The show to play instead of reading the show file again (main has read
   // it to report its faults before any window opens).
-  void give_show(std::vector<firework_t> show);
+  // A script's shots come as recipes instead, its stars made as it plays.
+  void give_show(std::vector<firework_t> show, std::vector<shell_recipe_t> recipes = {});
 
   int m_argc;
   char** m_argv;
   std::vector<firework_t> m_fireworks;
+  // The show as it plays: m_fireworks held whole, or a script's recipes
+  // (m_fireworks then stays empty).
+  std::unique_ptr<playable_show_t> m_show;
   bool m_pause = false;
   bool m_exposure = false;
   GLuint m_fbo = 0;
@@ -96,6 +101,10 @@ class ViewWindow : public gems::glutyAPI4 {
   file_watch_t m_script_watch;
   // The first error of the last compile that failed, "" once one succeeds.
   std::string m_script_error;
+  // The script's warnings about the audience's safety, as `check` writes them.
+  std::vector<std::string> m_safety_warnings;
+  // What the overlay shows now.
+  overlay_state_t overlay_state() const;
   // The timecode of a loaded script, for the overlay; a rate of 0 without one.
   double m_timecode_fps = 0.0, m_lead_in = 0.0;
   // "HH:MM:SS:FF" of lead-in + show time; empty without a script.
@@ -164,7 +173,10 @@ class ViewWindow : public gems::glutyAPI4 {
   overlay_t m_overlay;
 
   std::vector<firework_t> m_given_show;
+  std::vector<shell_recipe_t> m_given_recipes;
   bool m_show_given = false;
+  // Plays m_fireworks, or the recipes when there are any, from now on.
+  void take_show(std::vector<shell_recipe_t> recipes);
   // The automatic restart at the end of the show keeps a moved camera.
   bool m_looping = false;
   int m_drag_button = -1;

@@ -15,6 +15,7 @@ struct firing_event_t {
   int m_cue = 0;
   int m_shot = 0;
   int m_line = 0;
+  int m_column = 0;
   double m_ignition = 0;
   double m_effect_time = 0;
   double m_prefire = 0;
@@ -26,16 +27,26 @@ struct firing_event_t {
   int m_quantity = 1;
   double m_angle_deg = 0;
   double m_azimuth_deg = 0;
+  std::vector<std::string> m_colours;
+  crew_product_t m_product;
+  std::string m_note;
 };
 
 struct firing_error_t {
   int m_line = 0;
   std::string m_text;
+  // Of the cue's [[cue]] table, as check cites it.
+  int m_column = 0;
+  // "SCRIPT:LINE:COLUMN: text", as every command writes it.
+  std::string m_located;
 };
 
 // Addresses every shot and checks the plan. The events come sorted by
 // ignition time (ties keep the order of the cues). Checked, each error naming
-// its cue's line:
+// the script, line and column of its cue or position:
+// - a module wired to two positions, or two modules sharing the firing
+//   system's channels; a module number, size or channel the system does not
+//   have (hokuva/address_limits.h, for plan.m_show.m_system);
 // - a position that does not exist, or has too few pins for its shots;
 // - an explicit pin that is not on the position's modules;
 // - two cues on one pin, or one pin lit twice closer than the resolution;
@@ -46,8 +57,14 @@ struct firing_error_t {
 int plan_firing(const crew_plan_t& plan, std::vector<firing_event_t>& events,
                 std::vector<firing_error_t>& errors);
 
+// Adds an error at a line and column of the script, and writes it on
+// standard error as "SCRIPT:LINE:COLUMN: text" (the place check names).
+void add_firing_error(const crew_plan_t& plan, int line, int column, std::string text,
+                      std::vector<firing_error_t>& errors);
+
 // The modules each position ends up with: the given ones, or those numbered
-// in order after every given module. Same order as plan.m_positions.
+// in order after every given module (each after the channels of the one
+// before). Same order as plan.m_positions.
 std::vector<std::vector<crew_module_t>> position_modules(const crew_plan_t& plan);
 
 }  // namespace hokuva

@@ -1,27 +1,37 @@
 #pragma once
-// The distance rule: every mortar or ground item keeps its calibre's safety
-// radius from the audience line.
+// The audience's safety over a crew plan: the rules of hokuva/site_safety.h
+// (the compiler's own), shot by shot, so that the report says what `check`
+// and the viewer say.
 #include <string>
 #include <vector>
 
 #include "hokuva/crew_plan.h"
+#include "hokuva/site_safety.h"
 
 namespace hokuva {
 
 struct safety_breach_t {
   int m_line = 0;
+  int m_column = 0;
   std::string m_effect;
   std::string m_position;
   double m_calibre_mm = 0;
+  // Of the mortar (distance rule) or of the point under the burst (fallout).
   double m_distance_m = 0;
+  // What the rule asks for.
   double m_radius_m = 0;
+  safety_rule_t m_rule = safety_rule_t::distance;
+  // The warning's words, and "FILE:LINE:COLUMN: warning: words" as the
+  // compiler writes it.
+  std::string m_text;
+  std::string m_located;
 };
 
-// Shortest distance from p to the polyline; a huge value when it is empty.
-double distance_to_line(const crew_point_t& p, const std::vector<crew_point_t>& line);
+audience_shape_t audience_of(const crew_site_t& site);
 
-// Each cue and position of it closer to the audience line than its radius,
-// in the order of the cues. Positions that are not on the site are skipped.
+// Each rule a cue breaks at a position, once per cue, position and rule
+// (its first shot that breaks it), in the order of the cues. Positions that
+// are not on the site are skipped.
 std::vector<safety_breach_t> safety_breaches(const crew_plan_t& plan);
 
 }  // namespace hokuva

@@ -31,6 +31,9 @@ timecode_t timecode_of_seconds(double seconds, double fps);
 // "HH:MM:SS:FF" of the frame nearest to `seconds` (negative times clamp to 0).
 std::string format_timecode(double seconds, double fps);
 std::string format_timecode(const timecode_t& timecode);
+// The label as firing scripts write it: "HH:MM:SS:FF", and "HH:MM:SS;FF" at
+// 29.97 drop frame, whose labels skip numbers.
+std::string timecode_label(double seconds, double fps);
 
 // Writes LTC one frame at a time, from a starting frame label on, as 8-bit
 // unsigned samples around 128 (libltc's encoder).

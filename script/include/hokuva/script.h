@@ -13,6 +13,7 @@
 #include "hokuva/beat_map.h"
 #include "hokuva/firework.h"
 #include "hokuva/loadsave.h"
+#include "hokuva/product.h"
 #include "hokuva/script_time.h"
 #include "hokuva/shell_recipe.h"
 #include "libgr/types.h"
@@ -40,6 +41,8 @@ struct site_position_t {
   // need. `pins` is the size of each.
   std::vector<unsigned> modules;
   unsigned pins = 18;
+  // The column of its name, beside `line`.
+  unsigned column = 0;
 };
 
 // Eye and target in site metres (the scene adds launch_raise to z).
@@ -91,17 +94,27 @@ struct script_cue_t {
   float burst_height = 0.0f;
   float burst_diameter = 0.0f;
   std::string note;
+  // The colours as written (names or "#rrggbb"): the cue's, else its
+  // product's; empty when the effect's own apply.
+  std::vector<std::string> colours;
+  // The product the cue names (`product = "PART"`); an empty part_number
+  // when the cue names an effect.
+  product_t product;
   // The firing address the script gave this shot (the shots of a chase
   // take the pins after the cue's); -1: assigned in order.
   int module = -1, pin = -1;
 };
+
+// The firing systems a script may name; the crew library writes each.
+inline const std::vector<std::string> firing_system_names{"generic", "cobra", "firebywire", "firelinx",
+                                                          "firepioneer"};
 
 // How the show is fired: the timecode its controller locks to, and the
 // firing system its script is written for.
 struct script_firing_t {
   double fps = 30.0;  // 24, 25, 29.97 (drop frame) or 30
   double lead_in = 10.0;  // seconds of timecode before show time 0
-  std::string system = "generic";  // "generic" or "cobra"
+  std::string system = "generic";  // one of firing_system_names
   double resolution = 0.01;  // the system's smallest step, seconds
 };
 
@@ -118,6 +131,8 @@ struct music_settings_t {
 struct compiled_script_t {
   std::string source;  // the script's path as given
   std::string title;
+  // Where and when the show is fired and who designed it, for the paperwork.
+  std::string venue, date, designer;
   std::string music;   // resolved against the script's folder; empty if none
   std::vector<std::string> included;  // the effect files read, as opened
   double music_start = 0.0;
@@ -132,6 +147,9 @@ struct compiled_script_t {
   // One recipe a shot, in the same order.
   std::vector<shell_recipe_t> shells;
   std::vector<script_diagnostic_t> warnings;
+  // Those of the warnings that are about the audience's safety
+  // (hokuva/site_safety.h), in the same order.
+  std::vector<script_diagnostic_t> safety;
 };
 
 struct compile_options_t {

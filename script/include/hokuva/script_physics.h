@@ -17,8 +17,7 @@ inline constexpr double shell_drag = 0.95;
 inline constexpr double burst_height_per_mm = 1.2;
 // Burst diameter: about 45 ft per inch of calibre.
 inline constexpr double burst_diameter_per_mm = 0.54;
-// Distance from the mortar to the audience: 70 ft per inch of calibre.
-inline constexpr double safety_distance_per_mm = 21.3 / 25.4;
+// The audience's distances and fallout: hokuva/site_safety.h.
 // Height of a comet's or a mine's top above its position, per mm (a design
 // default, tuned by eye).
 inline constexpr double ground_effect_height_per_mm = 0.8;
