@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 source tools/setup.sh
 seconds="${1:?usage: tools/fuzz.sh SECONDS [TARGET...]}"
 shift
-targets=(fuzz_show fuzz_notation fuzz_wave fuzz_products)
+targets=(fuzz_show fuzz_notation fuzz_wave fuzz_products fuzz_script)
 [ $# -eq 0 ] || targets=("$@")
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

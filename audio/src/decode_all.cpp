@@ -9,6 +9,7 @@
 #include "libwave/decoder.h"
 #include "libwave/wave.h"
 #include "libwave/xaudio2.h"
+#include "libutils/regular_file.h"
 
 namespace libwave {
 
@@ -116,8 +117,10 @@ void decode_adpcm(const unsigned char* data, std::size_t size, std::size_t align
 
 bool decode_all(const char* filename, decoded_sound_t& out, std::string& reason) {
   out = decoded_sound_t{};
-  if (!std::ifstream(filename, std::ios::binary).is_open()) {
-    reason = "cannot be read";
+  // A FIFO would block here, a device never end.
+  if (const std::string problem = libutils::regular_file_problem(filename, libutils::music_file); !problem.empty()) {
+    const bool refused = problem.rfind("is ", 0) == 0;  // not a regular file, or too large
+    reason = refused ? problem : "cannot be read";
     return false;
   }
   // Told apart here so that a file of another kind gets one line, not two.

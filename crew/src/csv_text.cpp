@@ -17,6 +17,11 @@ std::string csv_field(std::string_view text, char separator) {
   return out + '"';
 }
 
+std::string csv_text_field(std::string_view text, char separator) {
+  const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+  return formula ? csv_field("'" + std::string(text), separator) : csv_field(text, separator);
+}
+
 std::string hundredths_text(double seconds) {
   const long long hundredths = std::llround(seconds * 100.0);
   char text[48];

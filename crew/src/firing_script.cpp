@@ -6,6 +6,7 @@
 
 #include "csv_text.h"
 #include "libutils/error.h"
+#include "libutils/output_file.h"
 #include "script_writers.h"
 
 namespace hokuva {
@@ -82,15 +83,10 @@ bool export_firing_script(const crew_plan_t& plan, firing_format_t format, const
   std::vector<firing_event_t> events;
   if (check_firing_script(plan, format, events, errors) > 0) return false;
   const std::string text = firing_script_text(format, plan, events);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    libutils::report("%s: %s", path.c_str(), std::strerror(errno));
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) libutils::report("%s: the firing script could not be written", path.c_str());
-  return ok;
+  std::string reason;
+  if (libutils::write_output_file(path, text, reason)) return true;
+  libutils::report("%s: the firing script could not be written: %s", path.c_str(), reason.c_str());
+  return false;
 }
 
 }  // namespace hokuva

@@ -45,10 +45,10 @@ std::string generic_script_text(const crew_plan_t& plan, const std::vector<firin
         resolution_text(rounded_to_resolution(e.m_effect_time, resolution) -
                             rounded_to_resolution(e.m_ignition, resolution),
                         resolution),
-        csv_field(e.m_position),
+        csv_text_field(e.m_position),
         std::to_string(e.m_module),
         std::to_string(e.m_pin),
-        csv_field(e.m_effect),
+        csv_text_field(e.m_effect),
         number_text(e.m_calibre_mm),
         inches,
         std::to_string(e.m_quantity),

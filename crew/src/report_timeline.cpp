@@ -9,7 +9,8 @@ namespace {
 double tick_step(double span) {
   for (double step : {1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0})
     if (span / step <= 12) return step;
-  return 1200;
+  // Whole multiples of 20 minutes past them: still a dozen ticks, however long.
+  return std::max(1200.0, std::ceil(span / 12 / 1200) * 1200);
 }
 }  // namespace
 
@@ -77,7 +78,9 @@ void draw_timeline_page(report_canvas_t& canvas, const report_data_t& data) {
   cairo_line_to(cr, right, axis);
   cairo_stroke(cr);
   const double step = tick_step(end - start);
-  for (double t = std::ceil(start / step) * step; t <= end + 1e-9; t += step) {
+  // At most a few dozen ticks, whatever times the plan holds.
+  int ticks = 0;
+  for (double t = std::ceil(start / step) * step; t <= end + 1e-9 && ticks < 64; t += step, ++ticks) {
     cairo_move_to(cr, x_of(t), axis);
     cairo_line_to(cr, x_of(t), axis + 4);
     cairo_stroke(cr);

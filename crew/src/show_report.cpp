@@ -3,11 +3,17 @@
 #include <cairo-pdf.h>
 
 #include "libutils/error.h"
+#include "libutils/output_file.h"
 #include "report_canvas.h"
 
 namespace hokuva {
 
 namespace {
+
+cairo_status_t write_to_file(void* file, const unsigned char* data, unsigned int length) {
+  return static_cast<libutils::output_file_t*>(file)->write(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                           : CAIRO_STATUS_WRITE_ERROR;
+}
 
 cairo_status_t discard(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }
 
@@ -45,7 +51,12 @@ bool write_show_report(const crew_plan_t& plan, const std::string& path) {
   const int pages = draw_report(counting, data, 0);
   cairo_surface_destroy(counting);
 
-  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), k_page_width, k_page_height);
+  libutils::output_file_t file;
+  if (!file.open(path)) {
+    libutils::report("%s: the report cannot be written: %s", path.c_str(), file.reason().c_str());
+    return false;
+  }
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write_to_file, &file, k_page_width, k_page_height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     libutils::report("%s: the report cannot be written", path.c_str());
     cairo_surface_destroy(surface);
@@ -56,10 +67,14 @@ bool write_show_report(const crew_plan_t& plan, const std::string& path) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, plan.m_show.m_title.c_str());
   draw_report(surface, data, pages);
   cairo_surface_finish(surface);
-  const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  const bool drawn = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  if (!ok) libutils::report("%s: the report could not be written", path.c_str());
-  return ok;
+  // The old report stays until the new one is whole on the disk.
+  if (drawn && file.commit()) return true;
+  libutils::report("%s: the report could not be written%s%s", path.c_str(), file.reason().empty() ? "" : ": ",
+                   file.reason().c_str());
+  file.discard();
+  return false;
 }
 
 }  // namespace hokuva

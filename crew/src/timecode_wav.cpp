@@ -10,12 +10,16 @@
 
 #include "hokuva/timecode.h"
 #include "libutils/error.h"
+#include "libutils/output_file.h"
 
 namespace hokuva {
 
 namespace {
 
 constexpr int k_channels = 2;
+// The longest file written: a show of the longest a script may have and the
+// longest lead-in.
+constexpr double k_longest_s = 25 * 3600.0;
 
 void put_u16(std::vector<uint8_t>& out, uint32_t value) {
   out.push_back(value & 0xff);
@@ -29,18 +33,36 @@ void put_u32(std::vector<uint8_t>& out, uint32_t value) {
 
 void put_tag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
+void put_u64(std::vector<uint8_t>& out, uint64_t value) {
+  put_u32(out, static_cast<uint32_t>(value & 0xffffffffu));
+  put_u32(out, static_cast<uint32_t>(value >> 32));
+}
+
 // RIFF WAVE header for `frames` sample frames: PCM for 16 bits, IEEE float
-// (with the fact chunk that non-PCM data carries) for 32.
-std::vector<uint8_t> wav_header(const timecode_wav_t& settings, uint32_t frames) {
+// (with the fact chunk that non-PCM data carries) for 32. Past what a
+// 32-bit size can say, an RF64 header: the sizes go in its ds64 chunk and
+// the 32-bit fields hold 0xFFFFFFFF.
+std::vector<uint8_t> wav_header(const timecode_wav_t& settings, uint64_t frames) {
   const bool is_float = settings.m_format == wav_sample_t::float32;
   const uint32_t bytes_per_sample = is_float ? 4 : 2;
-  const uint32_t data_bytes = frames * k_channels * bytes_per_sample;
+  const uint64_t data_bytes = frames * k_channels * bytes_per_sample;
   const uint32_t fmt_bytes = is_float ? 18 : 16;
   const uint32_t fact_bytes = is_float ? 12 : 0;
+  const uint64_t riff_bytes = 4 + 8 + fmt_bytes + fact_bytes + 8 + data_bytes;
+  const bool rf64 = riff_bytes > settings.m_rf64_above;
+  constexpr uint32_t in_ds64 = 0xffffffffu;
   std::vector<uint8_t> out;
-  put_tag(out, "RIFF");
-  put_u32(out, 4 + 8 + fmt_bytes + fact_bytes + 8 + data_bytes);
+  put_tag(out, rf64 ? "RF64" : "RIFF");
+  put_u32(out, rf64 ? in_ds64 : static_cast<uint32_t>(riff_bytes));
   put_tag(out, "WAVE");
+  if (rf64) {
+    put_tag(out, "ds64");
+    put_u32(out, 28);
+    put_u64(out, riff_bytes + 36);
+    put_u64(out, data_bytes);
+    put_u64(out, frames);
+    put_u32(out, 0);  // no table of other chunks' sizes
+  }
   put_tag(out, "fmt ");
   put_u32(out, fmt_bytes);
   put_u16(out, is_float ? 3 : 1);
@@ -53,10 +75,10 @@ std::vector<uint8_t> wav_header(const timecode_wav_t& settings, uint32_t frames)
     put_u16(out, 0);
     put_tag(out, "fact");
     put_u32(out, 4);
-    put_u32(out, frames);
+    put_u32(out, rf64 || frames > in_ds64 ? in_ds64 : static_cast<uint32_t>(frames));
   }
   put_tag(out, "data");
-  put_u32(out, data_bytes);
+  put_u32(out, rf64 ? in_ds64 : static_cast<uint32_t>(data_bytes));
   return out;
 }
 
@@ -86,8 +108,7 @@ bool write_timecode_wav(const std::string& path, const timecode_wav_t& settings,
                         const music_reader_t& music) {
   const char* const named = settings.m_name.empty() ? path.c_str() : settings.m_name.c_str();
   const double seconds = settings.m_lead_in_s + settings.m_duration_s;
-  if (settings.m_sample_rate <= 0 || settings.m_lead_in_s < 0 || seconds <= 0 ||
-      seconds * settings.m_sample_rate > 0x3fffffff / (k_channels * 4)) {
+  if (settings.m_sample_rate <= 0 || settings.m_lead_in_s < 0 || seconds <= 0 || !(seconds <= k_longest_s)) {
     libutils::report("%s: a timecode file of %.2f s cannot be written", named, seconds);
     return false;
   }
@@ -96,33 +117,34 @@ bool write_timecode_wav(const std::string& path, const timecode_wav_t& settings,
   ltc_generator_t generator(settings.m_sample_rate, settings.m_fps, start);
   if (!generator.valid()) return false;
 
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    libutils::report("%s: %s", named, std::strerror(errno));
+  libutils::output_file_t file;
+  if (!file.open(path)) {
+    libutils::report("%s: %s", named, file.reason().c_str());
     return false;
   }
-  const uint32_t frames = static_cast<uint32_t>(std::lround(seconds * settings.m_sample_rate));
-  const uint32_t lead_in_frames =
-      static_cast<uint32_t>(std::lround(settings.m_lead_in_s * settings.m_sample_rate));
+  const uint64_t frames = static_cast<uint64_t>(std::llround(seconds * settings.m_sample_rate));
+  const uint64_t lead_in_frames =
+      static_cast<uint64_t>(std::llround(settings.m_lead_in_s * settings.m_sample_rate));
   const bool is_float = settings.m_format == wav_sample_t::float32;
   std::vector<uint8_t> bytes = wav_header(settings, frames);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  bool ok = file.write(bytes.data(), bytes.size());
 
   std::vector<uint8_t> ltc;
   std::vector<float> mix;
   bool music_left = static_cast<bool>(music);
-  uint32_t written = 0;
+  uint64_t written = 0;
   while (ok && written < frames) {
     ltc.clear();
     generator.next_frame(ltc);
-    const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(ltc.size()), frames - written);
+    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(ltc.size(), frames - written));
     if (count == 0) {
       ok = false;
       break;
     }
     // Music from show time 0 on; silence through the lead-in and after its end.
     mix.assign(count, 0.0f);
-    const uint32_t silent = written < lead_in_frames ? std::min(count, lead_in_frames - written) : 0;
+    const uint32_t silent =
+        written < lead_in_frames ? static_cast<uint32_t>(std::min<uint64_t>(count, lead_in_frames - written)) : 0;
     if (music_left && silent < count) {
       const size_t given = music(mix.data() + silent, count - silent);
       if (given < count - silent) music_left = false;
@@ -135,12 +157,14 @@ bool write_timecode_wav(const std::string& path, const timecode_wav_t& settings,
       put_sample(bytes, left, is_float);
       put_sample(bytes, right, is_float);
     }
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = file.write(bytes.data(), bytes.size());
     written += count;
   }
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) libutils::report("%s: the timecode file could not be written", named);
-  return ok;
+  if (ok && file.commit()) return true;
+  libutils::report("%s: the timecode file could not be written: %s", named,
+                   file.reason().empty() ? "the timecode generator stopped" : file.reason().c_str());
+  file.discard();
+  return false;
 }
 
 bool write_timecode_wav(const std::string& path, const timecode_wav_t& settings,

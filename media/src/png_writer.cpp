@@ -4,7 +4,11 @@
 
 #include <cerrno>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "libutils/output_file.h"
 
 namespace hokuva_media {
 
@@ -56,16 +60,20 @@ bool write_png(std::FILE* file, const unsigned char* rgb, int width, int height,
 
 bool write_png(const std::string& path, const unsigned char* rgb, int width, int height, std::size_t stride,
                std::string& reason) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    reason = std::string("cannot be written: ") + std::strerror(errno);
+  // Made in memory, then written beside path and renamed onto it once whole.
+  char* bytes = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = ::open_memstream(&bytes, &size);
+  if (!memory) {
+    reason = "out of memory";
     return false;
   }
-  bool ok = write_png(file, rgb, width, height, stride, reason);
-  if (std::fclose(file) != 0 && ok) {
-    reason = std::string("cannot be written: ") + std::strerror(errno);
-    ok = false;
-  }
+  const bool made = write_png(memory, rgb, width, height, stride, reason);
+  std::fclose(memory);
+  std::string written;
+  const bool ok = made && libutils::write_output_file(path, std::string_view(bytes, size), written);
+  std::free(bytes);
+  if (made && !ok) reason = "cannot be written: " + written;
   return ok;
 }
 

@@ -13,6 +13,7 @@ extern "C" {
 
 #include "hokuva_media/soundtrack.h"
 #include "libutils/error.h"
+#include "libutils/regular_file.h"
 
 namespace hokuva_media {
 
@@ -75,6 +76,11 @@ struct soundtrack_t::impl_t {
   }
 
   bool open() {
+    // A FIFO would block the decoder's open, a device feed it for ever.
+    // (A file that does not open at all is the decoder's to name, as it always was.)
+    if (const std::string problem = libutils::regular_file_problem(path, libutils::music_file);
+        problem.rfind("is ", 0) == 0)
+      return fail(problem + ".");
     int err = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (err < 0) return fail("cannot open the soundtrack: " + text(err) + ".");
     // A file cut short may end before the probe is done; its streams still play.

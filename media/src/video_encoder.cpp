@@ -11,9 +11,16 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <vector>
+
+#include "libutils/output_file.h"
 
 namespace hokuva_media {
 
@@ -66,8 +73,31 @@ const char* container_name(container_t container) {
   return "mp4";
 }
 
+namespace {
+
+// The muxer writes through these into the output file, so that every write
+// is checked and a failed one stops the video.
+int write_to_output(void* opaque, std::uint8_t* data, int size) {
+  auto* file = static_cast<libutils::output_file_t*>(opaque);
+  if (file->write(data, static_cast<std::size_t>(size))) return size;
+  return AVERROR(file->error() ? file->error() : EIO);
+}
+
+std::int64_t seek_output(void* opaque, std::int64_t offset, int whence) {
+  const int fd = static_cast<libutils::output_file_t*>(opaque)->fd();
+  if (whence == AVSEEK_SIZE) {
+    struct stat st{};
+    return ::fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : AVERROR(errno);
+  }
+  const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
+
+}  // namespace
+
 struct video_encoder_t::impl_t {
   video_settings_t settings;
+  libutils::output_file_t file;
   AVFormatContext* format = nullptr;
   bool header_written = false;
   bool finished = false;
@@ -82,9 +112,15 @@ struct video_encoder_t::impl_t {
     sws_freeContext(scaler);
     av_packet_free(&packet);
     if (format) {
-      if (format->pb) avio_closep(&format->pb);
+      close_io();
       avformat_free_context(format);
     }
+  }
+
+  void close_io() {
+    if (!format || !format->pb) return;
+    av_freep(&format->pb->buffer);
+    avio_context_free(&format->pb);
   }
 
   bool open_video(std::string& reason);
@@ -216,8 +252,9 @@ bool video_encoder_t::impl_t::send(coded_stream_t& s, AVFrame* frame, std::strin
     av_packet_rescale_ts(packet, s.codec->time_base, s.stream->time_base);
     packet->stream_index = s.stream->index;
     result = av_interleaved_write_frame(format, packet);
-    if (result < 0) {
-      reason = "cannot be written: " + av_text(result);
+    if (result < 0 || format->pb->error < 0) {
+      reason = "cannot be written: " + (file.reason().empty() ? av_text(result < 0 ? result : format->pb->error)
+                                                               : file.reason());
       return false;
     }
   }
@@ -276,9 +313,17 @@ bool video_encoder_t::open(const std::string& path, const video_settings_t& sett
   }
   if (!m->open_video(reason)) return false;
   if (settings.sound && !m->open_sound(reason)) return false;
-  const int io = avio_open(&m->format->pb, path.c_str(), AVIO_FLAG_WRITE);
-  if (io < 0) {
-    reason = "cannot be written: " + av_text(io);
+  if (!m->file.open(path)) {
+    reason = "cannot be written: " + m->file.reason();
+    return false;
+  }
+  constexpr int io_buffer_bytes = 1 << 16;
+  auto* buffer = static_cast<unsigned char*>(av_malloc(io_buffer_bytes));
+  m->format->pb = buffer ? avio_alloc_context(buffer, io_buffer_bytes, 1, &m->file, nullptr, write_to_output, seek_output)
+                         : nullptr;
+  if (!m->format->pb) {
+    av_free(buffer);
+    reason = "out of memory";
     return false;
   }
   AVDictionary* options = nullptr;
@@ -346,15 +391,26 @@ bool video_encoder_t::finish(std::string& reason) {
   }
   const int trailer = av_write_trailer(m->format);
   if (trailer < 0) {
-    reason = "cannot be written: " + av_text(trailer);
+    reason = "cannot be written: " + (m->file.reason().empty() ? av_text(trailer) : m->file.reason());
     return false;
   }
-  const int closed = avio_closep(&m->format->pb);
-  if (closed < 0) {
-    reason = "cannot be written: " + av_text(closed);
+  avio_flush(m->format->pb);
+  const int io_error = m->format->pb->error;
+  m->close_io();
+  if (io_error < 0 || !m->file.commit()) {
+    reason = "cannot be written: " + (m->file.reason().empty() ? av_text(io_error) : m->file.reason());
+    m->file.discard();
     return false;
   }
   return true;
+}
+
+void video_encoder_t::abandon() {
+  // No trailer: the file is removed, and a muxer writing on after a failed
+  // write has nothing worth finishing.
+  m->finished = true;
+  m->close_io();
+  m->file.discard();
 }
 
 std::string video_encoder_t::video_codec() const {

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "libutils/error.h"
+#include "libutils/output_file.h"
+#include "libutils/regular_file.h"
 
 namespace hokuva {
 
@@ -26,7 +28,8 @@ constexpr std::string_view magic = "hokuva-beats";
 constexpr int version = 1;
 
 std::string seconds(double t) {
-  char text[32];
+  // Room for any finite double in full: a long time is never cut short.
+  char text[400];
   std::snprintf(text, sizeof text, "%.3f", t);
   return text;
 }
@@ -200,9 +203,55 @@ class reader_t {
   std::set<std::string> m_names;
 };
 
+// A map as the file can hold it: times as written (to the millisecond),
+// and only what the reader takes back, in an order it accepts. A map read
+// from a file, or made by the analysis, is kept whole; what no file could
+// hold (a negative or endless time, beats closer than a millisecond, a bad
+// marker name) is left out, so the file written always reads back.
+beat_map_t as_written(const beat_map_t& map) {
+  // The value the reader gets back from the written text; -1 for none.
+  auto written = [](double t) {
+    if (!std::isfinite(t) || t < 0) return -1.0;
+    const std::string text = seconds(t);
+    double back = -1;
+    return decimal(text, back) ? back : -1.0;
+  };
+  beat_map_t out;
+  out.identity = map.identity;
+  out.identity.mtime_ns = std::max<std::int64_t>(0, map.identity.mtime_ns);
+  out.duration = std::max(0.0, written(map.duration));
+  out.tempo = std::max(0.0, written(map.tempo));
+  out.beats_per_bar = std::clamp(map.beats_per_bar, 1, 64);
+  for (const tempo_change_t& t : map.tempos) {
+    const tempo_change_t c{written(t.time), written(t.bpm)};
+    if (c.time >= 0 && c.bpm > 0 && (out.tempos.empty() || c.time > out.tempos.back().time)) out.tempos.push_back(c);
+  }
+  for (const beat_t& b : map.beats) {
+    const beat_t w{written(b.time), b.bar, b.beat};
+    if (w.time < 0 || w.bar < 0 || w.bar > 1000000 || w.beat < 1 || w.beat > 1000) continue;
+    if (!out.beats.empty()) {
+      const beat_t& last = out.beats.back();
+      const bool follows = (w.bar == last.bar && w.beat == last.beat + 1) || (w.bar == last.bar + 1 && w.beat == 1);
+      if (w.time <= last.time || !follows) continue;
+    }
+    out.beats.push_back(w);
+  }
+  for (double t : map.onsets) {
+    const double w = written(t);
+    if (w >= 0 && (out.onsets.empty() || w >= out.onsets.back())) out.onsets.push_back(w);
+  }
+  std::set<std::string> names;
+  for (const marker_t& m : map.markers) {
+    const double w = written(m.time);
+    if (w >= 0 && valid_marker_name(m.name) && names.insert(m.name).second) out.markers.push_back({m.name, w});
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string format_beats(const beat_map_t& map) {
+std::string format_beats(const beat_map_t& given) {
+  const beat_map_t map = as_written(given);
   std::ostringstream out;
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016" PRIx64, map.identity.hash);
@@ -244,45 +293,18 @@ bool parse_beats(std::string_view text, const std::string& name, beat_map_t& map
 }
 
 bool read_beats_file(const std::string& path, beat_map_t& map) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    libutils::report("%s: %s", path.c_str(), std::strerror(errno));
+  std::string text, reason;
+  if (!libutils::read_regular_file(path, libutils::beats_file, text, reason)) {
+    libutils::report("%s: %s", path.c_str(), reason.c_str());
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    libutils::report("%s: cannot read", path.c_str());
-    return false;
-  }
-  return parse_beats(text.str(), path, map);
+  return parse_beats(text, path, map);
 }
 
 bool write_beats_file(const std::string& path, const beat_map_t& map) {
-  const std::string temporary = path + ".new";
-  const std::string text = format_beats(map);
-  {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(temporary.c_str(), "wb"), std::fclose);
-    if (!out) {
-      libutils::report("%s: %s", temporary.c_str(), std::strerror(errno));
-      return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
-    if (!written || std::fflush(out.get()) != 0) {
-      libutils::report("%s: %s", temporary.c_str(), std::strerror(errno));
-      out.reset();
-      unlink(temporary.c_str());
-      return false;
-    }
-    if (std::fclose(out.release()) != 0) {
-      libutils::report("%s: %s", temporary.c_str(), std::strerror(errno));
-      unlink(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    libutils::report("%s: %s", path.c_str(), std::strerror(errno));
-    unlink(temporary.c_str());
+  std::string reason;
+  if (!libutils::write_output_file(path, format_beats(map), reason)) {
+    libutils::report("%s: %s", path.c_str(), reason.c_str());
     return false;
   }
   return true;

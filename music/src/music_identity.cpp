@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "libutils/error.h"
+#include "libutils/regular_file.h"
 
 namespace hokuva {
 
@@ -25,6 +26,11 @@ std::uint64_t fnv1a(std::uint64_t hash, const unsigned char* data, std::size_t n
 }  // namespace
 
 bool identify_music(const std::string& path, music_identity_t& identity) {
+  // A FIFO or a device would block the read or never end.
+  if (const std::string problem = libutils::regular_file_problem(path, libutils::music_file); !problem.empty()) {
+    libutils::report("%s: %s", path.c_str(), problem.c_str());
+    return false;
+  }
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     libutils::report("%s: %s", path.c_str(), std::strerror(errno));

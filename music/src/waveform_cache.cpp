@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "hokuva/music_identity.h"
+#include "libutils/output_file.h"
+#include "libutils/regular_file.h"
 
 namespace hokuva {
 
@@ -16,7 +18,9 @@ constexpr const char* s_magic = "hokuva-wave 1";
 // The cached buckets, when the file is whole and names this music.
 bool read_cache(const std::string& path, const music_identity_t& music, std::size_t buckets,
                 std::vector<waveform_bucket_t>& out) {
-  std::ifstream in(path);
+  std::string whole, reason;
+  if (!libutils::read_regular_file(path, libutils::waveform_file, whole, reason)) return false;
+  std::istringstream in(whole);
   std::string magic, size_word, hash_word, buckets_word;
   std::uint64_t size = 0, hash = 0;
   std::size_t count = 0;
@@ -39,19 +43,10 @@ void write_cache(const std::string& path, const music_identity_t& music, const s
   text << s_magic << "\nsize " << music.size << " hash " << music.hash << " buckets " << w.size() << '\n';
   text.precision(9);
   for (const waveform_bucket_t& b : w) text << b.low << ' ' << b.high << ' ' << b.rms << '\n';
-  // Written beside and renamed, so a reader never sees half a file.
-  const std::string part = path + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    if (!out.flush()) {
-      std::remove(part.c_str());
-      return;
-    }
-  }
-  std::error_code ignored;
-  std::filesystem::rename(part, path, ignored);
-  if (ignored) std::remove(part.c_str());
+  // Written beside and renamed, so a reader never sees half a file; a cache
+  // that cannot be written is made again next time.
+  std::string ignored;
+  libutils::write_output_file(path, text.str(), ignored);
 }
 
 }  // namespace

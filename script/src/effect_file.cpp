@@ -13,8 +13,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "hokuva/script_limits.h"
+#include "libutils/regular_file.h"
 #include "nearest_name.h"
 #include "number_text.h"
+#include "toml_nesting.h"
 
 namespace hokuva {
 namespace {
@@ -250,6 +253,10 @@ class effect_reader_t {
         m_d.error(place_of(*layers), "'layer' must be tables [[effect.layer]]");
         return;
       }
+      if (a->size() > max_effect_layers)
+        return m_d.error(place_of(*layers), "the effect has " + std::to_string(a->size()) +
+                                                " layers; an effect may have at most " +
+                                                std::to_string(max_effect_layers));
       for (const char* k : {"from"})
         if (const toml::node* f = t.get(k))
           return m_d.error(place_of(*f), "a composed effect takes 'from' in each layer");
@@ -296,27 +303,29 @@ class effect_reader_t {
 
 }  // namespace
 
-bool read_effect_file(const std::string& path, const std::string& script, const place_t& where,
-                      effect_set_t& effects, diagnostics_t& d) {
+std::string effect_file_path(const std::string& path, const std::string& script) {
   std::filesystem::path p(path);
   if (p.is_relative()) p = std::filesystem::path(script).parent_path() / p;
-  const std::string file = p.lexically_normal().string();
-  std::error_code ignored;
-  if (std::filesystem::is_directory(file, ignored)) {
-    d.error(where, "'" + file + "' is a folder, not an effect file");
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    d.error(where, "cannot read the effect file '" + file + "'");
+  return p.lexically_normal().string();
+}
+
+bool read_effect_file(const std::string& path, const std::string& script, const place_t& where,
+                      effect_set_t& effects, diagnostics_t& d) {
+  const std::string file = effect_file_path(path, script);
+  std::string text, reason;
+  if (!libutils::read_regular_file(file, libutils::effect_file, text, reason)) {
+    d.error(where, "cannot read the effect file '" + file + "': " + reason);
     return false;
   }
   diagnostics_t own(file);
+  if (place_t deep; !toml_nesting_fits(text, deep)) {
+    own.error(deep, toml_nesting_message());
+    d.absorb(own);
+    return false;
+  }
   toml::table root;
   try {
-    root = toml::parse(text.str(), file);
+    root = toml::parse(text, file);
     effect_reader_t(effects, own).read(root);
   } catch (const toml::parse_error& e) {
     own.error({static_cast<unsigned>(e.source().begin.line),

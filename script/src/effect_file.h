@@ -31,5 +31,7 @@ bool check_options(const option_values_t& values, const effect_def_t& effect,
 // folder) into `effects`. Its errors, at its own lines, go to `d`.
 bool read_effect_file(const std::string& path, const std::string& script, const place_t& where,
                       effect_set_t& effects, diagnostics_t& d);
+// The file read for an include of `path` in `script`.
+std::string effect_file_path(const std::string& path, const std::string& script);
 
 }  // namespace hokuva

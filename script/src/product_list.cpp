@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "hokuva/effect_library.h"
+#include "libutils/regular_file.h"
 
 namespace hokuva {
 namespace {
@@ -339,23 +340,19 @@ bool read_product_lists(const std::string& script_path, std::vector<product_t>& 
                         std::vector<script_diagnostic_t>& errors) {
   bool ok = true;
   for (const std::string& path : product_list_paths(script_path)) {
-    std::error_code size_error;
-    const auto size = std::filesystem::file_size(path, size_error);
-    if (!size_error && size > max_product_list_bytes) {
+    // Only a regular file within the cap is read: a FIFO never blocks, a device never fills memory.
+    const libutils::file_kind_t kind{"product list", max_product_list_bytes};
+    std::string text, reason;
+    if (!libutils::read_regular_file(path, kind, text, reason)) {
+      const bool too_large = reason.rfind("is larger", 0) == 0;
       errors.push_back({path, 0, 0, false,
-                        "the product list is larger than " + std::to_string(max_product_list_bytes >> 20) + " MiB"});
+                        too_large ? "the product list is larger than " + std::to_string(max_product_list_bytes >> 20) +
+                                        " MiB"
+                                  : "cannot read the product list: " + reason});
       ok = false;
       continue;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-      errors.push_back({path, 0, 0, false, "cannot read the product list"});
-      ok = false;
-      continue;
-    }
-    ok &= read_product_list(text.str(), path, out, errors);
+    ok &= read_product_list(text, path, out, errors);
   }
   return ok;
 }

@@ -16,10 +16,12 @@
 #include "hokuva/effect_library.h"
 #include "hokuva/script.h"
 #include "hokuva/script_beats.h"
+#include "hokuva/script_limits.h"
 #include "hokuva/script_physics.h"
 #include "hokuva/shell_recipe.h"
 #include "hokuva/site_safety.h"
 #include "libutils/error.h"
+#include "libutils/regular_file.h"
 #include "nearest_name.h"
 #include "number_text.h"
 #include "script_document.h"
@@ -45,6 +47,13 @@ struct shot_t {
   shell_recipe_t recipe;
   place_t at_place, position_place, cue_place;
 };
+
+// Any time, however far out: "86400.5", "1e+12".
+std::string long_time_text(double t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", t);
+  return text;
+}
 
 class compiler_t {
  public:
@@ -196,6 +205,13 @@ class compiler_t {
     if (!ok) return;
 
     const unsigned shots_in_cue = static_cast<unsigned>(count);
+    const double last = at + step * (shots_in_cue - 1);
+    for (const double t : {at, last})
+      if (!(std::fabs(t) <= max_show_time_s)) {
+        m_d.error(c.step && t == last && t != at ? c.step->place : c.at->place,
+                  "a shot at " + long_time_text(t) + " s is past 24 h (86400 s), the longest a show may run");
+        return;
+      }
     for (unsigned i = 0; i < shots_in_cue; ++i) {
       const site_position_t& p = *positions[i % positions.size()];
       double angle = angles[0];
@@ -374,6 +390,26 @@ std::string resolve_music(const std::string& script, const std::string& music) {
   return (std::filesystem::path(script).parent_path() / m).lexically_normal().string();
 }
 
+// The shots the cues ask for, counted before any shell is built (the memory
+// a show takes grows with them): an error at the cue that goes past the most
+// a script may have.
+void count_shots(const script_document_t& doc, diagnostics_t& d) {
+  double shots = 0.0;
+  for (const cue_document_t& c : doc.cues) {
+    double count = c.positions ? static_cast<double>(c.positions->value.size()) : 1.0;
+    for (const auto& [name, value] : c.numbers)
+      if (name == "count") count = value.value;
+    // A count out of its range is the cue's own error.
+    if (!(count >= 1.0 && count <= max_count)) continue;
+    shots += std::floor(count);
+    if (shots > static_cast<double>(max_script_shots)) {
+      d.error(c.place, "the cues up to this one come to more than " + std::to_string(max_script_shots) +
+                           " shots, the most a script may have");
+      return;
+    }
+  }
+}
+
 // Errors and warnings in the order of the script's lines.
 std::vector<script_diagnostic_t> in_line_order(const diagnostics_t& d) {
   std::vector<script_diagnostic_t> list = d.list();
@@ -415,6 +451,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   diagnostics_t d(path);
   script_document_t doc;
   read_script_document(text, d, doc);
+  count_shots(doc, d);
   compiled_script_t result;
   std::vector<shot_t> shots;
   effect_set_t effects;
@@ -458,6 +495,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   result.designer = doc.designer;
   result.music = music;
   result.preroll = preroll;
+  for (const placed_t<std::string>& file : doc.includes) result.included.push_back(effect_file_path(file.value, path));
   result.music_start = preroll + doc.music_start;
   result.music_settings = doc.music_settings;
   result.seed = doc.seed;
@@ -487,17 +525,14 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
 bool compile_script_file(const std::string& path, compiled_script_t& out,
                          const compile_options_t& options) {
   out = {};
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    const script_diagnostic_t item{path, 0, 0, false, "cannot read the script"};
-    const std::string line = path + ": cannot read the script";
-    if (options.report) libutils::report_line(line);
+  std::string text, reason;
+  if (!libutils::read_regular_file(path, libutils::show_script_file, text, reason)) {
+    const script_diagnostic_t item{path, 0, 0, false, "cannot read the script: " + reason};
+    if (options.report) libutils::report_line(path + ": " + item.message);
     if (options.diagnostics) options.diagnostics->push_back(item);
     return false;
   }
-  return compile_script_text(text.str(), path, out, options);
+  return compile_script_text(text, path, out, options);
 }
 
 }  // namespace hokuva

@@ -1,56 +1,50 @@
 #include "hokuva/script_edit.h"
 
-#include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "libutils/error.h"
+#include "libutils/output_file.h"
+#include "libutils/regular_file.h"
 
 namespace hokuva {
 namespace {
 
-bool read_whole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
+bool read_whole(const std::string& path, std::string& text, std::string& reason) {
+  return libutils::read_regular_file(path, libutils::show_script_file, text, reason);
 }
 
-// Written beside and renamed over, so a reader sees the old file or the new one whole.
-bool replace_whole(const std::string& path, const std::string& text) {
-  const std::string part = path + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      libutils::report_line(part + ": cannot write");
-      std::error_code ignored;
-      std::filesystem::remove(part, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(part, path, error);
-  if (error) {
-    libutils::report_line(path + ": cannot replace: " + error.message());
-    std::filesystem::remove(part, error);
-    return false;
-  }
-  return true;
+// Written beside and renamed over, so a reader sees the old file or the new
+// one whole; a read-only file is left alone.
+bool replace_whole(const std::string& path, const std::string& text, std::string* why) {
+  std::string reason;
+  if (libutils::write_output_file(path, text, reason)) return true;
+  libutils::report_line(path + ": cannot be written: " + reason);
+  if (why) *why = reason;
+  return false;
 }
 
-// A TOML basic string.
+// A TOML basic string: quotes, backslashes and every control character
+// escaped, so that any name keeps the script valid.
 std::string quoted(const std::string& s) {
   std::string out = "\"";
   for (const char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (u < 0x20 || u == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", u);
+      out += escape;
+    } else {
+      out += c;
+    }
   }
   return out + '"';
 }
@@ -67,20 +61,22 @@ std::string cue_table_text(const recorded_cue_t& cue) {
   return text + "position = " + quoted(cue.position) + "\n";
 }
 
-bool append_to_file(const std::string& path, const std::string& text, std::string& appended) {
-  std::string whole;
-  if (!read_whole(path, whole)) {
-    libutils::report_line(path + ": cannot read");
+bool append_to_file(const std::string& path, const std::string& text, std::string& appended, std::string* why) {
+  std::string whole, reason;
+  if (!read_whole(path, whole, reason)) {
+    libutils::report_line(path + ": cannot read: " + reason);
+    if (why) *why = reason;
     return false;
   }
   appended = (!whole.empty() && whole.back() != '\n' ? "\n" : "") + text;
-  return replace_whole(path, whole + appended);
+  return replace_whole(path, whole + appended, why);
 }
 
-bool remove_from_file(const std::string& path, const std::string& text) {
-  std::string whole;
-  if (!read_whole(path, whole)) {
-    libutils::report_line(path + ": cannot read");
+bool remove_from_file(const std::string& path, const std::string& text, std::string* why) {
+  std::string whole, reason;
+  if (!read_whole(path, whole, reason)) {
+    libutils::report_line(path + ": cannot read: " + reason);
+    if (why) *why = reason;
     return false;
   }
   const std::size_t at = text.empty() ? std::string::npos : whole.rfind(text);
@@ -89,7 +85,7 @@ bool remove_from_file(const std::string& path, const std::string& text) {
     return false;
   }
   whole.erase(at, text.size());
-  return replace_whole(path, whole);
+  return replace_whole(path, whole, why);
 }
 
 }  // namespace hokuva

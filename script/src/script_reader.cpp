@@ -9,10 +9,12 @@
 #include <cstdio>
 
 #include "hokuva/effect_library.h"
+#include "hokuva/script_limits.h"
 #include "hokuva/script_physics.h"
 
 #include "nearest_name.h"
 #include "script_document.h"
+#include "toml_nesting.h"
 #include "toml_syntax.h"
 
 namespace hokuva {
@@ -214,10 +216,12 @@ class reader_t {
         if (time(node, k, t)) {
           double s = 0.0;
           std::string why;
-          if (resolve_cue_time(t, time_kind_t::instant, 0.0, {}, s, why))
-            m_doc.music_start = s;
-          else
+          if (!resolve_cue_time(t, time_kind_t::instant, 0.0, {}, s, why))
             m_d.error(place_of(node), why);
+          else if (!(std::fabs(s) <= max_show_time_s))
+            m_d.error(place_of(node), "'music_start' must be within 24 h (86400 s) of the show's start");
+          else
+            m_doc.music_start = s;
         }
       } else if (k == "seed") {
         const auto v = node.value<std::int64_t>();
@@ -242,6 +246,11 @@ class reader_t {
         const toml::array* a = node.as_array();
         if (!a || !a->is_array_of_tables()) {
           m_d.error(place_of(key.source()), "'position' must be tables [[site.position]]");
+          continue;
+        }
+        if (a->size() > max_site_positions) {
+          m_d.error(place_of(key.source()), "the site has " + std::to_string(a->size()) + " positions; a site may have at most " +
+                                                std::to_string(max_site_positions));
           continue;
         }
         for (const toml::node& p : *a) read_position(*p.as_table());
@@ -368,6 +377,11 @@ class reader_t {
     const toml::array* a = node.as_array();
     if (!a || !a->is_array_of_tables()) {
       m_d.error(place_of(key.source()), "'cue' must be tables [[cue]]");
+      return;
+    }
+    if (a->size() > max_script_cues) {
+      m_d.error(place_of(key.source()), "the script has " + std::to_string(a->size()) +
+                                            " cues; a script may have at most " + std::to_string(max_script_cues));
       return;
     }
     for (const toml::node& c : *a) read_cue(*c.as_table());
@@ -507,6 +521,10 @@ class reader_t {
 
 void read_script_document(std::string_view text, diagnostics_t& diagnostics,
                           script_document_t& document) {
+  if (place_t deep; !toml_nesting_fits(text, deep)) {
+    diagnostics.error(deep, toml_nesting_message());
+    return;
+  }
   toml::table root;
   try {
     root = toml::parse(text, diagnostics.file());

@@ -23,6 +23,7 @@
 #include "hokuva/terminal_progress.h"
 #include "libgr/notation.h"
 #include "libutils/error.h"
+#include "libutils/output_file.h"
 #include "decimal.h"
 #include "show_writer.h"
 
@@ -385,19 +386,6 @@ std::string describe(const load_report_t& report) {
 
 namespace {
 
-// The process's umask, read without changing it.
-mode_t current_umask() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  unsigned mask = 022;
-  if (status) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
-    std::fclose(status);
-  }
-  return static_cast<mode_t>(mask);
-}
-
 // Writes over a file that is not a regular one (a device, a pipe) in place,
 // or through a link that has no folder entry to rename over.
 // What a save writes: the whole show, or a show handed over in runs.
@@ -457,47 +445,26 @@ bool save_with(const char* path, const write_body_t& body) {
   // would leave the others on the old content.
   if (exists && st.st_nlink > 1) return save_in_place(target.c_str(), body);
 
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = folder + "." + name + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  // A file that may be written in a folder that may not: written in place,
-  // as before, without the protection of the rename.
-  if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) return save_in_place(target.c_str(), body);
-  if (fd < 0) return false;
-  // The new file keeps the old one's permissions, or gets a new file's.
-  // Owner and group go first: changing them may clear the set-id bits, which
-  // fchmod then puts back. Whoever may not give the file away still keeps
-  // the group where they belong to it.
-  if (exists && ::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-  ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask()));
-  show_writer_t writer(fd, true);
+  libutils::output_file_t out;
+  if (!out.open(target)) {
+    // A file that may be written in a folder that may not: written in place,
+    // as before, without the protection of the rename.
+    const bool writable = exists && (st.st_mode & 0222) && ::access(target.c_str(), W_OK) == 0;
+    if (writable && (out.error() == EACCES || out.error() == EPERM)) return save_in_place(target.c_str(), body);
+    errno = out.error();
+    return false;
+  }
+  show_writer_t writer(out.fd(), true);
   body(writer);
-  bool ok = writer.finish();
-  int error = errno;
-  // The bytes reach the disk before the name points at them.
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
+  if (!writer.finish()) {
+    const int error = errno;
+    out.discard();
     errno = error;
     return false;
   }
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  if (!out.commit()) {
+    errno = out.error();
+    return false;
   }
   return true;
 }

@@ -79,3 +79,45 @@ TEST(firing_script, nothing_is_written_when_a_check_fails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name a spreadsheet would run as a formula is written as text; a strict
+// CSV reader (Python's) reads every cell back, the guard's apostrophe first.
+TEST(firing_script, generic_cells_that_look_like_formulas_are_guarded) {
+  const auto dir = crew_test::scratch_dir("script_formulas");
+  const struct {
+    std::string name, cell;
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},
+      {"+1+2", "'+1+2"},
+      {"-2", "'-2"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\t=1", "'\t=1"},
+      {"A=1", "A=1"},
+      {"A,b", "A,b"},
+  };
+  for (const auto& c : cases) {
+    crew_plan_t plan = crew_test::sample_plan();
+    plan.m_positions[0].m_name = c.name;
+    for (crew_cue_t& cue : plan.m_cues)
+      for (std::string& p : cue.m_positions)
+        if (p == "B1") p = c.name;
+    const auto path = dir / "formulas.csv";
+    std::vector<firing_error_t> errors;
+    ASSERT_TRUE(export_firing_script(plan, firing_format_t::generic, path.string(), errors)) << c.name;
+    const auto read = test_support::run_program(
+        "python3",
+        {"-c",
+         "import csv,sys\n"
+         "rows=list(csv.reader(open(sys.argv[1],newline=''),strict=True))\n"
+         "col=rows[0].index('POSITION')\n"
+         "print(sorted(set(r[col] for r in rows[1:]))[0],end='')",
+         path.string()},
+        dir);
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, c.cell) << c.name;
+  }
+}
+
+}  // namespace

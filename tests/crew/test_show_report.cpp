@@ -120,3 +120,19 @@ TEST(show_report, pages_match_the_golden_pictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The time axis keeps to a dozen ticks or so however long the plan says the
+// show is: a duration of 10^12 s once drew ticks until memory ran out.
+TEST(show_report, a_huge_duration_draws_a_bounded_time_axis) {
+  const auto dir = crew_test::scratch_dir("report_huge");
+  crew_plan_t plan = crew_test::sample_plan();
+  plan.m_show.m_duration_s = 1e12;
+  ASSERT_TRUE(write_show_report(plan, (dir / "report.pdf").string()));
+  auto run = test_support::run_program("pdftotext", {(dir / "report.pdf").string(), "-"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Timeline"), std::string::npos);
+}
+
+}  // namespace

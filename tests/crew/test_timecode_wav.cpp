@@ -152,3 +152,63 @@ TEST(timecode_wav, refuses_a_rate_it_cannot_label) {
 }
 
 }  // namespace
+
+namespace {
+
+// Past 4 GB a WAV file's 32-bit sizes end: the file is RF64 instead. The
+// switch is forced low here so that a short file shows it; sox reads it back
+// and libltc decodes the timecode from what sox read.
+TEST(timecode_wav, a_file_past_what_wav_sizes_hold_is_written_as_rf64) {
+  const auto dir = crew_test::scratch_dir("wav_rf64");
+  for (const wav_sample_t format : {wav_sample_t::int16, wav_sample_t::float32}) {
+    timecode_wav_t settings;
+    settings.m_fps = 25;
+    settings.m_duration_s = 2;
+    settings.m_lead_in_s = 1;
+    settings.m_format = format;
+    settings.m_rf64_above = 1000;
+    const std::string path = (dir / "long.wav").string(), plain = (dir / "plain.wav").string();
+    ASSERT_TRUE(write_timecode_wav(path, settings, music_reader_t{}));
+    const std::string bytes = test_support::read_file(path);
+    ASSERT_EQ(bytes.substr(0, 4), "RF64");
+    EXPECT_EQ(bytes.substr(12, 4), "ds64");
+    EXPECT_EQ(crew_test::le(bytes, 4, 4), 0xffffffffu);
+    const std::size_t sample_bytes = format == wav_sample_t::float32 ? 4 : 2;
+    const std::uint64_t data = std::uint64_t(3) * 48000 * 2 * sample_bytes;
+    EXPECT_EQ(crew_test::le(bytes, 28, 4), data) << "the data size in ds64, low half";
+    const std::size_t header = format == wav_sample_t::float32 ? 94 : 80;
+    EXPECT_EQ(bytes.size(), header + data);
+    EXPECT_EQ(crew_test::le(bytes, 20, 4), bytes.size() - 8) << "the RIFF size in ds64, low half";
+
+    const auto converted = test_support::run_program("sox", {path, "-e", "signed-integer", "-b", "16", plain}, dir);
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    crew_test::wav_data_t wav;
+    ASSERT_TRUE(crew_test::read_wav(plain, wav));
+    ASSERT_EQ(wav.m_samples.size(), 2u);
+    EXPECT_EQ(wav.m_samples[0].size(), 3u * 48000u);
+    LTCDecoder* decoder = ltc_decoder_create(48000 / 25, 16);
+    ltc_decoder_write_float(decoder, wav.m_samples[0].data(), 48000, 0);
+    LTCFrameExt frame;
+    ASSERT_TRUE(ltc_decoder_read(decoder, &frame));
+    SMPTETimecode stime;
+    ltc_frame_to_time(&stime, &frame.ltc, 0);
+    EXPECT_EQ(stime.hours, 0);
+    EXPECT_EQ(stime.secs, 0);
+    ltc_decoder_free(decoder);
+  }
+}
+
+// An hour of lead-in and more than 2,796 s in all was refused before a
+// byte was written; now only the disk says no (/dev/full fails every write,
+// so the test writes nothing).
+TEST(timecode_wav, an_hour_of_lead_in_is_no_longer_refused_and_a_full_disk_is_reported) {
+  timecode_wav_t settings;
+  settings.m_lead_in_s = 3600;
+  settings.m_duration_s = 600;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(write_timecode_wav("/dev/full", settings, music_reader_t{}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "/dev/full: the timecode file could not be written: No space left on device\n");
+}
+
+}  // namespace

@@ -17,7 +17,7 @@ TEST(timecode_wav_messages, name_the_file_asked_for_not_the_temporary_one) {
   };
   const case_t cases[] = {
       {"a rate it cannot write", testing::TempDir() + ".show.wav.part-1", 0, "show.wav: a timecode file of"},
-      {"a folder that is not there", "/no-such-folder/.show.wav.part-1", 48000, "show.wav: No such file or directory"},
+      {"a folder that is not there", "/no-such-folder/.show.wav.part-1", 48000, "show.wav: cannot write in /no-such-folder/: No such file or directory"},
   };
   for (const case_t& c : cases) {
     hokuva::timecode_wav_t settings;

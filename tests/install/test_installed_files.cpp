@@ -110,8 +110,7 @@ TEST_F(InstalledTree, ViewerManPageGivesTheSoundSearchOrderEndingInTheInstalledF
   const auto run = run_program("env", {"MANWIDTH=200", "man", "-l", (tree.prefix() / "share/man/man6/hokuva.6.gz").string()},
                                tree.work());
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::vector<std::string> order = {"reverb.wav in the working folder",
-                                          "in the folder of the hokuva program itself",
+  const std::vector<std::string> order = {"in the folder of the hokuva program itself",
                                           "../share/hokuva/reverb.wav from the folder of the program",
                                           "$XDG_DATA_HOME/hokuva/reverb.wav",
                                           "DIR/hokuva/reverb.wav for each DIR of XDG_DATA_DIRS",

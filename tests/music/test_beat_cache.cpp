@@ -135,3 +135,33 @@ TEST(BeatsPath, SitsBesideTheScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cache is written under a temporary name of its own: a link planted at
+// the name once used is never followed, so the file it names is untouched.
+// A .beats that is a FIFO or a device is refused by name, never read.
+class BeatCacheFiles : public BeatCache {};
+
+TEST_F(BeatCacheFiles, APlantedLinkIsNotFollowedAndAFifoIsRefused) {
+  const std::filesystem::path victim = m_dir / "victim.txt";
+  std::ofstream(victim) << "keep";
+  std::filesystem::create_symlink(victim, m_beats + ".new");
+  hokuva::beat_map_t map;
+  ASSERT_TRUE(load(map));
+  EXPECT_EQ(test_support::read_file(victim), "keep");
+  ASSERT_TRUE(hokuva::read_beats_file(m_beats, map));
+
+  std::filesystem::remove(m_beats);
+  ASSERT_EQ(::mkfifo(m_beats.c_str(), 0600), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(load(map));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), m_beats + ": is a FIFO, not a regular file\n");
+  std::filesystem::remove(m_beats);
+  std::filesystem::create_symlink("/dev/zero", m_beats);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(load(map));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), m_beats + ": is a character device, not a regular file\n");
+}
+
+}  // namespace

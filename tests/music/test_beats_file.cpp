@@ -1,6 +1,10 @@
 // The .beats text: written and read back alike, refused line by line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <random>
+
 #include "hokuva/beats_file.h"
 #include "hokuva/manual_beats.h"
 #include "music_tracks.h"
@@ -139,5 +143,72 @@ INSTANTIATE_TEST_SUITE_P(
                    "song.beats:4: onset at 1.000 is before the onset at 2.000"},
         fault_case{"tempo_zero", "tempo 1.000 0\n", false, "song.beats:3: bad tempo '0'"}),
     [](const testing::TestParamInfo<fault_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Whatever map it is given, the writer writes a file the reader takes, and
+// that file reads back to itself: hostile values are drawn at random from a
+// pool of the ones that once broke it.
+TEST(BeatsFile, WhatIsWrittenAlwaysReadsBackTheSame) {
+  const double times[] = {0.0,    0.0001, 0.0004, 0.0005, 0.0015, 1.0,     1.0004, 2.5,
+                          -0.5,   -1e-9,  1e12,   1e300,  std::nan(""), INFINITY, -INFINITY, 123456.789};
+  const char* names[] = {"drop", "drop", "", "two words", "caf\xc3\xa9", "a#b", "x\ny", "m1", "-", "beat"};
+  const int counts[] = {-3, 0, 1, 4, 64, 65, 1000, 1001, 1000000, 1000001, INT32_MIN, INT32_MAX};
+  std::mt19937 random(20270104);
+  auto pick = [&](const auto& pool) { return pool[random() % std::size(pool)]; };
+  for (int round = 0; round < 400; ++round) {
+    hokuva::beat_map_t map;
+    map.identity = {random(), static_cast<std::int64_t>(random()) - (round % 2 ? 0 : INT64_C(1) << 40), random()};
+    map.duration = pick(times);
+    map.tempo = pick(times);
+    map.beats_per_bar = pick(counts);
+    for (int i = random() % 6; i > 0; --i) map.tempos.push_back({pick(times), pick(times)});
+    int bar = 0, beat = 1;
+    double t = 0;
+    for (int i = random() % 40; i > 0; --i) {
+      // Mostly a well-formed run of beats, now and then a hostile one.
+      if (random() % 5 == 0) {
+        map.beats.push_back({pick(times), pick(counts), pick(counts)});
+        continue;
+      }
+      t += pick(times) > 0 && random() % 3 == 0 ? 0.0004 : 0.5;
+      if (++beat > 4) beat = 1, ++bar;
+      map.beats.push_back({t, bar, beat});
+    }
+    for (int i = random() % 5; i > 0; --i) map.onsets.push_back(pick(times));
+    for (int i = random() % 5; i > 0; --i) map.markers.push_back({pick(names), pick(times)});
+
+    const std::string text = hokuva::format_beats(map);
+    hokuva::beat_map_t back;
+    testing::internal::CaptureStderr();
+    const bool read = hokuva::parse_beats(text, "hostile.beats", back);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(read) << "round " << round << ": " << said << "\n" << text;
+    ASSERT_EQ(hokuva::format_beats(back), text) << "round " << round;
+  }
+}
+
+// A file the reader takes, with beats and tempos closer together than the
+// millisecond the writer keeps, is written as one that it takes again.
+TEST(BeatsFile, AFileTheReaderTakesIsWrittenAsOneItTakes) {
+  const std::string given =
+      "hokuva-beats 1 size 1 mtime 2 hash 0000000000000003 duration 9.0 tempo 0.0001 bar 4\n"
+      "tempo 0.0001 0.0001\ntempo 0.0004 120\n0.0001 beat 1.1\n0.0004 beat 1.2\n1.0 beat 1.3\n"
+      "marker drop 0.0001\n0.0001 onset\n0.0002 onset\n";
+  hokuva::beat_map_t map;
+  testing::internal::CaptureStderr();
+  const bool first = hokuva::parse_beats(given, "given.beats", map);
+  const std::string said_first = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(first) << said_first;
+  hokuva::beat_map_t back;
+  testing::internal::CaptureStderr();
+  const bool again = hokuva::parse_beats(hokuva::format_beats(map), "written.beats", back);
+  const std::string said_again = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(again) << said_again;
+  EXPECT_EQ(back.markers.size(), 1u);
+  EXPECT_EQ(back.tempos.size(), 1u) << "the tempo of 0.0001 bpm is 0 as written";
+}
 
 }  // namespace

@@ -1,7 +1,12 @@
 // What goes wrong is said in one line, and nothing that existed is touched.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <thread>
@@ -60,7 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         failure_case_t{"SoundThatIsNotASound", {"single", "--sound", "noise.wav", "-o", "out.mkv"}, "out.mkv", "noise.wav: is not a RIFF/WAVE"},
         failure_case_t{"MissingSound", {"single", "--sound", "none.wav", "-o", "out.webm"}, "out.webm", "none.wav: cannot be read"},
         failure_case_t{"ToBeforeFrom", {"single", "--from", "3", "--to", "2", "-o", "out.mp4"}, "out.mp4", "--to must come after --from"},
-        failure_case_t{"SequenceWithoutANumber", {"single", "--to", "1", "-o", "out.png"}, "out.png", "%d"}),
+        failure_case_t{"SequenceWithoutANumber", {"single", "--to", "1", "-o", "out.png"}, "out.png", "%d"},
+        // The output would have replaced the file the render reads.
+        failure_case_t{"OutIsTheMusic", {"single", "--music", "out.wav", "-o", "out.wav"}, "out.wav",
+                       "out.wav: is the music, which this render reads: give the output another name"},
+        failure_case_t{"OutIsTheSound", {"single", "--sound", "out.mkv", "-o", "out.mkv"}, "out.mkv",
+                       "out.mkv: is the sound, which this render reads: give the output another name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct usage_case_t {
@@ -173,5 +183,76 @@ TEST_P(Interrupt, CtrlCDuringAVideoLeavesOutAsItWasAndNoTemporaryFile) {
 // Drawn here, and by drawing processes of their own.
 INSTANTIATE_TEST_SUITE_P(Jobs, Interrupt, ::testing::Values("1", "3"),
                          [](const auto& info) { return std::string("Jobs") + info.param; });
+
+}  // namespace
+
+namespace {
+
+// A FIFO or a device is no file to write whole under a temporary name:
+// refused at once (a FIFO is never opened, so nothing waits for a reader).
+TEST(FailedRender, AFifoOrADeviceOutIsRefused) {
+  const fs::path dir = testdir();
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/full", dir / "full.png");
+  fs::create_symlink(dir / "pipe.png", dir / "linked.png");
+  const struct {
+    const char* out;
+    const char* said;
+  } cases[] = {{"pipe.png", "pipe.png: is a FIFO, not a regular file: hokuva-render writes files, not streams"},
+               {"linked.png", "linked.png: is a FIFO, not a regular file"},
+               {"full.png", "full.png: is a device, not a regular file"}};
+  for (const auto& c : cases) {
+    const run_t r = render(dir, {"susuki", "--at", "1", "--size", "64x64", "-o", c.out});
+    EXPECT_EQ(r.status, 1) << c.out;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(fs::status(dir / "pipe.png").type(), fs::file_type::fifo);
+}
+
+// An effect file the script includes is one of the render's inputs too.
+TEST(FailedRender, AnOutThatIsAnIncludedEffectFileIsRefused) {
+  const fs::path dir = testdir();
+  const std::string effects = "[[effect]]\nname = \"my_peony\"\nfrom = \"peony\"\n";
+  std::ofstream(dir / "fx.png") << effects;
+  std::ofstream(dir / "s.show.toml") << "[library]\ninclude = [\"fx.png\"]\n[site]\naudience = [[-500, -400], [500, -400]]\n"
+                                        "[[site.position]]\nname = \"P\"\nat = [0, 0]\n[[cue]]\nat = 8\neffect = \"my_peony\"\n"
+                                        "position = \"P\"\n";
+  const run_t r = render(dir, {"s.show.toml", "--at", "1", "--size", "64x64", "-o", "fx.png"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("fx.png: is an effect file or the .beats file of the script"), std::string::npos) << r.err;
+  EXPECT_EQ(test_support::read_file(dir / "fx.png"), effects);
+}
+
+// Music that is a FIFO is refused by name rather than waited on.
+TEST(FailedRender, MusicThatIsAFifoIsRefusedAtOnce) {
+  const fs::path dir = testdir();
+  ASSERT_EQ(::mkfifo((dir / "song.wav").c_str(), 0600), 0);
+  const run_t r = render(dir, {"single", "--to", "1", "--size", "64x64", "--music", "song.wav", "-o", "out.mkv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("song.wav: is a FIFO, not a regular file."), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "out.mkv"));
+}
+
+// A disk that fills up while a video is written: every write is checked, the
+// render stops with the reason and status 1, the old video stays and no
+// temporary file is left.
+TEST(FailedRender, AVideoOnAFullDiskIsReportedAndCleanedUp) {
+  const fs::path dir = testdir();
+  const fs::path disk = dir / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << ")";
+  std::ofstream(disk / "show.mp4", std::ios::binary) << s_old;
+  const run_t r = render(dir, {"random", "--to", "20", "--size", "320x180", "--jobs", "1", "-o", "disk/show.mp4"});
+  const std::string kept = test_support::read_file(disk / "show.mp4");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(disk)) names.push_back(e.path().filename().string());
+  ::umount2(disk.c_str(), MNT_DETACH);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("disk/show.mp4: cannot be written: No space left on device"), std::string::npos) << r.err;
+  EXPECT_EQ(kept, s_old);
+  EXPECT_EQ(names, std::vector<std::string>{"show.mp4"});
+}
 
 }  // namespace

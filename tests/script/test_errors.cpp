@@ -114,8 +114,8 @@ TEST(BrokenScript, AFolderGivenAsAnEffectFileIsRefused) {
   const auto c = compile("[library]\ninclude = [\"fx\"]\n" + cue("at = 10\neffect = \"peony\"\nposition = \"P\"\n"),
                          (dir / "s.show.toml").string());
   EXPECT_FALSE(c.ok);
-  EXPECT_EQ(c.errors(), std::vector<std::string>{(dir / "s.show.toml").string() + ":2:11: '" + (dir / "fx").string() +
-                                                 "' is a folder, not an effect file"});
+  EXPECT_EQ(c.errors(), std::vector<std::string>{(dir / "s.show.toml").string() + ":2:11: cannot read the effect file '" +
+                                                 (dir / "fx").string() + "': is a folder, not a regular file"});
   std::filesystem::remove_all(dir);
 }
 

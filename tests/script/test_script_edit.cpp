@@ -1,6 +1,8 @@
 // Recorded cues appended to a script as text and taken out again: the
 // script's own bytes, comments and layout stay as they were.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -73,6 +75,74 @@ TEST(ScriptEdit, RecordedCuesAreAppendedAndTakenOutAgainByteForByte) {
   std::string text;
   EXPECT_FALSE(hokuva::append_to_file((dir / "none.toml").string(), "x", text));
   fs::remove_all(dir);
+}
+
+class ScriptEditFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("hokuva_script_edit_files_" + std::to_string(getpid()) + "_" +
+                                         testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    m_path = m_dir / "show.show.toml";
+    std::ofstream(m_path, std::ios::binary) << s_script;
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+  fs::path m_dir, m_path;
+};
+
+// One C press with any position name leaves a script that still compiles
+// and names the same position.
+TEST_F(ScriptEditFiles, AnyPositionNameIsWrittenAsValidToml) {
+  const std::string name = std::string("a\nb\tc\r\x01\x1f\x7f\"\\ \xc3\xa9");
+  std::ofstream(m_path, std::ios::binary)
+      << "[site]\naudience = [[-500, -400], [500, -400]]\n[[site.position]]\nname = \"a\\nb\\tc\\r\\u0001\\u001F"
+         "\\u007F\\\"\\\\ \xc3\xa9\"\nat = [0, 0]\n";
+  std::string appended;
+  ASSERT_TRUE(hokuva::append_to_file(m_path.string(), hokuva::cue_table_text({"0:12.000", "peony", 0, name}), appended));
+  hokuva::compiled_script_t compiled;
+  ASSERT_TRUE(hokuva::compile_script_file(m_path.string(), compiled)) << read(m_path);
+  ASSERT_EQ(compiled.cues.size(), 1u);
+  EXPECT_EQ(compiled.cues[0].position, name);
+}
+
+// The temporary file has a name of its own: links planted at the names
+// once used are never followed.
+TEST_F(ScriptEditFiles, PlantedLinksBesideTheScriptAreNotFollowed) {
+  const fs::path victim = m_dir / "victim";
+  std::ofstream(victim) << "keep";
+  fs::create_symlink(victim, m_path.string() + ".part");
+  std::string appended;
+  ASSERT_TRUE(hokuva::append_to_file(m_path.string(), "\n# added\n", appended));
+  EXPECT_EQ(read(victim), "keep");
+  EXPECT_EQ(read(m_path), s_script + "\n\n# added\n");
+}
+
+TEST_F(ScriptEditFiles, AScriptKeepsItsModeAndIsWrittenThroughItsLink) {
+  ASSERT_EQ(::chmod(m_path.c_str(), 0640), 0);
+  const fs::path link = m_dir / "linked.show.toml";
+  fs::create_symlink(m_path.filename(), link);
+  std::string appended;
+  ASSERT_TRUE(hokuva::append_to_file(link.string(), "\n# added\n", appended));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read(m_path), s_script + "\n\n# added\n");
+  struct stat st{};
+  ASSERT_EQ(::stat(m_path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(ScriptEditFiles, AReadOnlyScriptOrAFifoIsRefusedWithTheReason) {
+  ASSERT_EQ(::chmod(m_path.c_str(), 0444), 0);
+  std::string appended, why;
+  EXPECT_FALSE(hokuva::append_to_file(m_path.string(), "x", appended, &why));
+  EXPECT_EQ(why, "is read-only");
+  EXPECT_EQ(read(m_path), s_script);
+  EXPECT_EQ(fs::status(m_path).permissions() & fs::perms::all, fs::perms(0444));
+
+  const fs::path fifo = m_dir / "fifo.show.toml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(hokuva::append_to_file(fifo.string(), "x", appended, &why));
+  EXPECT_EQ(why, "is a FIFO, not a regular file");
 }
 
 }  // namespace

@@ -35,32 +35,32 @@ INSTANTIATE_TEST_SUITE_P(
         order_case{"everything_set",
                    "reverb.wav",
                    {"/opt/h/bin", "/home/u/data", "/home/u", "/a:/b/", "/usr/share/hokuva"},
-                   {"reverb.wav", "/opt/h/bin/reverb.wav", "/opt/h/share/hokuva/reverb.wav",
+                   {"/opt/h/bin/reverb.wav", "/opt/h/share/hokuva/reverb.wav",
                     "/home/u/data/hokuva/reverb.wav", "/a/hokuva/reverb.wav", "/b/hokuva/reverb.wav", "/usr/share/hokuva/reverb.wav"}},
         order_case{"unset_variables_take_the_defaults",
                    "reverb.wav",
                    {"/opt/h/bin", "", "/home/u", "", "/usr/local/share/hokuva"},
-                   {"reverb.wav", "/opt/h/bin/reverb.wav", "/opt/h/share/hokuva/reverb.wav",
+                   {"/opt/h/bin/reverb.wav", "/opt/h/share/hokuva/reverb.wav",
                     "/home/u/.local/share/hokuva/reverb.wav", "/usr/local/share/hokuva/reverb.wav",
                     "/usr/share/hokuva/reverb.wav",
                     "/usr/local/share/hokuva/reverb.wav"}},
         order_case{"relative_and_empty_entries_are_ignored",
                    "reverb.wav",
                    {"", "data", "/home/u", "::rel:/x:", ""},
-                   {"reverb.wav", "/home/u/.local/share/hokuva/reverb.wav", "/x/hokuva/reverb.wav"}},
+                   {"/home/u/.local/share/hokuva/reverb.wav", "/x/hokuva/reverb.wav"}},
         order_case{"no_home_and_no_program_folder",
                    "reverb.wav",
                    {"", "", "", "/x", ""},
-                   {"reverb.wav", "/x/hokuva/reverb.wav"}},
+                   {"/x/hokuva/reverb.wav"}},
         order_case{"program_in_the_root_folder",
                    "reverb.wav",
                    {"/", "/d", "", "/", ""},
-                   {"reverb.wav", "/reverb.wav", "/share/hokuva/reverb.wav", "/d/hokuva/reverb.wav",
+                   {"/reverb.wav", "/share/hokuva/reverb.wav", "/d/hokuva/reverb.wav",
                     "/hokuva/reverb.wav"}},
         order_case{"program_folder_with_a_trailing_slash_one_below_the_root",
                    "reverb.wav",
                    {"/bin/", "", "", "/x", ""},
-                   {"reverb.wav", "/bin/reverb.wav", "/share/hokuva/reverb.wav", "/x/hokuva/reverb.wav"}},
+                   {"/bin/reverb.wav", "/share/hokuva/reverb.wav", "/x/hokuva/reverb.wav"}},
         order_case{"absolute_name_is_its_own_only_candidate",
                    "/tmp/mine.wav",
                    {"/opt/h/bin", "/d", "/home/u", "/x", "/usr/share/hokuva"},
@@ -113,8 +113,9 @@ TEST_F(DataFileSearch, TakesTheFirstExistingPlaceInOrder) {
   EXPECT_EQ(found(), (m_root / "first/hokuva/sound.wav").string());
   put("home/hokuva/sound.wav");
   EXPECT_EQ(found(), (m_root / "home/hokuva/sound.wav").string());
+  // The working folder is no data folder: a file there is not taken.
   put("work/sound.wav");
-  EXPECT_EQ(found(), "sound.wav");
+  EXPECT_EQ(found(), (m_root / "home/hokuva/sound.wav").string());
 }
 
 TEST_F(DataFileSearch, SkipsAFolderOfTheName) {

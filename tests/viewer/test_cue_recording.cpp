@@ -199,6 +199,42 @@ TEST_F(CueRecording, KOffersOnlyTheCalibresTheChosenEffectIsMadeIn) {
   EXPECT_EQ(compiled().cues.size(), 4u);
 }
 
+// A cue pressed so early that its lift begins before the show gives the
+// show a pre-roll; a script that may not be written is said in the overlay
+// and left as it was.
+TEST_F(CueRecording, ACueTooEarlyGivesAPrerollAndAReadOnlyScriptIsRefusedInTheOverlay) {
+  open({"--window", "--mute", m_script.string()});
+  const hokuva::recording_t& r = view->m_recording;
+  while (r.effects[r.effect] != "peony") view->keyboard('e', 0, 0);
+  key_at(0.5, 'c');
+  EXPECT_EQ(r.told, "added cue at 0:00.500");
+  EXPECT_GT(compiled().preroll, 0.0) << "the peony's lift begins before the script's time 0";
+  view->keyboard(26, 0, 0);  // Ctrl+Z
+  EXPECT_EQ(read(m_script), s_script);
+
+  ASSERT_EQ(::chmod(m_script.c_str(), 0444), 0);
+  key_at(8.0, 'c');
+  EXPECT_EQ(r.told, "cue not recorded: the script is read-only");
+  EXPECT_EQ(read(m_script), s_script);
+  EXPECT_EQ(fs::status(m_script).permissions() & fs::perms::all, fs::perms(0444));
+  EXPECT_EQ(shells_played().size(), hokuva::make_show(compiled()).size());
+}
+
+// A script opened through a link is recorded into at the file the link
+// names, which keeps its mode; the link stays a link.
+TEST_F(CueRecording, AScriptOpenedThroughALinkIsRecordedIntoItsFile) {
+  ASSERT_EQ(::chmod(m_script.c_str(), 0640), 0);
+  const fs::path link = m_dir / "linked.show.toml";
+  fs::create_symlink(m_script.filename(), link);
+  open({"--window", "--mute", link.string()});
+  key_at(8.0, 'c');
+  EXPECT_EQ(view->m_recording.told, "added cue at 0:08.000");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_NE(read(m_script).find("at = \"0:08.000\""), std::string::npos);
+  EXPECT_EQ(fs::status(m_script).permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_EQ(compiled().cues.size(), 2u);
+}
+
 TEST_F(CueRecording, TheOverlayTellsBarAndBeatAndDrawsTheMusic) {
   open({"--window", "--mute", m_script.string()});
   const hokuva::music_strip_t& strip = view->overlay().music();

@@ -2,6 +2,7 @@
 // same show time; a broken save leaves the last good show on, its error
 // shown in the overlay.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +134,24 @@ TEST_F(ScriptReload, ASaveThatAddsAPrerollStaysAtTheSameMomentOfTheScript) {
   EXPECT_NEAR(preroll, 3.857, 0.001);
   EXPECT_NEAR(view->current_show_time(), 3.0 + preroll, 0.01);
   EXPECT_NEAR(std::min(shells[0].launchtime, shells[1].launchtime), 0.0f, 1e-4f) << "the new first launch is show time 0";
+}
+
+// A FIFO put where the script was is refused at once, never waited on: the
+// viewer goes on playing the last good show and says why in the overlay.
+TEST_F(ScriptReload, AScriptReplacedByAFifoIsRefusedWithoutFreezingTheViewer) {
+  write(m_script, script_with(s_one_cue));
+  open({"--window", "--mute", m_script.string()});
+  ASSERT_EQ(shells_played().size(), 1u);
+  const fs::path fifo = m_script.string() + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::rename(fifo, m_script);
+  let_the_watch_look();
+  EXPECT_EQ(shells_played().size(), 1u) << "the last good show plays on";
+  EXPECT_NE(view->m_script_error.find("is a FIFO, not a regular file"), std::string::npos) << view->m_script_error;
+  fs::remove(m_script);
+  write(m_script, script_with(s_two_cues));
+  let_the_watch_look();
+  EXPECT_EQ(shells_played().size(), 2u);
 }
 
 TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {

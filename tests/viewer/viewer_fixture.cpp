@@ -53,7 +53,10 @@ struct temp_folder {
   temp_folder() {
     path = (fs::temp_directory_path() / "hokuva-viewer-XXXXXX").string();
     if (!mkdtemp(path.data())) std::abort();
-    write_sound(fs::path(path) / "reverb.wav");
+    // The viewer's sound, in a data folder of the test's own.
+    fs::create_directories(fs::path(path) / "data/hokuva");
+    write_sound(fs::path(path) / "data/hokuva/reverb.wav");
+    setenv("XDG_DATA_HOME", (fs::path(path) / "data").c_str(), 1);
     std::ofstream(fs::path(path) / "alsoft.conf") << "[general]\ndrivers=null\n";
   }
   ~temp_folder() {

@@ -90,12 +90,7 @@ bool contact_sheet_t::write(const std::string& path, std::string& reason) const 
       dst[2] = static_cast<unsigned char>(src[x]);
     }
   }
-  const std::string temp = temp_name_beside(path);
-  if (!hokuva_media::write_png(temp, rgb.data(), l.width, l.height, row, reason)) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return commit_file(temp, path, reason);
+  return hokuva_media::write_png(path, rgb.data(), l.width, l.height, row, reason);
 }
 
 }  // namespace hokuva_render

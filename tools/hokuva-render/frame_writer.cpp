@@ -40,16 +40,12 @@ class png_files_t final : public frame_writer_t {
       unsigned char* dst = m_rgb.data() + static_cast<std::size_t>(y) * row;
       for (int x = 0; x < m_width; ++x, src += 4, dst += 3) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
     }
-    const std::string temp = m_sequence ? held_name(frame.index) : temp_name_beside(m_current);
-    if (!hokuva_media::write_png(temp, m_rgb.data(), m_width, m_height, row, reason)) {
-      std::remove(temp.c_str());
+    // A still takes its name once whole; a sequence's frame waits in the folder.
+    if (!hokuva_media::write_png(m_sequence ? held_name(frame.index) : m_current, m_rgb.data(), m_width, m_height,
+                                 row, reason))
       return false;
-    }
-    if (m_sequence) {
-      m_frames = frame.index + 1;
-      return true;
-    }
-    return commit_file(temp, m_current, reason);
+    if (m_sequence) m_frames = frame.index + 1;
+    return true;
   }
 
   bool finish(std::string& reason) override {
@@ -96,14 +92,14 @@ class video_file_t final : public frame_writer_t {
  public:
   video_file_t(const std::string& path, const hokuva_media::video_settings_t& settings,
                std::unique_ptr<soundtrack_t> track)
-      : m_path(path), m_temp(temp_name_beside(path)), m_settings(settings), m_track(std::move(track)) {
+      : m_path(path), m_settings(settings), m_track(std::move(track)) {
     m_settings.sound = m_track != nullptr;
   }
   ~video_file_t() override { abandon(); }
 
   bool open(std::string& reason) override {
     m_opened = true;
-    return m_encoder.open(m_temp, m_settings, reason);
+    return m_encoder.open(m_path, m_settings, reason);
   }
 
   bool write(const frame_t& frame, std::string& reason) override {
@@ -123,17 +119,14 @@ class video_file_t final : public frame_writer_t {
   }
 
   bool finish(std::string& reason) override {
-    if (!m_encoder.finish(reason)) return false;
     m_opened = false;
-    return commit_file(m_temp, m_path, reason);
+    return m_encoder.finish(reason);
   }
 
   void abandon() override {
     if (!m_opened) return;
     m_opened = false;
-    std::string ignored;
-    m_encoder.finish(ignored);
-    std::remove(m_temp.c_str());
+    m_encoder.abandon();
   }
 
   std::string current_name() const override { return m_path; }
@@ -145,7 +138,6 @@ class video_file_t final : public frame_writer_t {
   }
 
   std::string m_path;
-  std::string m_temp;
   hokuva_media::video_settings_t m_settings;
   std::unique_ptr<soundtrack_t> m_track;
   hokuva_media::video_encoder_t m_encoder;

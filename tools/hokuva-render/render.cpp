@@ -1,5 +1,7 @@
 #include "render.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 #include "frame_writer.h"
 #include "libutils/error.h"
+#include "libutils/output_file.h"
 #include "parallel_frames.h"
 #include "progress.h"
 #include "show_input.h"
@@ -45,7 +48,7 @@ bool make_track(const options_t& options, const plan_t& plan, const hokuva::play
   const std::string path = find_sound(options.sound);
   if (path.empty()) {
     what = "reverb.wav";
-    reason = "not found in the working folder, beside the program nor in a data folder (give --sound FILE)";
+    reason = "not found beside the program nor in a data folder (give --sound FILE)";
     return false;
   }
   std::vector<float> sound;
@@ -92,6 +95,28 @@ bool out_is_a_folder(output_kind_t kind, const std::string& out) {
   if (kind == output_kind_t::discard) return false;
   if (kind != output_kind_t::sequence) return std::filesystem::is_directory(out, ignored);
   return std::filesystem::is_directory(written_path(sequence_name(out, 0)), ignored);
+}
+
+// What is wrong with writing the output at out: a FIFO or a device (the
+// render writes whole files only, under a temporary name first), or one of
+// the files the render reads; empty when nothing is.
+std::string output_problem(output_kind_t kind, const std::string& out, const options_t& o,
+                           const show_source_t& source) {
+  if (kind == output_kind_t::discard) return {};
+  const std::string first = kind == output_kind_t::sequence ? written_path(sequence_name(out, 0)) : out;
+  struct stat st{};
+  if (::stat(first.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    return std::string(S_ISFIFO(st.st_mode) ? "is a FIFO" : "is a device") +
+           ", not a regular file: hokuva-render writes files, not streams";
+  const std::pair<const std::string*, const char*> inputs[] = {
+      {&o.show, "the show"}, {&o.music, "the music"}, {&o.sound, "the sound"}};
+  for (const auto& [input, what] : inputs)
+    if (libutils::same_file(first, *input))
+      return std::string("is ") + what + ", which this render reads: give the output another name";
+  for (const std::string& file : source.read)
+    if (libutils::same_file(first, file))
+      return "is an effect file or the .beats file of the script, which this render reads: give the output another name";
+  return {};
 }
 
 }  // namespace
@@ -178,6 +203,7 @@ int run_render(const options_t& given) {
   // A link is written through, as any program writing a file does.
   const std::string out = *kind == output_kind_t::sequence ? o.out : written_path(o.out);
   if (out_is_a_folder(*kind, out)) return fail(o.out, "is a folder");
+  if (const std::string problem = output_problem(*kind, out, o, source); !problem.empty()) return fail(o.out, problem);
   plan_t plan;
   if (!make_plan(o, *kind, show, plan, reason)) return fail("plan", reason);
   if ((plan.width != o.width || plan.height != o.height) && !o.quiet) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "hokuva/beat_cache.h"
 #include "hokuva/built_in_shows.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/loadsave.h"
@@ -41,6 +42,8 @@ void fill_source(const hokuva::compiled_script_t& script, show_source_t& source)
   source.script = true;
   source.music = script.music;
   source.music_start = script.music_start;
+  source.read = script.included;
+  source.read.push_back(hokuva::beats_path_for(script.source));
   if (script.site.camera.given) {
     source.eye = script.site.camera.eye;
     source.target = script.site.camera.target;

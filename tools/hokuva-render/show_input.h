@@ -28,6 +28,8 @@ struct show_source_t {
   // The timecode a script's controller locks to.
   double timecode_fps = 30.0;
   double lead_in = 10.0;
+  // The other files the script reads: its effect files and its .beats file.
+  std::vector<std::string> read;
 };
 
 // A built-in show name (as `hokuva-show frame` takes it) or a show file;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "libutils/output_file.h"
+
 namespace hokuva_render {
 
 namespace {
@@ -31,19 +33,12 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
-std::string temp_name_beside(const std::string& path) {
-  static std::atomic<unsigned> s_count{0};
-  const std::size_t slash = path.find_last_of('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder_of(path) + "." + base + ".part-" + std::to_string(getpid()) + "-" + std::to_string(s_count++);
-}
-
 bool can_write_beside(const std::string& path, std::string& reason) {
   // Named apart from the temporary files, which appear only once drawing begins.
   const std::size_t slash = path.find_last_of('/');
   const std::string probe = folder_of(path) + "." + (slash == std::string::npos ? path : path.substr(slash + 1)) +
                             ".probe-" + std::to_string(getpid());
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     const std::string folder = folder_of(path).empty() ? "." : folder_of(path);
     reason = "cannot write in " + folder + ": " + std::strerror(errno);
@@ -61,22 +56,14 @@ bool commit_file(const std::string& temp, const std::string& path, std::string& 
   return false;
 }
 
-std::string written_path(const std::string& path) {
-  namespace fs = std::filesystem;
-  fs::path p = path;
-  std::error_code error;
-  // As the system counts them: more links than this are a loop.
-  for (int hops = 0; hops < 40 && fs::is_symlink(p, error); ++hops) {
-    const fs::path target = fs::read_symlink(p, error);
-    if (error) break;
-    p = target.is_absolute() ? target : p.parent_path() / target;
-  }
-  return p.string();
-}
+std::string written_path(const std::string& path) { return libutils::link_target(path); }
 
 std::string make_temp_folder_beside(const std::string& path, std::string& reason) {
-  const std::string folder = temp_name_beside(path);
-  if (::mkdir(folder.c_str(), 0755) == 0) return folder;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // mkdtemp makes a folder of a new name, never one that was there.
+  std::string folder = folder_of(path) + "." + base + ".part-XXXXXX";
+  if (::mkdtemp(folder.data())) return folder;
   const std::string where = folder_of(path).empty() ? "." : folder_of(path);
   reason = "cannot write in " + where + ": " + std::strerror(errno);
   return {};

@@ -6,11 +6,8 @@
 
 namespace hokuva_render {
 
-// A temporary name in the folder of `path`, unique to this process.
-std::string temp_name_beside(const std::string& path);
-
 // Checks that a file can be created beside `path`, by creating and removing
-// a temporary one; on failure sets the reason.
+// a probe (with O_EXCL, never through a link); on failure sets the reason.
 bool can_write_beside(const std::string& path, std::string& reason);
 
 // Renames `temp` to `path`; on failure removes `temp` and sets the reason.
@@ -21,8 +18,8 @@ bool commit_file(const std::string& temp, const std::string& path, std::string& 
 // the temporary file sits beside that file).
 std::string written_path(const std::string& path);
 
-// A new temporary folder beside `path`, unique to this process; empty with
-// the reason on failure.
+// A new temporary folder beside `path`, of a name that did not exist; empty
+// with the reason on failure.
 std::string make_temp_folder_beside(const std::string& path, std::string& reason);
 // Removes a folder and everything in it, quietly.
 void remove_folder(const std::string& folder);

@@ -65,17 +65,8 @@ bool write_timecode_soundtrack(const timecode_soundtrack_t& track, const std::st
     };
   }
   covered = settings.m_duration_s;
-  const std::string temp = temp_name_beside(path);
-  if (!hokuva::write_timecode_wav(temp, settings, reader)) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  std::string reason;
-  if (!commit_file(temp, path, reason)) {
-    libutils::report("%s: %s", path.c_str(), reason.c_str());
-    return false;
-  }
-  return true;
+  // Written beside OUT and renamed onto it once whole; its errors name OUT.
+  return hokuva::write_timecode_wav(path, settings, reader);
 }
 
 }  // namespace hokuva_render

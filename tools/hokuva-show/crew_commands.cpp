@@ -10,6 +10,7 @@
 #include "hokuva/script.h"
 #include "hokuva/script_plan.h"
 #include "hokuva/show_report.h"
+#include "output_guard.h"
 
 namespace hokuva_show {
 
@@ -63,6 +64,7 @@ int firing_command(const arguments_t& args) {
     return usage_error("firing", a.format, "unknown format (" + hokuva::firing_format_names() + ")");
   hokuva::compiled_script_t script;
   if (!hokuva::compile_script_file(a.script, script)) return 1;
+  if (const int refused = refuse_output_over_input(a.out, script)) return refused;
   if (a.format.empty()) hokuva::firing_format_of_name(script.firing.system, format);
   hokuva::crew_plan_t plan = hokuva::plan_from_script(script, a.fps);
   // The addresses are checked against the system written for.
@@ -79,6 +81,7 @@ int report_command(const arguments_t& args) {
   if (!read_arguments("report", args, false, a, status)) return status;
   hokuva::compiled_script_t script;
   if (!hokuva::compile_script_file(a.script, script)) return 1;
+  if (const int refused = refuse_output_over_input(a.out, script)) return refused;
   hokuva::crew_plan_t plan = hokuva::plan_from_script(script);
   // The timeline shows the music's level under the firings.
   hokuva::add_music_level(plan);

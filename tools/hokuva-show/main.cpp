@@ -5,6 +5,7 @@
 
 #include "command.h"
 #include "libutils/error.h"
+#include "libutils/output_file.h"
 
 namespace hokuva_show {
 
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     std::cout << "hokuva-show " << HOKUVA_VERSION << '\n';
     return 0;
   }
+  // Ctrl-C leaves no half-written output behind.
+  libutils::remove_outputs_on_interrupt();
   for (const command_t& c : commands) {
     if (name == c.name) return c.run(arguments_t(argv + 2, argv + argc));
   }

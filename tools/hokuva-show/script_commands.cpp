@@ -13,6 +13,7 @@
 #include "hokuva/firing_plan.h"
 #include "hokuva/script.h"
 #include "hokuva/script_plan.h"
+#include "output_guard.h"
 #include "show_file.h"
 
 namespace hokuva_show {
@@ -32,6 +33,7 @@ int compile_command(const arguments_t& args) {
   hokuva::compiled_script_t compiled;
   // The compiler has said what is wrong, at its place in the script.
   if (!hokuva::compile_script_file(script, compiled)) return 1;
+  if (const int refused = refuse_output_over_input(out, compiled)) return refused;
   std::string reason;
   // Shot by shot: a show of thousands of cues never stands whole in memory.
   if (!saveshow(out, hokuva::show_runs(compiled), reason)) return fail(out, reason);

@@ -50,7 +50,8 @@ bool is_regular_file(const std::string& path) {
 std::vector<std::string> data_file_candidates(const std::string& name, const std::string& app,
                                               const data_places_t& places) {
   if (is_absolute(name)) return {name};
-  std::vector<std::string> candidates{name};
+  // Never the working folder: a file left there would be taken silently.
+  std::vector<std::string> candidates;
   const std::string app_name = join(app, name);
   if (is_absolute(places.program_dir)) {
     candidates.push_back(join(places.program_dir, name));

@@ -18,6 +18,7 @@
 #include "hokuva/script_edit.h"
 #include "hokuva/waveform.h"
 #include "hokuva/waveform_cache.h"
+#include "libutils/regular_file.h"
 #include "viewglobals.h"
 #include "viewwindow.h"
 
@@ -27,6 +28,23 @@ namespace {
 
 // Buckets of the waveform under the timeline: finer than any window is wide.
 constexpr std::size_t waveform_buckets = 4096;
+
+// What is wrong with the script once the cue's text is appended: the
+// first error the compiler finds; empty when it compiles.
+std::string cue_problem(const std::string& script, const std::string& cue_text) {
+  std::string text, reason;
+  if (!libutils::read_regular_file(script, libutils::show_script_file, text, reason)) return reason.insert(0, "the script ");
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  std::vector<script_diagnostic_t> found;
+  compile_options_t quiet;
+  quiet.report = false;
+  quiet.diagnostics = &found;
+  compiled_script_t trial;
+  if (compile_script_text(text + cue_text, script, trial, quiet)) return {};
+  for (const script_diagnostic_t& d : found)
+    if (!d.warning) return d.message;
+  return "the script does not compile with it";
+}
 
 }  // namespace
 
@@ -134,8 +152,19 @@ void ViewWindow::record_cue() {
   cue.position = r.positions[r.position];
   const beat_t* beat = r.snap && r.beats ? nearest_beat(*r.beats, t - r.music_start) : nullptr;
   cue.at = beat ? bar_beat_text(*beat) : format_clock_time(std::max(0.0, t - r.preroll));
-  std::string appended;
-  if (!append_to_file(r.script, cue_table_text(cue), appended)) return;
+  // The script with the cue must still compile: a cue whose launch would
+  // come before the show starts is refused here, not in the file.
+  if (const std::string problem = cue_problem(r.script, cue_table_text(cue)); !problem.empty()) {
+    r.told = std::string("cue not recorded: ").append(problem);
+    manager().PostRedisplay();
+    return;
+  }
+  std::string appended, why;
+  if (!append_to_file(r.script, cue_table_text(cue), appended, &why)) {
+    r.told = std::string("cue not recorded: the script ").append(why);
+    manager().PostRedisplay();
+    return;
+  }
   r.edits.push_back({r.script, appended, "cue at " + cue.at});
   r.told = "added " + r.edits.back().what;
   reload_after_edit();
@@ -152,8 +181,12 @@ void ViewWindow::record_marker() {
   const beat_t* beat = r.snap ? nearest_beat(*r.beats, t) : nullptr;
   const std::string name = new_marker_name(*r.beats);
   const std::string file = beats_path_for(r.script);
-  std::string appended;
-  if (!append_to_file(file, marker_line(name, beat ? beat->time : t), appended)) return;
+  std::string appended, why;
+  if (!append_to_file(file, marker_line(name, beat ? beat->time : t), appended, &why)) {
+    r.told = std::string("marker not recorded: the .beats file ").append(why);
+    manager().PostRedisplay();
+    return;
+  }
   r.edits.push_back({file, appended, "marker " + name});
   r.told = "added " + r.edits.back().what;
   reload_after_edit();

@@ -233,7 +233,9 @@ void overlay_t::draw_music(ImDrawList* list, float x0, float y0, float width,
   if (n && m_music.length > 0.0f) {
     // One column of pixels takes the widest bucket under it.
     const float left = x_of(m_music.start), right = x_of(m_music.start + m_music.length);
-    for (float x = std::floor(left); x < right; x += 1.0f) {
+    // Only the strip's own columns: music that starts or ends far outside it costs nothing.
+    const float from = std::max(std::floor(left), std::floor(x0)), to = std::min(right, x0 + width);
+    for (float x = from; x < to; x += 1.0f) {
       const auto first = static_cast<std::size_t>(std::clamp((x - left) / (right - left), 0.0f, 1.0f) * n);
       const auto last = static_cast<std::size_t>(std::clamp((x + 1.0f - left) / (right - left), 0.0f, 1.0f) * n);
       float low = 0.0f, high = 0.0f;

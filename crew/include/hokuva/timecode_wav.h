@@ -5,6 +5,7 @@
 // before the first cue: the sample at show time t carries the timecode
 // start hour + lead-in + t (00:00:10:00 at show time 0 with the defaults).
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -28,6 +29,9 @@ struct timecode_wav_t {
   // What messages call the file: OUT, when the file written is a temporary
   // one beside it; empty: the path written.
   std::string m_name;
+  // A file of more bytes than this is written as RF64, whose sizes take 64
+  // bits: WAV's own end at 4 GB (about 6 h 12 min of 16-bit stereo at 48 kHz).
+  std::uint64_t m_rf64_above = 0xffffffffull;
 };
 
 // The settings a show asks for.

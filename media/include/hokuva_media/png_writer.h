@@ -12,7 +12,8 @@ namespace hokuva_media {
 bool write_png(std::FILE* file, const unsigned char* rgb, int width, int height, std::size_t stride,
                std::string& reason);
 
-// The same into a new file at path (replaced if it exists).
+// The same into the file at path, which is written beside it and takes its
+// name only once whole (see libutils/output_file.h).
 bool write_png(const std::string& path, const unsigned char* rgb, int width, int height, std::size_t stride,
                std::string& reason);
 

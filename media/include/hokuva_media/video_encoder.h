@@ -36,8 +36,9 @@ class video_encoder_t {
   video_encoder_t(const video_encoder_t&) = delete;
   video_encoder_t& operator=(const video_encoder_t&) = delete;
 
-  // Creates the file at path (its name need not tell the container) and
-  // writes the header.
+  // Starts the file at path (its name need not tell the container) and
+  // writes the header. The file is written beside path and takes its name
+  // only when finish has written it whole; every write is checked.
   bool open(const std::string& path, const video_settings_t& settings, std::string& reason);
   // One picture of width x height pixels, four bytes each (RGBA), rows
   // `stride` bytes apart, bottom row first as OpenGL reads them.
@@ -47,8 +48,11 @@ class video_encoder_t {
   bool add_yuv420_frame(const unsigned char* planes, std::string& reason);
   // Sound frames (left, right) following the previous ones.
   bool add_sound(const float* stereo, std::size_t frames, std::string& reason);
-  // Flushes the encoders and writes the trailer; the file is complete.
+  // Flushes the encoders and writes the trailer; the file is complete and
+  // has its name. On a failure the file is removed.
   bool finish(std::string& reason);
+  // Stops without finishing: the file is removed.
+  void abandon();
 
   // The codecs chosen, as FFmpeg names them.
   std::string video_codec() const;

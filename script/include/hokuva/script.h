@@ -141,6 +141,7 @@ struct compiled_script_t {
   // before it (the first launch is then show time 0); every time here, the
   // cues', the shells' and music_start, is a show time that includes it.
   double preroll = 0.0;
+  std::vector<std::string> included;  // the effect files read, as opened
   // Show time at which the music starts: the script's music_start plus the pre-roll.
   double music_start = 0.0;
   music_settings_t music_settings;

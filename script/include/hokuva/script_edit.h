@@ -18,13 +18,16 @@ struct recorded_cue_t {
 std::string cue_table_text(const recorded_cue_t& cue);
 
 // Appends text to the file (after a newline of its own when the file does
-// not end with one), through a file beside it renamed over it. The text
-// actually appended is left in `appended`. False after one line on the
-// standard error stream.
-bool append_to_file(const std::string& path, const std::string& text, std::string& appended);
+// not end with one), through a file beside it renamed over it (a link is
+// written at the file it points to, which keeps its mode and owner; a
+// read-only file is refused). The text actually appended is left in
+// `appended`. False after one line on the standard error stream, with the
+// short reason in *why when given ("is read-only").
+bool append_to_file(const std::string& path, const std::string& text, std::string& appended,
+                    std::string* why = nullptr);
 
 // Takes the last occurrence of text out of the file the same way; false
 // (after one line) when the file no longer holds it.
-bool remove_from_file(const std::string& path, const std::string& text);
+bool remove_from_file(const std::string& path, const std::string& text, std::string* why = nullptr);
 
 }  // namespace hokuva

@@ -1,6 +1,6 @@
 #pragma once
-// Where a program's data file is looked for, first to last: the working
-// folder, the folder of the running program, the data folder of the tree the
+// Where a program's data file is looked for, first to last (never the
+// working folder, which is no data folder): the folder of the running program, the data folder of the tree the
 // program sits in (PREFIX/share/APP for PREFIX/bin), the user's data folder, each
 // system data folder (the XDG base-directory rules), then the data folder
 // of the prefix the program was built to be installed in.
