@@ -36,6 +36,7 @@ class night_bloom_t {
   // Adds a cloud of mean light light (per pixel) over a disc of radius
   // pixels around pixel (x, y).
   void add_cloud(float x, float y, float radius, night_glow_t::texel_t light) { m_glow.add_cloud(x, y, radius, light); }
+  void set_threshold(float t) { m_glow.set_threshold(t); }
   // Spreads the light added since begin, for the camera of these matrices:
   // work for the CPU alone, which may run on any one thread at a time.
   void spread(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection) {

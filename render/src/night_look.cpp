@@ -284,6 +284,7 @@ void night_look_t::render(const frame_input_t& frame) {
     const std::size_t count = std::min(drawn.count, m_points.size());
     m_bloom.add(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, drawn, m_settings);
     for (const smoke_cloud_t& c : m_smoke) m_bloom.add_cloud(c.x, c.y, c.radius, c.light);
+    m_bloom.set_threshold(m_settings.glow_threshold);
     m_bloom.spread(frame.model, frame.projection);
     bloom = m_bloom.upload();
   }

@@ -38,6 +38,10 @@ struct night_settings_t {
   float flicker_depth = 0.0f;
   float flicker_rate = 9.0f;
   float bloom_strength = 0.6f;
+  // The light of a near glow texel (a mean over 4 x 4 pixels) that a star
+  // must pass to glow far beyond its halo, as a lens's glare shows only
+  // around the bright; only the excess spreads.
+  float glow_threshold = 0.25f;
   // The flash of a burst: show seconds it lasts, its light relative to a
   // star's core and its size in show units.
   float flash_time = 0.08f;
@@ -51,14 +55,15 @@ struct night_settings_t {
   float ground_colour = 0.35f;
   // In a long exposure the glow of each frame is held at this share of its
   // light (1: every texel's brightest, so the picture only gains light).
-  float exposure_glow = 1.0f;
+  float exposure_glow = 0.0f;
   // Show seconds of a long exposure over which the ground gathers as much
   // light as it catches in one moment.
   float exposure_ground_time = 2.0f;
-  // How much brighter a long exposure draws the stars: film gathers a
-  // star's light over the time it lingers on a pixel, where each frame
-  // holds only its brightest; the sky, drawn apart, stays as dark.
-  float exposure_gain = 3.0f;
+  // Show seconds a still star's light must fall on a pixel of a long
+  // exposure to give it the star's own light: film gathers light over
+  // time, so a star moving fast leaves a faint line and one lingering a
+  // bright one; the sky, drawn apart, stays as dark.
+  float exposure_time = 0.7f;
   // Smoke: show seconds a burst's cloud lasts, its size in show units when
   // it is made and when it ends, its own faint light, and how much light it
   // gives back of a flash and of the burst's stars around it.

@@ -245,5 +245,32 @@ TEST_F(night_show_light, a_long_exposure_of_the_show_keeps_most_of_the_frame_nea
   if (HasFailure()) write_png("night_long_exposure.png", from_framebuffer(picture, W, H));
 }
 
+// From the viewer's own camera, which stands among the bursts, the sky
+// between the stars stays dark: at the show's busiest moment, and over a
+// long exposure of its first eight seconds.
+double near_black_share(const std::vector<unsigned char>& picture) {
+  std::size_t black = 0;
+  for (std::size_t k = 0; k < picture.size(); k += 4) black += brightest(&picture[k]) <= near_black;
+  return static_cast<double>(black) / (picture.size() / 4);
+}
+
+TEST_F(night_show_light, the_show_at_its_busiest_keeps_most_of_the_frame_near_black) {
+  std::vector<hokuva::firework_t> show = look_frames::builtin_show();
+  const std::vector<unsigned char> picture = m_frames->at(show, 3.2f, 1.0f / 30.0f);
+  EXPECT_GE(near_black_share(picture), 0.6);
+  if (HasFailure()) write_png("night_busiest.png", from_framebuffer(picture, W, H));
+}
+
+TEST_F(night_show_light, a_long_exposure_from_the_viewers_camera_keeps_most_of_the_frame_near_black) {
+  std::vector<hokuva::firework_t> show = look_frames::builtin_show();
+  constexpr float end = 8.0f, dt = 1.0f / 30.0f;
+  m_frames->look().begin_exposure(W, H);
+  std::vector<unsigned char> picture;
+  for (int frame = 0; frame <= static_cast<int>(end / dt); ++frame) picture = m_frames->at(show, frame * dt, dt);
+  m_frames->look().end_exposure();
+  EXPECT_GE(near_black_share(picture), 0.6);
+  if (HasFailure()) write_png("night_long_exposure_specified.png", from_framebuffer(picture, W, H));
+}
+
 }  // namespace
 }  // namespace render_test
