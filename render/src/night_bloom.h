@@ -12,7 +12,7 @@ class night_bloom_t {
  public:
   void destroy();
   // Beyond this widening of the light's region (night_region_t) the glow
-  // has no light: it spreads light at most 72 pixels, less than 3 cells
+  // has no light: it spreads light at most 80 pixels, less than 3 cells
   // (see night_glow.cpp).
   static constexpr int s_reach_cells = 3;
 

@@ -173,8 +173,9 @@ void night_glow_t::reset(int w, int h) {
 // a point of a sprite's streak reaches near texels whose centres are up to
 // 4 pixels away; a far texel reads near texels up to 8 away (32 pixels)
 // from its centre; enlarging reads far texels up to 2 away (32 pixels);
-// the tone map reads the near level up to 1 texel (4 pixels) away. So no
-// glow lies farther than 72 pixels from a sprite.
+// the near level is softened over 2 texels (8 pixels) each way, and the
+// tone map reads it up to 1 texel (4 pixels) away. So no glow lies
+// farther than 80 pixels from a sprite.
 
 // Light at pixel (x, y), already divided by a near texel's area, shared
 // bilinearly among the four texels around it; what falls off the level is lost.
@@ -340,6 +341,43 @@ bool night_glow_t::sky_share(const libgr::matrix3w_t& model, const libgr::matrix
   return true;
 }
 
+void night_glow_t::soften_near(std::vector<unsigned char>& soft_lit) {
+  const int nw = m_near_w, nh = m_near_h;
+  static constexpr float binomial[5] = {1.0f / 16.0f, 4.0f / 16.0f, 6.0f / 16.0f, 4.0f / 16.0f, 1.0f / 16.0f};
+  m_soft_rows.resize(m_near.size());
+  m_soft.resize(m_near.size());
+  for (int j = 0; j < nh; ++j) {
+    if (!m_near_rows_lit[static_cast<std::size_t>(j)]) continue;
+    const texel_t* in = m_near.data() + static_cast<std::ptrdiff_t>(j) * nw;
+    texel_t* out = m_soft_rows.data() + static_cast<std::ptrdiff_t>(j) * nw;
+    for (int i = 0; i < nw; ++i) {
+      texel_t sum{};
+      for (int k = -2; k <= 2; ++k) {
+        const int at = i + k;
+        if (at >= 0 && at < nw) sum += binomial[k + 2] * in[at];
+      }
+      out[i] = sum;
+    }
+  }
+  for (int j = 0; j < nh; ++j) {
+    bool any = false;
+    for (int k = -2; k <= 2; ++k) {
+      const int at = j + k;
+      any = any || (at >= 0 && at < nh && m_near_rows_lit[static_cast<std::size_t>(at)]);
+    }
+    soft_lit[static_cast<std::size_t>(j)] = any;
+    if (!any) continue;
+    texel_t* out = m_soft.data() + static_cast<std::ptrdiff_t>(j) * nw;
+    std::fill_n(out, nw, texel_t{});
+    for (int k = -2; k <= 2; ++k) {
+      const int at = j + k;
+      if (at < 0 || at >= nh || !m_near_rows_lit[static_cast<std::size_t>(at)]) continue;
+      const texel_t* in = m_soft_rows.data() + static_cast<std::ptrdiff_t>(at) * nw;
+      for (int i = 0; i < nw; ++i) out[i] += binomial[k + 2] * in[i];
+    }
+  }
+}
+
 const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection,
                                                bool with_light) {
   m_changed_first = m_changed_end = 0;
@@ -378,10 +416,15 @@ const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, c
     splat_clouds(cloud_lit);
     resample_rows(m_cloud_far, m_cloud_up_rows, m_up_x, fh, fw, cloud_lit);
   }
+  // The near level softened by a binomial of five texels each way, so that
+  // a halo's glow falls off smoothly to nothing instead of ending on the
+  // straight edges of bilinear texels.
+  std::vector<unsigned char> soft_lit(static_cast<std::size_t>(nh), 0);
+  if (lit) soften_near(soft_lit);
   std::vector<texel_t> row(static_cast<std::size_t>(nw)), cloud_row(static_cast<std::size_t>(nw));
   int first = new_share ? 0 : nh, end = new_share ? nh : 0;
   for (int j = 0; j < nh; ++j) {
-    const bool near_lit = lit && m_near_rows_lit[static_cast<std::size_t>(j)];
+    const bool near_lit = lit && soft_lit[static_cast<std::size_t>(j)];
     const bool far_has = lit && resample_column(m_up_rows, row.data(), m_up_y, j, nw, far_lit);
     const bool cloud_has = clouds && resample_column(m_cloud_up_rows, cloud_row.data(), m_up_y, j, nw, cloud_lit);
     const bool has = far_has || near_lit || cloud_has;
@@ -392,7 +435,7 @@ const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, c
     end = std::max(end, j + 1);
     float* o = m_out.data() + static_cast<std::size_t>(j) * nw * 4;
     const float* share = m_share.data() + static_cast<std::size_t>(j) * nw;
-    const texel_t* near = m_near.data() + static_cast<std::size_t>(j) * nw;
+    const texel_t* near = m_soft.data() + static_cast<std::size_t>(j) * nw;
     for (int i = 0; i < nw; ++i) {
       const texel_t light = (near_lit ? near[i] : texel_t{}) +
                             (far_has ? s_far_weight * row[static_cast<std::size_t>(i)] : texel_t{}) +

@@ -81,6 +81,9 @@ class night_glow_t {
   float m_threshold = 0.0f;
   // The near level's light above the threshold.
   std::vector<texel_t> m_bright;
+  // The near level softened (soften_near), along rows and whole.
+  void soften_near(std::vector<unsigned char>& soft_lit);
+  std::vector<texel_t> m_soft_rows, m_soft;
   int m_width = 0, m_height = 0;
   int m_near_w = 0, m_near_h = 0, m_far_w = 0, m_far_h = 0;
   // Near texels per pixel.

@@ -272,5 +272,64 @@ TEST_F(night_show_light, a_long_exposure_from_the_viewers_camera_keeps_most_of_t
   if (HasFailure()) write_png("night_long_exposure_specified.png", from_framebuffer(picture, W, H));
 }
 
+// Every glow and cloud falls off smoothly to nothing inside the area drawn
+// for it: wherever the picture is dim, no two neighbouring pixels differ by
+// more than 2 levels, so no tile or rectangle edge shows. Over the sky (the
+// horizon is an edge of its own), beside the stars' own sprites, whose
+// cores are points.
+int worst_dim_step(const std::vector<unsigned char>& p, const std::vector<float>& sprites, int dim) {
+  int worst = 0;
+  const auto at = [&](int x, int y) { return static_cast<std::size_t>(y) * W + x; };
+  for (int y = H / 2 + 8; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const unsigned char* a = &p[at(x, y) * 4];
+      for (const auto [dx, dy] : {std::pair{1, 0}, {0, 1}}) {
+        if (x + dx >= W || y + dy >= H) continue;
+        const unsigned char* b = &p[at(x + dx, y + dy) * 4];
+        if (brightest(a) > dim || brightest(b) > dim) continue;
+        if (sprites[at(x, y) * 4 + 3] > 0.0f || sprites[at(x + dx, y + dy) * 4 + 3] > 0.0f) continue;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int{a[c]} - int{b[c]}));
+      }
+    }
+  return worst;
+}
+
+TEST_F(night_show_light, a_dim_halo_falls_off_to_nothing_without_an_edge) {
+  const libgr::color3a_t gold{1.0f, 0.7f, 0.3f, 1.0f}, faint{1.0f, 0.7f, 0.3f, 0.25f};
+  struct case_t {
+    const char* name;
+    std::vector<primitive_t> stars;
+    std::vector<hokuva::burst_t> bursts;
+    float time;
+  };
+  const case_t cases[] = {
+      {"a faint star", {{{0.0f, -20.0f, 1022.0f}, 10.0f, faint}}, {}, 0.0f},
+      {"a faint star nearer", {{{0.0f, -50.0f, 1016.0f}, 25.0f, faint}}, {}, 0.0f},
+      {"a row of faint stars",
+       {{{-12.0f, -40.0f, 1022.0f}, 20.0f, faint}, {{0.0f, -40.0f, 1020.0f}, 20.0f, faint},
+        {{12.0f, -40.0f, 1018.0f}, 20.0f, faint}},
+       {},
+       0.0f},
+      {"smoke a second after its burst", {}, {{{0.0f, 100.0f, 1045.0f}, 0.0f, gold}}, 1.0f},
+      {"old smoke", {}, {{{0.0f, 100.0f, 1045.0f}, 0.0f, gold}}, 3.0f},
+  };
+  for (const case_t& k : cases) {
+    m_frames->look().update(k.stars.data(), nullptr, k.stars.size());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(k.stars.size(), 1.0f / 60.0f);
+    f.time = k.time;
+    f.bursts = &k.bursts;
+    // Twice: the second frame draws only the parts near light over the sky kept aside.
+    m_frames->look().render(f);
+    m_frames->look().render(f);
+    const std::vector<unsigned char> picture = m_frames->read();
+    int lit = 0;
+    for (std::size_t i = 0; i < picture.size(); i += 4) lit = std::max(lit, brightest(&picture[i]));
+    EXPECT_GT(lit, 12) << k.name << " is seen";
+    EXPECT_LE(worst_dim_step(picture, scene(), 12), 2) << k.name;
+    if (HasFailure()) write_png(std::string("night_dim_halo_") + k.name + ".png", from_framebuffer(picture, W, H));
+  }
+}
+
 }  // namespace
 }  // namespace render_test
