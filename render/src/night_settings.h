@@ -47,6 +47,12 @@ struct night_settings_t {
   float flash_time = 0.08f;
   float flash_light = 6.0f;
   float flash_size = 9.0f;
+  // The speed of a mean shell's fastest stars, show units per second: a
+  // burst's flash and smoke scale with its own stars' speed against it,
+  // within these bounds.
+  float calibre_speed = 25.0f;
+  float least_calibre = 0.5f;
+  float greatest_calibre = 2.5f;
   // Light the ground catches from the stars above it, per unit of their
   // light, and how many stars' light a flash counts for; the ground keeps
   // only ground_colour of the stars' own hue, the rest a cool grey.
@@ -65,13 +71,16 @@ struct night_settings_t {
   // bright one; the sky, drawn apart, stays as dark.
   float exposure_time = 0.7f;
   // Smoke: show seconds a burst's cloud lasts, its size in show units when
-  // it is made and when it ends, its own faint light, and how much light it
-  // gives back of a flash and of the burst's stars around it.
-  float smoke_time = 6.0f;
+  // it is made and how much it has grown when it ends, its own faint light,
+  // and how much light it gives back of a flash and of the burst's stars
+  // around it; a launch's cloud at the mortar, its size as a share of a
+  // burst's.
+  float smoke_time = 30.0f;
   float smoke_size = 16.0f;
-  float smoke_growth = 40.0f;
-  float smoke_light = 0.002f;
+  float smoke_growth = 60.0f;
+  float smoke_light = 0.004f;
   float smoke_flash = 0.015f;
+  float launch_smoke = 0.5f;
   float smoke_stars = 0.012f;
   // Show seconds over which the stars of a burst burn out, for the light
   // they leave on its smoke.

@@ -331,5 +331,57 @@ TEST_F(night_show_light, a_dim_halo_falls_off_to_nothing_without_an_edge) {
   }
 }
 
+// The smoke a burst leaves is seen against the sky for seconds after its
+// stars are out, drifting with the wind; and a larger shell's flash lights
+// the ground more.
+TEST_F(night_show_light, smoke_near_a_burst_stays_brighter_than_the_sky_for_seconds) {
+  const libgr::color3a_t gold{1.0f, 0.7f, 0.3f, 1.0f};
+  const std::vector<hokuva::burst_t> bursts{{{0.0f, 100.0f, 1040.0f}, 0.0f, gold, 25.0f, {0.0f, 100.0f, 1000.0f}, -3.0f}};
+  const std::vector<hokuva::burst_t> none;
+  const auto picture = [&](const std::vector<hokuva::burst_t>& b, float t) {
+    m_frames->look().update(nullptr, nullptr, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(0, 1.0f / 30.0f);
+    f.time = t;
+    f.bursts = &b;
+    m_frames->look().render(f);
+    return m_frames->read();
+  };
+  // The mean brightest channel over a box around where the burst was.
+  const auto around = [](const std::vector<unsigned char>& p, int cx, int cy) {
+    double sum = 0.0;
+    int n = 0;
+    for (int y = cy - 12; y < cy + 12; ++y)
+      for (int x = cx - 12; x < cx + 12; ++x, ++n) sum += brightest(&p[(static_cast<std::size_t>(y) * W + x) * 4]);
+    return sum / n;
+  };
+  // The burst 200 m ahead and 30 m up: the middle column, 3/4 up the sky.
+  const int cx = W / 2, cy = H / 2 + static_cast<int>(30.0f / 200.0f / 0.2193f * (H / 2));
+  for (const float t : {1.0f, 3.0f, 5.0f, 6.0f}) {
+    const double smoke = around(picture(bursts, t), cx, cy), sky = around(picture(none, t), cx, cy);
+    EXPECT_GT(smoke, sky + 3.0) << t << " s after the burst";
+  }
+  // The wind (1.5 m/s along +x) has carried it to the right after 20 s.
+  const std::vector<unsigned char> later = picture(bursts, 20.0f);
+  const int drift = static_cast<int>(30.0f / 200.0f / 0.2193f / 1.6f * (W / 2));
+  EXPECT_GT(around(later, cx + drift, cy), around(later, cx - drift, cy) + 1.0) << "drifted with the wind";
+}
+
+TEST_F(night_show_light, a_larger_shells_flash_lights_the_ground_more) {
+  const libgr::color3a_t gold{1.0f, 0.7f, 0.3f, 1.0f};
+  const auto ground_at_flash = [&](float speed) {
+    const std::vector<hokuva::burst_t> bursts{{{0.0f, 100.0f, 1040.0f}, 0.0f, gold, speed}};
+    m_frames->look().update(nullptr, nullptr, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(0, 1.0f / 60.0f);
+    f.time = 1.0f / 60.0f;
+    f.bursts = &bursts;
+    m_frames->look().render(f);
+    return ground_brightness(m_frames->read());
+  };
+  const double small = ground_at_flash(12.0f), large = ground_at_flash(50.0f);
+  EXPECT_GT(large, small + 4.0) << "small " << small;
+}
+
 }  // namespace
 }  // namespace render_test
