@@ -126,10 +126,11 @@ constexpr double bursts_width = 0.7;
 // stays in the picture.
 constexpr double lowest_horizon = -0.9;
 // A person's camera: a normal lens, its horizontal field of view 50
-// degrees, which zooms in to 45 where the audience stands too far off to
-// walk closer.
+// degrees. From where a script's audience stands it zooms: in to 45 for a
+// show far off, out as far as 90 for a wide one close by.
 constexpr double audience_horizontal_fov = 50.0;
 constexpr double narrowest_horizontal_fov = 45.0;
+constexpr double widest_horizontal_fov = 90.0;
 
 // The burst region's corners seen from an eye looking along the horizontal
 // unit h: forward distance, distance to the right and height above the eye.
@@ -242,35 +243,30 @@ camera_t camera_t::audience(const show_bounds_t& bounds, double aspect, std::opt
   const double eye_z = static_cast<double>(bounds.ground) + s_eye_height;
   dvec_t eye{};
   double hx = 0.0, hy = 1.0;
-  // From a script's audience (its middle) the camera looks at the bursts;
-  // otherwise it stands before the bursts' near face, looking along +y.
-  // It steps back from there as far as the framing needs, never closer.
-  dvec_t start{centre.x, static_cast<double>(region.p0.y), eye_z};
   if (given_eye) {
-    start = dvec(*given_eye);
-    const double dx = centre.x - start.x, dy = centre.y - start.y, d = std::hypot(dx, dy);
+    // Where a script's audience stands (its middle), looking at the bursts:
+    // the lens zooms to frame them, as wide as it must where the audience
+    // stands close to a wide show.
+    eye = dvec(*given_eye);
+    const double dx = centre.x - eye.x, dy = centre.y - eye.y, d = std::hypot(dx, dy);
     if (d > 1e-6) hx = dx / d, hy = dy / d;
-  }
-  const auto place = [&](double back) {
-    eye = {start.x - hx * back, start.y - hy * back, start.z};
     framing.corners = seen_corners(region, eye, hx, hy);
-  };
-  const auto fits_back = [&](double back) {
-    place(back);
-    return framing.fits(bursts_width);
-  };
-  double far = specified_distance;
-  for (int i = 0; i < 200 && !fits_back(far); ++i) far *= 2.0;
-  const double back = fits_back(0.0) ? 0.0 : least_fitting(0.0, far, fits_back);
-  place(back);
-  // Where the place left the show narrow, a fixed eye zooms in as far as
-  // the lens goes.
-  if (back == 0.0 && given_eye && !fov_degrees) {
-    const double t = least_fitting(tan_half(narrowest_horizontal_fov), framing.tan_horizontal, [&](double m) {
-      set_tan_horizontal(m);
+    if (!fov_degrees)
+      set_tan_horizontal(least_fitting(tan_half(narrowest_horizontal_fov), tan_half(widest_horizontal_fov), [&](double m) {
+        set_tan_horizontal(m);
+        return framing.fits(bursts_width);
+      }));
+  } else {
+    // Before the bursts' near face, looking along +y, as far back as the
+    // framing needs.
+    const auto fits_back = [&](double back) {
+      eye = {centre.x, region.p0.y - back, eye_z};
+      framing.corners = seen_corners(region, eye, hx, hy);
       return framing.fits(bursts_width);
-    });
-    set_tan_horizontal(t);
+    };
+    double far = specified_distance;
+    for (int i = 0; i < 200 && !fits_back(far); ++i) far *= 2.0;
+    fits_back(least_fitting(0.0, far, fits_back));
   }
   const double pitch = std::clamp(framing.pitch().value_or(0.0), -pitch_limit_degrees * libgr::degree_factor,
                                   pitch_limit_degrees * libgr::degree_factor);

@@ -209,12 +209,18 @@ void night_look_t::add_smoke(const frame_input_t& frame, night_region_t& light) 
 void night_look_t::begin_exposure(int, int) {
   m_exposing = true;
   m_fresh = true;
-  m_bloom.hold(true, m_settings.exposure_glow);
+  m_bloom.hold(true);
 }
 
 void night_look_t::end_exposure() {
   m_exposing = false;
   m_bloom.hold(false);
+}
+
+float night_look_t::exposure_share(const frame_input_t& frame) const {
+  const float streak_time = std::clamp(frame.dt, 0.0f, m_settings.max_streak_time);
+  const float over = std::min(m_settings.exposure_time, m_exposed);
+  return over > 0.0f ? std::min(1.0f, streak_time / over) : 1.0f;
 }
 
 night_region_t night_look_t::light_region(const frame_input_t& frame, bool fresh) {
@@ -248,10 +254,23 @@ void night_look_t::render(const frame_input_t& frame) {
   glDisable(GL_CULL_FACE);
   const bool resized = m_scene.resize(frame.width, frame.height);
   const bool fresh = !m_exposing || m_fresh || resized;
+  // An exposure starts from the picture of the moment, trails and all; the
+  // frames after it add the paths their stars cross.
+  const bool held = m_exposing && !fresh;
   if (fresh) clear_scene(resized);
   // The glow is each frame's own; a long exposure holds its brightest.
-  m_bloom.begin(frame.width, frame.height);
-  if (fresh && m_exposing) m_bloom.hold(true, m_settings.exposure_glow);
+  // The glow, bloom and smoke at the frame's effects scale (the cores at
+  // full resolution whatever it is); each frame's own size.
+  const float effects = std::isfinite(frame.effects_scale) ? std::clamp(frame.effects_scale, 0.125f, 1.0f) : 1.0f;
+  frame_input_t glow_frame = frame;
+  if (effects < 1.0f) {
+    glow_frame.width = std::max(32, static_cast<int>(std::lround(frame.width * effects)));
+    glow_frame.height = std::max(32, static_cast<int>(std::lround(frame.height * effects)));
+  }
+  const float to_glow = static_cast<float>(glow_frame.width) / static_cast<float>(frame.width);
+  m_bloom.begin(glow_frame.width, glow_frame.height);
+  if (fresh && m_exposing) m_bloom.hold(true);
+  m_exposed = (fresh ? 0.0f : m_exposed) + std::clamp(frame.dt, 0.0f, m_settings.max_streak_time);
   add_flashes(frame);
   light_ground(frame);
   m_fresh = false;
@@ -291,16 +310,23 @@ void night_look_t::render(const frame_input_t& frame) {
     const std::size_t drawn_count = std::min(drawn.count, m_points.size());
     const bool points_cheaper =
         night_points_cheaper(m_points.data(), m_motion.size() >= drawn_count ? m_motion.data() : nullptr, drawn_count,
-                             drawn, m_settings, m_exposing);
-    m_sprites.draw(drawn, m_settings, m_exposing, points_cheaper);
+                             drawn, m_settings, held);
+    m_sprites.draw(drawn, m_settings, held, points_cheaper, exposure_share(frame));
     // The rasteriser draws the stars while their glow is worked out.
     glFlush();
     const std::size_t count = std::min(drawn.count, m_points.size());
-    m_bloom.add(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, drawn, m_settings);
-    for (const smoke_cloud_t& c : m_smoke) m_bloom.add_cloud(c.x, c.y, c.radius, c.light);
-    m_bloom.set_threshold(m_settings.glow_threshold);
+    glow_frame.count = drawn.count;
+    m_bloom.add(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, glow_frame, m_settings);
+    for (const smoke_cloud_t& c : m_smoke) m_bloom.add_cloud(c.x * to_glow, c.y * to_glow, c.radius * to_glow, c.light);
+    // A glow texel stands for more of the picture at a smaller scale, its
+    // mean light the less for a star of the same light.
+    m_bloom.set_threshold(m_settings.glow_threshold * to_glow * to_glow);
     m_bloom.spread(frame.model, frame.projection);
-    bloom = m_bloom.upload();
+    // Each frame's glow spreads a star's light along its whole trail, which
+    // the frames after it cover again: only the frame's own share of it.
+    const float streak_time = std::clamp(frame.dt, 0.0f, m_settings.max_streak_time);
+    const float own = streak_time / std::max({streak_time, m_settings.trail_time, 1e-6f});
+    bloom = m_bloom.upload(exposure_share(frame) * own * m_settings.exposure_glow);
   }
 
   glBindFramebuffer(GL_FRAMEBUFFER, frame.target);

@@ -41,6 +41,11 @@ class night_look_t final : public look_t {
   // The cells of this frame's light, with the frames' before it while they add up.
   night_region_t light_region(const frame_input_t& frame, bool fresh);
   void clear_scene(bool resized);
+  // The share of a frame's light a long exposure gathers: the frame's time
+  // over exposure_time, or over the time exposed so far while that is
+  // shorter, so that the first frame counts in full and a short exposure
+  // is as bright as a moment while a long one gathers like film.
+  float exposure_share(const frame_input_t& frame) const;
   // Adds to m_points (and m_motion) a flash at each burst of the last
   // flash_time seconds; the light they and the stars cast on the ground.
   void add_flashes(const frame_input_t& frame);
@@ -96,6 +101,8 @@ class night_look_t final : public look_t {
   night_sky_key_t m_last_sky;
   bool m_init = false;
   bool m_exposing = false;
+  // Show seconds of frames exposed since the exposure began.
+  float m_exposed = 0.0f;
   // The next frame starts the target afresh.
   bool m_fresh = true;
 };

@@ -59,17 +59,18 @@ struct night_settings_t {
   float ground_light = 4.0e-7f;
   float flash_ground = 12000.0f;
   float ground_colour = 0.35f;
-  // In a long exposure the glow of each frame is held at this share of its
-  // light (1: every texel's brightest, so the picture only gains light).
-  float exposure_glow = 0.0f;
   // Show seconds of a long exposure over which the ground gathers as much
   // light as it catches in one moment.
   float exposure_ground_time = 2.0f;
   // Show seconds a still star's light must fall on a pixel of a long
   // exposure to give it the star's own light: film gathers light over
   // time, so a star moving fast leaves a faint line and one lingering a
-  // bright one; the sky, drawn apart, stays as dark.
+  // bright one; the sky, drawn apart, stays as dark. (The first frames
+  // count more: see night_look_t::exposure_share.)
   float exposure_time = 0.7f;
+  // How much of the glow it gathers: a lens's glare around a line of light
+  // is fainter than around the star that drew it.
+  float exposure_glow = 0.5f;
   // Smoke: show seconds a burst's cloud lasts, its size in show units when
   // it is made and how much it has grown when it ends, its own faint light,
   // and how much light it gives back of a flash and of the burst's stars

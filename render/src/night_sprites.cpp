@@ -131,7 +131,7 @@ bool night_points_cheaper(const primitive_t* points, const motion_t* motion, std
 }
 
 void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& settings, bool held,
-                           bool points_cheaper) const {
+                           bool points_cheaper, float gathered) const {
   if (!m_init) return;
   const std::size_t count = std::min(frame.count, m_count);
   if (count == 0) return;
@@ -157,8 +157,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
   // A long exposure adds up the cores' lines, each frame's light for the
   // frame's time: no halos, which added frame after frame would fill the
   // sky, and no fading trail, the path being drawn as the star crosses it.
-  glUniform1f(at("HaloStrength"), held ? 0.0f : settings.halo_strength);
-  const float gathered = settings.exposure_time > 0.0f ? streak_time / settings.exposure_time : 1.0f;
+  glUniform1f(at("HaloStrength"), settings.halo_strength);
   glUniform1f(at("Brightness"), settings.brightness * (held ? gathered : 1.0f));
   glUniform1f(at("MaxStreak"), settings.max_streak);
   glUniform1f(at("TrailTime"), settings.trail_time);

@@ -75,6 +75,7 @@ void show_frame_t::draw(look_t& look, const frame_view_t& view) const {
   frame.target = view.target;
   frame.time = m_time;
   frame.bursts = &m_bursts;
+  frame.effects_scale = view.effects_scale;
   look.render(frame);
 }
 

@@ -101,12 +101,12 @@ TEST(Camera, DollyScalesTheDistanceAndStopsShortOfTheTarget) {
   EXPECT_NEAR(cam.distance(), 0.01, 1e-4) << "a factor of 0 does nothing";
 }
 
-// The audience's view is a person's camera: a lens 45 to 60 degrees across,
-// the horizon in the lower third, the bursts' width (across the view
-// through their middle) filling 70 % of the picture unless their height
-// fills it first, every burst point in the picture above the horizon; the
-// eye at eye height, in front of the show or on the line from a script's
-// audience away from the bursts, no nearer than the audience.
+// The audience's view is a person's camera: a lens 50 degrees across (45 to
+// 90 from a script's audience), the horizon in the lower third, the bursts'
+// width (across the view through their middle) filling 70 % of the picture
+// unless their height fills it first, every burst point in the picture
+// above the horizon; the eye at eye height, in front of the show or where
+// a script's audience stands.
 TEST(Camera, AudienceFramesTheBurstsAsAPersonWithACamera) {
   for (void (*build)(std::vector<hokuva::firework_t>&) :
        {hokuva::makesusuki, hokuva::makeminiexhibition, hokuva::makerandom}) {
@@ -129,18 +129,16 @@ TEST(Camera, AudienceFramesTheBurstsAsAPersonWithACamera) {
                                  : hokuva::camera_t::audience(bounds, aspect);
           EXPECT_NEAR(cam.eye().z, eye_z, 1e-3) << at;
           if (given) {
-            // On the line from the bursts' middle through the audience, no nearer.
-            const double ax = audience.x - mid.x, ay = audience.y - mid.y;
-            const double ex = cam.eye().x - mid.x, ey = cam.eye().y - mid.y;
-            EXPECT_NEAR(ax * ey - ay * ex, 0.0, 1e-3 * std::hypot(ax, ay) * std::hypot(ex, ey)) << at;
-            EXPECT_GE(std::hypot(ex, ey), std::hypot(ax, ay) - 1e-2) << at;
+            EXPECT_NEAR(cam.eye().x, audience.x, 1e-3) << at;
+            EXPECT_NEAR(cam.eye().y, audience.y, 1e-3) << at;
           } else {
             EXPECT_LT(cam.eye().y, r.p0.y) << "in front of the bursts, " << at;
           }
           const double tan_diagonal = std::tan(0.5 * cam.fov() * M_PI / 180.0);
           const double across = 2.0 * std::atan(tan_diagonal * aspect / std::sqrt(aspect * aspect + 1.0)) * 180.0 / M_PI;
           EXPECT_GE(across, 45.0 - 1e-3) << at;
-          EXPECT_LE(across, 60.0 + 1e-3) << at;
+          // Wider than a normal lens only from an audience close to a wide show.
+          EXPECT_LE(across, given ? 90.0 + 1e-3 : 50.0 + 1e-3) << at;
           // The horizon in the lower third.
           const double horizon = ndc(cam, w, h, {cam.eye().x, cam.eye().y + 1.0e6f, cam.eye().z})[1];
           EXPECT_GE(horizon, -0.91) << at;

@@ -310,9 +310,10 @@ TEST_F(night_look, motion_draws_a_trail_along_the_screen_motion) {
   EXPECT_GT(alpha(head - 30), 0.0f);
 }
 
-// A long exposure gathers light as film does: a star that stays put adds
-// the same light every frame, so its pixels hold the sum, and the sky
-// around it stays as dark however long the exposure lasts.
+// A long exposure gathers light as film does: it starts from the picture of
+// the moment, and a star that stays put adds the same light every frame
+// after it, so its pixels hold the sum; the sky around it stays as dark
+// however long the exposure lasts.
 TEST_F(night_look, long_exposure_gathers_the_light_of_every_frame) {
   const primitive_t star = ahead(50.0f, 25.0f);
   m_frames->look().begin_exposure(W, H);
@@ -323,8 +324,11 @@ TEST_F(night_look, long_exposure_gathers_the_light_of_every_frame) {
   for (std::size_t k = 3; k < one.size(); k += 4)
     if (one[k] > one[centre]) centre = k;
   ASSERT_GT(one[centre], 0.0f);
-  for (int i = 0; i < 8; ++i) m_frames->still({star});
-  EXPECT_NEAR(scene()[centre], 9.0f * one[centre], 0.01 * 9.0f * one[centre]);
+  m_frames->still({star});
+  const float added = scene()[centre] - one[centre];
+  EXPECT_GT(added, 0.5f * one[centre]);
+  for (int i = 0; i < 7; ++i) m_frames->still({star});
+  EXPECT_NEAR(scene()[centre], one[centre] + 8.0f * added, 0.01 * 8.0f * added);
   std::size_t lit_once = 0, lit_after = 0;
   const std::vector<float> nine = scene();
   for (std::size_t k = 3; k < one.size(); k += 4) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -381,6 +382,39 @@ TEST_F(night_show_light, a_larger_shells_flash_lights_the_ground_more) {
   };
   const double small = ground_at_flash(12.0f), large = ground_at_flash(50.0f);
   EXPECT_GT(large, small + 4.0) << "small " << small;
+}
+
+// At a smaller effects scale the glow is drawn coarser and the stars' cores
+// exactly as at full resolution: the picture stays close to the full one.
+TEST_F(night_show_light, a_smaller_effects_scale_keeps_the_cores_and_most_of_the_glow) {
+  const libgr::color3a_t gold{1.0f, 0.7f, 0.3f, 1.0f};
+  std::vector<primitive_t> stars;
+  for (int i = 0; i < 60; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / 60.0f;
+    stars.push_back({{20.0f * std::cos(a), 0.0f, 1020.0f + 14.0f * std::sin(a)}, 20.0f, gold});
+  }
+  const auto draw = [&](float scale) {
+    m_frames->look().update(stars.data(), nullptr, stars.size());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(stars.size(), 1.0f / 60.0f);
+    f.effects_scale = scale;
+    m_frames->look().render(f);
+    return std::pair{m_frames->read(), scene()};
+  };
+  const auto [full, full_cores] = draw(1.0f);
+  for (const float scale : {0.75f, 0.5f}) {
+    const auto [coarse, coarse_cores] = draw(scale);
+    EXPECT_EQ(coarse_cores, full_cores) << "the cores at " << scale;
+    double full_sum = 0.0, coarse_sum = 0.0, apart = 0.0;
+    for (std::size_t k = 0; k < full.size(); k += 4) {
+      full_sum += brightest(&full[k]);
+      coarse_sum += brightest(&coarse[k]);
+      apart += std::abs(brightest(&full[k]) - brightest(&coarse[k]));
+    }
+    // As much light, a little apart where the coarser glow lies.
+    EXPECT_NEAR(coarse_sum, full_sum, 0.1 * full_sum) << scale;
+    EXPECT_LT(apart, 0.25 * full_sum) << scale;
+  }
 }
 
 }  // namespace

@@ -40,9 +40,10 @@ class camera_t {
   // that the horizon is in the lower third (higher only where the horizon
   // would leave the picture). The eye is at eye height: in front of the
   // show on its -y side, as far back as that framing needs; or at `eye`
-  // (the middle of a script's audience), zoomed between 15 and 60 degrees
-  // across to frame the bursts as nearly so as that range allows. The
-  // specified camera for a show that draws nothing.
+  // (the middle of a script's audience), the lens zoomed between 45 and 90
+  // degrees across to frame the bursts so, as nearly as that range allows
+  // (45 for a show far off, wider than 60 only for a wide show close by).
+  // The specified camera for a show that draws nothing.
   static camera_t audience(const show_bounds_t& bounds, double aspect, std::optional<float> fov_degrees = std::nullopt,
                            const std::optional<libgr::position3_t>& eye = std::nullopt);
   // An explicit eye and target; a target on the eye looks along +y.
