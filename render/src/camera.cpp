@@ -116,12 +116,14 @@ camera_t camera_t::specified() {
 namespace {
 
 // Of the picture's height, the lower part left to the ground under the
-// bursts, as ndc: the burst region's bottom at -1/3, its top at most 0.95.
+// bursts, as ndc: the burst region's bottom at -1/3, its top at most 0.85,
+// leaving room for stars that spread on after the region's time.
 constexpr double bursts_bottom = -1.0 / 3.0;
-constexpr double bursts_top = 0.95;
-// Of its width, what the bursts fill at most: as a person with a camera
-// frames a display, the show wide in the picture with sky either side.
-constexpr double bursts_width = 0.7;
+constexpr double bursts_top = 0.85;
+// Of its width, what the burst region fills at most: as a person with a
+// camera frames a display, the show wide in the picture with sky either
+// side (the region's edges hold only its faintest, farthest stars).
+constexpr double bursts_width = 0.8;
 // The horizon no lower than this: the ground (or water) under the bursts
 // stays in the picture.
 constexpr double lowest_horizon = -0.9;

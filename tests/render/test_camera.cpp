@@ -103,7 +103,7 @@ TEST(Camera, DollyScalesTheDistanceAndStopsShortOfTheTarget) {
 
 // The audience's view is a person's camera: a lens 50 degrees across (45 to
 // 90 from a script's audience), the horizon in the lower third, the bursts'
-// width (across the view through their middle) filling 70 % of the picture
+// width (across the view through their middle) filling 80 % of the picture
 // unless their height fills it first, every burst point in the picture
 // above the horizon; the eye at eye height, in front of the show or where
 // a script's audience stands.
@@ -155,11 +155,11 @@ TEST(Camera, AudienceFramesTheBurstsAsAPersonWithACamera) {
               widest = std::max(widest, std::abs(q[0]));
               highest = std::max(highest, q[1]);
             }
-          EXPECT_LE(widest, 0.71) << at;
-          EXPECT_LE(highest, 0.96) << at;
+          EXPECT_LE(widest, 0.81) << at;
+          EXPECT_LE(highest, 0.86) << at;
           // Narrower only where the height fills the picture first, or where
           // an audience too far off for the lens leaves it zoomed in all the way.
-          EXPECT_TRUE(widest > 0.69 || highest > 0.94 || (given && across < 45.001))
+          EXPECT_TRUE(widest > 0.79 || highest > 0.84 || (given && across < 45.001))
               << at << ": " << widest << " wide, " << highest << " high";
           for (const hokuva::burst_t& b : hokuva::show_bursts(show)) {
             const auto p = ndc(cam, w, h, b.point);

@@ -35,10 +35,11 @@ class camera_t {
   // The audience's view of the show's bursts in a framebuffer of this
   // aspect, as a person with a camera takes it: a horizontal field of view
   // of 50 degrees (or the diagonal fov_degrees when given), the burst
-  // region filling 70 % of the picture's width (no less than 60 %, its top
-  // cut if it is tall), its bottom on the line a third of the way up so
-  // that the horizon is in the lower third (higher only where the horizon
-  // would leave the picture). The eye is at eye height: in front of the
+  // region filling 80 % of the picture's width unless its height (its top
+  // at most 0.85 of the way up from the middle) fills the picture first,
+  // its bottom on the line a third of the way up so that the horizon is in
+  // the lower third; tilted up for a tall show, never so far that the
+  // horizon leaves the picture. The eye is at eye height: in front of the
   // show on its -y side, as far back as that framing needs; or at `eye`
   // (the middle of a script's audience), the lens zoomed between 45 and 90
   // degrees across to frame the bursts so, as nearly as that range allows
