@@ -261,7 +261,10 @@ void night_look_t::render(const frame_input_t& frame) {
   // The glow is each frame's own; a long exposure holds its brightest.
   // The glow, bloom and smoke at the frame's effects scale (the cores at
   // full resolution whatever it is); each frame's own size.
-  const float effects = std::isfinite(frame.effects_scale) ? std::clamp(frame.effects_scale, 0.125f, 1.0f) : 1.0f;
+  float effects = std::isfinite(frame.effects_scale) ? std::clamp(frame.effects_scale, 0.125f, 1.0f) : 1.0f;
+  // A long exposure keeps the scale it began with: its glow gathers on one grid.
+  if (m_exposing && !fresh) effects = m_exposure_scale;
+  m_exposure_scale = effects;
   frame_input_t glow_frame = frame;
   if (effects < 1.0f) {
     glow_frame.width = std::max(32, static_cast<int>(std::lround(frame.width * effects)));

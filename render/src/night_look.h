@@ -101,8 +101,10 @@ class night_look_t final : public look_t {
   night_sky_key_t m_last_sky;
   bool m_init = false;
   bool m_exposing = false;
-  // Show seconds of frames exposed since the exposure began.
+  // Show seconds of frames exposed since the exposure began, and the
+  // glow's scale it began with.
   float m_exposed = 0.0f;
+  float m_exposure_scale = 1.0f;
   // The next frame starts the target afresh.
   bool m_fresh = true;
 };
