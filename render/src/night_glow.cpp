@@ -435,7 +435,8 @@ const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, c
     end = std::max(end, j + 1);
     float* o = m_out.data() + static_cast<std::size_t>(j) * nw * 4;
     const float* share = m_share.data() + static_cast<std::size_t>(j) * nw;
-    const texel_t* near = m_soft.data() + static_cast<std::size_t>(j) * nw;
+    // The softened level exists only once light has been softened into it.
+    const texel_t* near = near_lit ? m_soft.data() + static_cast<std::size_t>(j) * nw : nullptr;
     for (int i = 0; i < nw; ++i) {
       const texel_t light = (near_lit ? near[i] : texel_t{}) +
                             (far_has ? s_far_weight * row[static_cast<std::size_t>(i)] : texel_t{}) +
