@@ -3,6 +3,8 @@
 // Needs an X display (a hidden GLFW window gives the context).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "hokuva/evaluate.h"
 #include "hokuva/evaluate_literal.h"
 #include "hokuva/evaluate_motion.h"
+#include "hokuva/effects_resolution.h"
 #include "hokuva/look.h"
 #include "hokuva/show_frame.h"
 #include "night_pass.h"
@@ -69,7 +72,7 @@ std::vector<hokuva::firework_t> default_shells(int count) {
 }
 
 void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, float t, bool with_bursts = true,
-                bool water = false) {
+                bool water = false, bool adaptive = false) {
   offscreen_t& target = offscreen();
   if (!target.window) {
     state.SkipWithError("no OpenGL context (is DISPLAY set?)");
@@ -109,10 +112,25 @@ void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, f
   glFinish();
   // Upload and draw, as the viewer does every frame; glFinish waits for the
   // rasteriser's threads.
+  // With the viewer's adaptive resolution, each frame's cost (the time from
+  // one frame's start to the next) chooses the next frame's glow scale.
+  hokuva::effects_resolution_t chooser;
+  auto last = std::chrono::steady_clock::now();
+  double scales = 0.0;
   for (auto _ : state) {
+    if (adaptive) frame.effects_scale = chooser.scale();
+    scales += frame.effects_scale;
     look->update(points.data(), motion.data(), points.size());
     look->render(frame);
     glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    chooser.add_frame(std::chrono::duration<double, std::milli>(now - last).count());
+    last = now;
+  }
+  if (adaptive) {
+    // The scale chosen at the end and the mean over the timed frames.
+    state.counters["scale"] = chooser.scale();
+    state.counters["mean_scale"] = scales / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   }
   state.counters["points"] = static_cast<double>(points.size());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -177,3 +195,9 @@ BENCHMARK_CAPTURE(look_frame, classic_thousand_shells_3s, look_kind_t::classic, 
 // With water in front of the site, mirroring the picture.
 BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water, look_kind_t::night, 1, 3.0f, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s_water, look_kind_t::night, 20, 11.5f, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+// As the viewer draws while playing: the glow's resolution chosen frame by
+// frame to hold 60 frames a second (the counters give the scale chosen).
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_adaptive, look_kind_t::night, 1, 3.0f, true, false, true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_adaptive, look_kind_t::night, 20, 3.0f, true, false, true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

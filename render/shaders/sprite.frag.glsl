@@ -21,8 +21,8 @@ layout (location = 0) out vec4 FragmentColor;
 
 uniform float TrailStrength;
 // The share of the streak, from its head, that the star crossed during the
-// frame: drawn as bright as the head in a long exposure, whose frames keep
-// their brightest light, so that the held heads join into a line; 0 else.
+// frame: drawn as the head is in a long exposure, whose frames add up, so
+// that the heads join into a line; 0 else.
 uniform float HeldShare;
 
 // The core's light at squared distance d2, and a halo of light strength
@@ -57,5 +57,10 @@ void main()
 	float a = streak > 0.0 ? s / streak : 1.0;
 	float intensity = on_trail ? profile(d2, trail_halo, trail_light) * (shell > 0.5 ? 0.1 + 0.9 * a * a : TrailStrength * a * a) : 0.0;
 	if (on_head) intensity += profile(dh2, halo, halo_light);
+	// A long exposure gathers light as film does: each frame adds the part
+	// of the path crossed during it, each pixel of it lit for the share of
+	// the frame the star's core spent on it, so that a fast star leaves a
+	// faint line and the sky between lines stays dark.
+	if (HeldShare > 0.0) intensity *= min(1.0, core / max(streak * HeldShare, 1e-3));
 	FragmentColor = vec4(light * intensity, intensity);
 }

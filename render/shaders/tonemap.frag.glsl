@@ -16,6 +16,8 @@ uniform float Exposure;
 
 // Where a core starts to whiten, in the brightest channel's light.
 const float whiten_from = 4.0;
+// The light below which the display encoding is nearly linear.
+const float toe = 0.005;
 
 vec3 sky_light(vec2 ndc);
 vec3 sky_light_with(vec2 ndc, float glow_share);
@@ -48,5 +50,10 @@ void main()
 	vec3 ratio = light / peak;
 	float whiten = clamp((peak - whiten_from) / (4.0 * whiten_from), 0.0, 0.25);
 	if (whiten > 0.0) ratio = sqrt(mix(ratio * ratio, vec3(1.0), whiten));
-	FragmentColor = vec4(sqrt(1.0 - exp(-peak)) * ratio, 1.0);
+	// Display encoding, gamma 2 with a linear toe: the square root's
+	// infinite slope at black would turn the last faint light at a halo's
+	// edge into a visible step; below toe the level grows in proportion,
+	// and full light is still full.
+	float e = 1.0 - exp(-peak);
+	FragmentColor = vec4(sqrt(e * e * (1.0 + toe) / (e + toe)) * ratio, 1.0);
 }

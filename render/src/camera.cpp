@@ -116,14 +116,23 @@ camera_t camera_t::specified() {
 namespace {
 
 // Of the picture's height, the lower part left to the ground under the
-// bursts, as ndc: the burst region's bottom at -1/3, its top at most 0.95.
+// bursts, as ndc: the burst region's bottom at -1/3, its top at most 0.85,
+// leaving room for stars that spread on after the region's time.
 constexpr double bursts_bottom = -1.0 / 3.0;
-constexpr double bursts_top = 0.95;
-// Of its width, what the widest burst fills, at most.
-constexpr double bursts_width = 0.9;
+constexpr double bursts_top = 0.85;
+// Of its width, what the burst region fills at most: as a person with a
+// camera frames a display, the show wide in the picture with sky either
+// side (the region's edges hold only its faintest, farthest stars).
+constexpr double bursts_width = 0.8;
 // The horizon no lower than this: the ground (or water) under the bursts
 // stays in the picture.
 constexpr double lowest_horizon = -0.9;
+// A person's camera: a normal lens, its horizontal field of view 50
+// degrees. From where a script's audience stands it zooms: in to 45 for a
+// show far off, out as far as 90 for a wide one close by.
+constexpr double audience_horizontal_fov = 50.0;
+constexpr double narrowest_horizontal_fov = 45.0;
+constexpr double widest_horizontal_fov = 90.0;
 
 // The burst region's corners seen from an eye looking along the horizontal
 // unit h: forward distance, distance to the right and height above the eye.
@@ -134,94 +143,132 @@ struct seen_corner_t {
 struct framing_t {
   std::vector<seen_corner_t> corners;
   double tan_vertical, tan_horizontal;
-  // The pitch that puts the lowest corner at bursts_bottom, or less when
-  // that would lose the horizon; none when a corner is not in front of the eye.
+  // The pitch that puts the lowest corner (or the horizon, if that is
+  // higher) at bursts_bottom; tilted up from
+  // there as far as the top then needs, but never so far that the horizon
+  // leaves the picture. None when a corner is not in front of the eye.
   std::optional<double> pitch() const {
-    double lowest = 0.0;
+    double lowest = 0.0, highest = 0.0;
     bool first = true;
     for (const seen_corner_t& c : corners) {
       if (!(c.forward > 1e-6)) return std::nullopt;
       const double a = std::atan2(c.up, c.forward);
       lowest = first ? a : std::min(lowest, a);
+      highest = first ? a : std::max(highest, a);
       first = false;
     }
-    return std::min(lowest + std::atan(-bursts_bottom * tan_vertical), std::atan(-lowest_horizon * tan_vertical));
+    // Bursts low enough to be seen below the horizon put it on the line:
+    // the horizon is never above it.
+    lowest = std::max(lowest, 0.0);
+    const double bottom_at = lowest + std::atan(-bursts_bottom * tan_vertical);
+    const double top_at = highest - std::atan(bursts_top * tan_vertical);
+    return std::min(std::max(bottom_at, top_at), std::atan(-lowest_horizon * tan_vertical));
   }
-  // Whether every corner is inside the upper part of the picture and the
-  // width it may fill.
-  bool fits() const {
+  // How the corners lie in the picture at that pitch: the widest half
+  // width and the highest height, in ndc; none when one is behind the eye.
+  struct extent_t {
+    double half_width, top;
+  };
+  std::optional<extent_t> extent() const {
     const std::optional<double> p = pitch();
-    if (!p) return false;
+    if (!p) return std::nullopt;
     const double cp = std::cos(*p), sp = std::sin(*p);
+    extent_t e{0.0, -1.0};
     for (const seen_corner_t& c : corners) {
       const double depth = c.forward * cp + c.up * sp;
-      if (!(depth > 0.0)) return false;
-      const double y = (c.up * cp - c.forward * sp) / (depth * tan_vertical);
-      const double x = c.right / (depth * tan_horizontal);
-      if (y > bursts_top || y < bursts_bottom - 1e-9 || std::abs(x) > bursts_width) return false;
+      if (!(depth > 0.0)) return std::nullopt;
+      e.top = std::max(e.top, (c.up * cp - c.forward * sp) / (depth * tan_vertical));
+      e.half_width = std::max(e.half_width, std::abs(c.right / (depth * tan_horizontal)));
     }
-    return true;
+    return e;
+  }
+  // Whether the corners are no wider than width (half the picture is 1)
+  // and below bursts_top.
+  bool fits(double width) const {
+    const std::optional<extent_t> e = extent();
+    return e && e->half_width <= width && e->top <= bursts_top;
   }
 };
 
+// The least of [lo, hi] at which fits(x) holds, for fits that holds from
+// some x on (hi when it never does).
+template <typename F>
+double least_fitting(double lo, double hi, const F& fits) {
+  for (int i = 0; i < 60; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (fits(mid) ? hi : lo) = mid;
+  }
+  return hi;
+}
+
+// The burst region as the eye sees its width and height: the rectangle
+// across the view through the region's centre, as wide as the box is
+// across the view. Its near corners would stand for bursts nearer than any
+// is, and make a show seen from close by look wider than it is.
 std::vector<seen_corner_t> seen_corners(const libgr::box3_t& b, const dvec_t& eye, double hx, double hy) {
+  const dvec_t centre = dvec(box_centre(b));
+  const double forward = (centre.x - eye.x) * hx + (centre.y - eye.y) * hy;
+  const double right = (centre.x - eye.x) * hy - (centre.y - eye.y) * hx;
+  const double half = 0.5 * (std::abs(hy) * (b.p1.x - b.p0.x) + std::abs(hx) * (b.p1.y - b.p0.y));
   std::vector<seen_corner_t> out;
-  for (float x : {b.p0.x, b.p1.x})
-    for (float y : {b.p0.y, b.p1.y})
-      for (float z : {b.p0.z, b.p1.z}) {
-        const double dx = x - eye.x, dy = y - eye.y;
-        out.push_back({dx * hx + dy * hy, dx * hy - dy * hx, z - eye.z});
-      }
+  for (double side : {-half, half})
+    for (float z : {b.p0.z, b.p1.z}) out.push_back({forward, right + side, z - eye.z});
   return out;
 }
 
+// The diagonal field of view in degrees of a horizontal one's tangent.
+float diagonal_fov(double tan_horizontal, double aspect) {
+  const double tan_diagonal = tan_horizontal / aspect * std::sqrt(aspect * aspect + 1.0);
+  return static_cast<float>(2.0 * std::atan(tan_diagonal) / libgr::degree_factor);
+}
+
+double tan_half(double degrees) { return std::tan(0.5 * degrees * libgr::degree_factor); }
+
 }  // namespace
 
-camera_t camera_t::audience(const show_bounds_t& bounds, double aspect, float fov_degrees,
+camera_t camera_t::audience(const show_bounds_t& bounds, double aspect, std::optional<float> fov_degrees,
                             const std::optional<libgr::position3_t>& given_eye) {
   if (!bounds.any) return specified();
   const libgr::box3_t& region = bounds.any_bursts ? bounds.bursts : bounds.box;
   const dvec_t centre = dvec(box_centre(region));
   if (!(aspect > 0.0) || !std::isfinite(aspect)) aspect = 1.0;
-  const double tan_diagonal = std::tan(0.5 * fov_degrees * libgr::degree_factor);
   framing_t framing;
-  framing.tan_vertical = tan_diagonal / std::sqrt(aspect * aspect + 1.0);
-  framing.tan_horizontal = aspect * framing.tan_vertical;
+  const auto set_tan_horizontal = [&](double t) {
+    framing.tan_horizontal = t;
+    framing.tan_vertical = t / aspect;
+  };
+  // A given diagonal field of view, else the lens of a person's camera.
+  if (fov_degrees)
+    set_tan_horizontal(aspect * tan_half(*fov_degrees) / std::sqrt(aspect * aspect + 1.0));
+  else
+    set_tan_horizontal(tan_half(audience_horizontal_fov));
   const double eye_z = static_cast<double>(bounds.ground) + s_eye_height;
-  dvec_t eye{centre.x, static_cast<double>(region.p0.y), eye_z};
+  dvec_t eye{};
   double hx = 0.0, hy = 1.0;
-  float fov = fov_degrees;
   if (given_eye) {
-    // A fixed eye: the narrowest field of view that frames the bursts.
+    // Where a script's audience stands (its middle), looking at the bursts:
+    // the lens zooms to frame them, as wide as it must where the audience
+    // stands close to a wide show.
     eye = dvec(*given_eye);
     const double dx = centre.x - eye.x, dy = centre.y - eye.y, d = std::hypot(dx, dy);
     if (d > 1e-6) hx = dx / d, hy = dy / d;
     framing.corners = seen_corners(region, eye, hx, hy);
-    double lo = std::tan(0.25 * libgr::degree_factor), hi = std::tan(70.0 * libgr::degree_factor);
-    for (int i = 0; i < 60; ++i) {
-      const double mid = 0.5 * (lo + hi);
-      framing.tan_vertical = mid;
-      framing.tan_horizontal = aspect * mid;
-      (framing.fits() ? hi : lo) = mid;
-    }
-    framing.tan_vertical = hi;
-    framing.tan_horizontal = aspect * hi;
-    fov = static_cast<float>(2.0 * std::atan(hi * std::sqrt(aspect * aspect + 1.0)) / libgr::degree_factor);
+    if (!fov_degrees)
+      set_tan_horizontal(least_fitting(tan_half(narrowest_horizontal_fov), tan_half(widest_horizontal_fov), [&](double m) {
+        set_tan_horizontal(m);
+        return framing.fits(bursts_width);
+      }));
   } else {
-    // In front of the bursts' near face, as far back as framing them needs.
-    const auto place = [&](double back) {
-      eye.y = region.p0.y - back;
+    // Before the bursts' near face, looking along +y, as far back as the
+    // framing needs.
+    const auto fits_back = [&](double back) {
+      eye = {centre.x, region.p0.y - back, eye_z};
       framing.corners = seen_corners(region, eye, hx, hy);
-      return framing.fits();
+      return framing.fits(bursts_width);
     };
     double far = specified_distance;
-    for (int i = 0; i < 200 && !place(far); ++i) far *= 2.0;
-    double near = 0.0;
-    for (int i = 0; i < 60; ++i) {
-      const double mid = 0.5 * (near + far);
-      (place(mid) ? far : near) = mid;
-    }
-    place(far);
+    for (int i = 0; i < 200 && !fits_back(far); ++i) far *= 2.0;
+    fits_back(least_fitting(0.0, far, fits_back));
   }
   const double pitch = std::clamp(framing.pitch().value_or(0.0), -pitch_limit_degrees * libgr::degree_factor,
                                   pitch_limit_degrees * libgr::degree_factor);
@@ -231,7 +278,7 @@ camera_t camera_t::audience(const show_bounds_t& bounds, double aspect, float fo
   camera_t c;
   c.m_eye = position(eye);
   c.m_target = position(eye + forward * (ahead / std::cos(pitch)));
-  c.m_fov = fov;
+  c.m_fov = fov_degrees ? *fov_degrees : diagonal_fov(framing.tan_horizontal, aspect);
   return c;
 }
 

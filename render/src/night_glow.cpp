@@ -148,6 +148,8 @@ void night_glow_t::reset(int w, int h) {
     m_up_y = night_glow_taps(m_far_h, m_near_h, up_offsets, up_weights);
     m_far_columns.assign(static_cast<std::size_t>(m_near_w) * m_far_h, texel_t{});
     m_far.assign(static_cast<std::size_t>(m_far_w) * m_far_h, texel_t{});
+    m_cloud_far.assign(static_cast<std::size_t>(m_far_w) * m_far_h, texel_t{});
+    m_cloud_up_rows.assign(static_cast<std::size_t>(m_near_w) * m_far_h, texel_t{});
     m_up_rows.assign(static_cast<std::size_t>(m_near_w) * m_far_h, texel_t{});
     m_out.assign(static_cast<std::size_t>(m_near_w) * m_near_h * 4, 0.0f);
     m_out_lit.assign(static_cast<std::size_t>(m_near_h), 0);
@@ -171,8 +173,9 @@ void night_glow_t::reset(int w, int h) {
 // a point of a sprite's streak reaches near texels whose centres are up to
 // 4 pixels away; a far texel reads near texels up to 8 away (32 pixels)
 // from its centre; enlarging reads far texels up to 2 away (32 pixels);
-// the tone map reads the near level up to 1 texel (4 pixels) away. So no
-// glow lies farther than 72 pixels from a sprite.
+// the near level is softened over 2 texels (8 pixels) each way, and the
+// tone map reads it up to 1 texel (4 pixels) away. So no glow lies
+// farther than 80 pixels from a sprite.
 
 // Light at pixel (x, y), already divided by a near texel's area, shared
 // bilinearly among the four texels around it; what falls off the level is lost.
@@ -274,7 +277,8 @@ void night_glow_t::add_cloud(float x, float y, float radius, texel_t light) {
   m_clouds.push_back({x, y, radius, light});
 }
 
-// The clouds go into the far level only, so that they stay soft: points
+// The clouds go into a far level of their own, so that they stay soft and
+// no threshold of the stars' glow takes their faint light: points
 // a far texel (16 pixels) apart over each disc, at most 12 x 12 of them.
 void night_glow_t::splat_clouds(std::vector<unsigned char>& far_lit) {
   const float to_far_x = static_cast<float>(m_far_w) / static_cast<float>(m_width);
@@ -303,7 +307,8 @@ void night_glow_t::splat_clouds(std::vector<unsigned char>& far_lit) {
           for (int di = 0; di < 2; ++di) {
             const int fi = i0 + di, fj = j0 + dj;
             if (fi < 0 || fi >= m_far_w || fj < 0 || fj >= m_far_h) continue;
-            m_far[static_cast<std::size_t>(fj) * m_far_w + fi] += (dj ? fv : 1.0f - fv) * (di ? fu : 1.0f - fu) * each;
+            m_cloud_far[static_cast<std::size_t>(fj) * m_far_w + fi] +=
+                (dj ? fv : 1.0f - fv) * (di ? fu : 1.0f - fu) * each;
             far_lit[static_cast<std::size_t>(fj)] = 1;
           }
       }
@@ -336,6 +341,43 @@ bool night_glow_t::sky_share(const libgr::matrix3w_t& model, const libgr::matrix
   return true;
 }
 
+void night_glow_t::soften_near(std::vector<unsigned char>& soft_lit) {
+  const int nw = m_near_w, nh = m_near_h;
+  static constexpr float binomial[5] = {1.0f / 16.0f, 4.0f / 16.0f, 6.0f / 16.0f, 4.0f / 16.0f, 1.0f / 16.0f};
+  m_soft_rows.resize(m_near.size());
+  m_soft.resize(m_near.size());
+  for (int j = 0; j < nh; ++j) {
+    if (!m_near_rows_lit[static_cast<std::size_t>(j)]) continue;
+    const texel_t* in = m_near.data() + static_cast<std::ptrdiff_t>(j) * nw;
+    texel_t* out = m_soft_rows.data() + static_cast<std::ptrdiff_t>(j) * nw;
+    for (int i = 0; i < nw; ++i) {
+      texel_t sum{};
+      for (int k = -2; k <= 2; ++k) {
+        const int at = i + k;
+        if (at >= 0 && at < nw) sum += binomial[k + 2] * in[at];
+      }
+      out[i] = sum;
+    }
+  }
+  for (int j = 0; j < nh; ++j) {
+    bool any = false;
+    for (int k = -2; k <= 2; ++k) {
+      const int at = j + k;
+      any = any || (at >= 0 && at < nh && m_near_rows_lit[static_cast<std::size_t>(at)]);
+    }
+    soft_lit[static_cast<std::size_t>(j)] = any;
+    if (!any) continue;
+    texel_t* out = m_soft.data() + static_cast<std::ptrdiff_t>(j) * nw;
+    std::fill_n(out, nw, texel_t{});
+    for (int k = -2; k <= 2; ++k) {
+      const int at = j + k;
+      if (at < 0 || at >= nh || !m_near_rows_lit[static_cast<std::size_t>(at)]) continue;
+      const texel_t* in = m_soft_rows.data() + static_cast<std::ptrdiff_t>(at) * nw;
+      for (int i = 0; i < nw; ++i) out[i] += binomial[k + 2] * in[i];
+    }
+  }
+}
+
 const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection,
                                                bool with_light) {
   m_changed_first = m_changed_end = 0;
@@ -343,23 +385,49 @@ const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, c
   const bool new_share = sky_share(model, projection);
   const int nw = m_near_w, nh = m_near_h, fw = m_far_w, fh = m_far_h;
   std::vector<unsigned char> far_lit(static_cast<std::size_t>(fh), 0);
-  const bool lit = with_light && (m_lit || !m_clouds.empty());
+  const bool lit = with_light && m_lit;
   if (lit) {
     // The far level along columns (whole rows at a time, the cheaper way
     // round), then rows; enlarged along rows here and along columns below,
     // onto the near level.
+    // Only the light of bright texels spreads far, as a lens's glare does
+    // around a bright star: the faint light of many small stars would
+    // otherwise add up to a haze over the sky between them.
+    m_bright.resize(m_near.size());
+    for (int j = 0; j < nh; ++j) {
+      if (!m_near_rows_lit[static_cast<std::size_t>(j)]) continue;
+      const texel_t* in = m_near.data() + static_cast<std::ptrdiff_t>(j) * nw;
+      texel_t* out = m_bright.data() + static_cast<std::ptrdiff_t>(j) * nw;
+      for (int i = 0; i < nw; ++i) {
+        const float peak = std::max({in[i][0], in[i][1], in[i][2]});
+        out[i] = peak > m_threshold ? (1.0f - m_threshold / peak) * in[i] : texel_t{};
+      }
+    }
     for (int j = 0; j < fh; ++j)
       far_lit[static_cast<std::size_t>(j)] = resample_column(
-          m_near, m_far_columns.data() + static_cast<std::ptrdiff_t>(j) * nw, m_far_y, j, nw, m_near_rows_lit);
+          m_threshold > 0.0f ? m_bright : m_near, m_far_columns.data() + static_cast<std::ptrdiff_t>(j) * nw, m_far_y, j, nw, m_near_rows_lit);
     resample_rows(m_far_columns, m_far, m_far_x, fh, nw, far_lit);
-    splat_clouds(far_lit);
     resample_rows(m_far, m_up_rows, m_up_x, fh, fw, far_lit);
   }
-  std::vector<texel_t> row(static_cast<std::size_t>(nw));
+  std::vector<unsigned char> cloud_lit(static_cast<std::size_t>(fh), 0);
+  const bool clouds = with_light && !m_clouds.empty();
+  if (clouds) {
+    std::fill(m_cloud_far.begin(), m_cloud_far.end(), texel_t{});
+    splat_clouds(cloud_lit);
+    resample_rows(m_cloud_far, m_cloud_up_rows, m_up_x, fh, fw, cloud_lit);
+  }
+  // The near level softened by a binomial of five texels each way, so that
+  // a halo's glow falls off smoothly to nothing instead of ending on the
+  // straight edges of bilinear texels.
+  std::vector<unsigned char> soft_lit(static_cast<std::size_t>(nh), 0);
+  if (lit) soften_near(soft_lit);
+  std::vector<texel_t> row(static_cast<std::size_t>(nw)), cloud_row(static_cast<std::size_t>(nw));
   int first = new_share ? 0 : nh, end = new_share ? nh : 0;
   for (int j = 0; j < nh; ++j) {
-    const bool near_lit = lit && m_near_rows_lit[static_cast<std::size_t>(j)];
-    const bool has = (lit && resample_column(m_up_rows, row.data(), m_up_y, j, nw, far_lit)) || near_lit;
+    const bool near_lit = lit && soft_lit[static_cast<std::size_t>(j)];
+    const bool far_has = lit && resample_column(m_up_rows, row.data(), m_up_y, j, nw, far_lit);
+    const bool cloud_has = clouds && resample_column(m_cloud_up_rows, cloud_row.data(), m_up_y, j, nw, cloud_lit);
+    const bool has = far_has || near_lit || cloud_has;
     const bool had = m_out_lit[static_cast<std::size_t>(j)] != 0;
     m_out_lit[static_cast<std::size_t>(j)] = has;
     if (!has && !had && !new_share) continue;
@@ -367,9 +435,12 @@ const std::vector<float>& night_glow_t::spread(const libgr::matrix3w_t& model, c
     end = std::max(end, j + 1);
     float* o = m_out.data() + static_cast<std::size_t>(j) * nw * 4;
     const float* share = m_share.data() + static_cast<std::size_t>(j) * nw;
-    const texel_t* near = m_near.data() + static_cast<std::size_t>(j) * nw;
+    // The softened level exists only once light has been softened into it.
+    const texel_t* near = near_lit ? m_soft.data() + static_cast<std::size_t>(j) * nw : nullptr;
     for (int i = 0; i < nw; ++i) {
-      const texel_t light = has ? (near_lit ? near[i] : texel_t{}) + s_far_weight * row[static_cast<std::size_t>(i)] : texel_t{};
+      const texel_t light = (near_lit ? near[i] : texel_t{}) +
+                            (far_has ? s_far_weight * row[static_cast<std::size_t>(i)] : texel_t{}) +
+                            (cloud_has ? s_far_weight * cloud_row[static_cast<std::size_t>(i)] : texel_t{});
       o[i * 4] = light[0];
       o[i * 4 + 1] = light[1];
       o[i * 4 + 2] = light[2];

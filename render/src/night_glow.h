@@ -6,6 +6,7 @@
 // onto the near one. Worked out from the stars rather than from their drawn
 // picture, it costs the rasteriser no pass that waits for the stars, and
 // runs while the rasteriser draws them.
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -34,6 +35,9 @@ class night_glow_t {
   // pixels around pixel (x, y), to the far level alone: soft, never sharp.
   void add_cloud(float x, float y, float radius, texel_t light);
   bool has_light() const { return m_lit; }
+  // The near level's light (a texel's brightest channel) below which none of
+  // it spreads to the far level, and above which only the excess does.
+  void set_threshold(float t) { m_threshold = t > 0.0f && std::isfinite(t) ? t : 0.0f; }
 
   // The near level's texels, RGBA floats from the bottom row up: the light
   // gathered and spread, alpha the sky's horizon glow share for the camera
@@ -74,6 +78,12 @@ class night_glow_t {
   // Recomputes the sky's share if the camera moved; true if it did.
   bool sky_share(const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection);
 
+  float m_threshold = 0.0f;
+  // The near level's light above the threshold.
+  std::vector<texel_t> m_bright;
+  // The near level softened (soften_near), along rows and whole.
+  void soften_near(std::vector<unsigned char>& soft_lit);
+  std::vector<texel_t> m_soft_rows, m_soft;
   int m_width = 0, m_height = 0;
   int m_near_w = 0, m_near_h = 0, m_far_w = 0, m_far_h = 0;
   // Near texels per pixel.
@@ -85,6 +95,8 @@ class night_glow_t {
   // The far level along columns (near width, far height), then whole, then
   // enlarged along rows (near width, far height).
   std::vector<texel_t> m_far_columns, m_far, m_up_rows;
+  // The clouds' far level, and enlarged along rows.
+  std::vector<texel_t> m_cloud_far, m_cloud_up_rows;
   taps_t m_far_x, m_far_y, m_up_x, m_up_y;
   // The sky's glow share per near texel, for these matrices.
   std::vector<float> m_share;

@@ -65,11 +65,13 @@ void night_look_t::add_flashes(const frame_input_t& frame) {
       const float age = frame.time - b.time;
       if (!(age >= 0.0f && age < m_settings.flash_time)) continue;
       const float fade = 1.0f - age / m_settings.flash_time;
+      // A larger shell's flash is larger and brighter.
+      const float k = calibre(b);
       primitive_t p;
       p.position = b.point;
-      p.size = m_settings.flash_size / m_settings.core_scale;
+      p.size = k * m_settings.flash_size / m_settings.core_scale;
       p.color = flash_colour;
-      p.color.a = m_settings.flash_light * fade * fade;
+      p.color.a = k * m_settings.flash_light * fade * fade;
       m_points.push_back(p);
       // A flash stands still.
       if (!m_motion.empty() || m_stars == 0) m_motion.push_back({});
@@ -113,17 +115,26 @@ void night_look_t::light_ground(const frame_input_t& frame) {
   m_tonemap.set_ground_light(m_drawn_ground[0], m_drawn_ground[1], m_drawn_ground[2]);
 }
 
-night_look_t::burst_light_t night_look_t::burst_light(float age) const {
+float night_look_t::calibre(const burst_t& b) const {
+  if (!(b.speed > 0.0f) || !std::isfinite(b.speed) || !(m_settings.calibre_speed > 0.0f)) return 1.0f;
+  return std::clamp(b.speed / m_settings.calibre_speed, m_settings.least_calibre, m_settings.greatest_calibre);
+}
+
+night_look_t::burst_light_t night_look_t::burst_light(const burst_t& b, float age) const {
   const float flash_age = m_settings.flash_time > 0.0f ? age / m_settings.flash_time : 1.0f;
-  const float flash = flash_age < 1.0f ? m_settings.smoke_flash * m_settings.flash_light * (1.0f - flash_age) : 0.0f;
+  const float flash =
+      flash_age < 1.0f ? calibre(b) * m_settings.smoke_flash * m_settings.flash_light * (1.0f - flash_age) : 0.0f;
   const float stars = m_settings.smoke_stars * std::exp(-age / std::max(m_settings.smoke_star_time, 1e-3f));
   return {flash, stars};
 }
 
-night_look_t::cloud_place_t night_look_t::cloud_place(const burst_t& b, float age) const {
+night_look_t::cloud_place_t night_look_t::cloud_place(const burst_t& b, float age, bool at_launch) const {
   const site_settings_t& site = m_settings.site;
-  return {{b.point.x + site.wind_x * age, b.point.y + site.wind_y * age, b.point.z},
-          0.5f * (m_settings.smoke_size + m_settings.smoke_growth * age / m_settings.smoke_time)};
+  const float size = calibre(b) * (at_launch ? m_settings.launch_smoke : 1.0f);
+  const float radius = 0.5f * size * (m_settings.smoke_size + m_settings.smoke_growth * age / m_settings.smoke_time);
+  // The mortar's smoke sits on the ground, its middle a radius up.
+  const libgr::position3_t from = at_launch ? libgr::position3_t{b.launch.x, b.launch.y, b.launch.z + radius} : b.point;
+  return {{from.x + site.wind_x * age, from.y + site.wind_y * age, from.z}, radius};
 }
 
 // The light of the flashes and stars of its own burst or of a burst near
@@ -131,7 +142,7 @@ night_look_t::cloud_place_t night_look_t::cloud_place(const burst_t& b, float ag
 // off with the square of its distance beyond the cloud's radius. The
 // brightest, not the sum: a burst of many small breaks (fish, a
 // crossette's pieces) lights its smoke as one burst does.
-night_glow_t::texel_t night_look_t::cloud_light(const frame_input_t& frame, const burst_t& own,
+night_glow_t::texel_t night_look_t::cloud_light(const frame_input_t& frame, const burst_t* own,
                                                 const cloud_place_t& cloud) const {
   night_glow_t::texel_t glow{};
   const float reach = cloud.radius;
@@ -139,21 +150,21 @@ night_glow_t::texel_t night_look_t::cloud_light(const frame_input_t& frame, cons
     const float since = frame.time - o.time;
     if (!(since >= 0.0f && since < m_settings.smoke_time)) continue;
     float share = 1.0f;
-    if (&o != &own) {
+    if (&o != own) {
       const float dx = o.point.x - cloud.centre.x, dy = o.point.y - cloud.centre.y, dz = o.point.z - cloud.centre.z;
       const float d2 = dx * dx + dy * dy + dz * dz;
       share = d2 > reach * reach ? reach * reach / d2 : 1.0f;
       // Where the other burst's own cloud overlaps this one, that cloud
       // already shows its light: shots fired one after another from one
       // tube light the smoke there once, not once for every cloud.
-      const cloud_place_t other = cloud_place(o, since);
+      const cloud_place_t other = cloud_place(o, since, false);
       const float ox = other.centre.x - cloud.centre.x, oy = other.centre.y - cloud.centre.y;
       const float apart = std::sqrt(ox * ox + oy * oy + dz * dz);
       const float overlap =
           std::clamp((other.radius + reach - apart) / (2.0f * std::min(other.radius, reach)), 0.0f, 1.0f);
       share *= 1.0f - overlap;
     }
-    const burst_light_t lit = burst_light(since);
+    const burst_light_t lit = burst_light(o, since);
     if (!(share * (lit.flash + lit.stars) > 0.0f)) continue;
     for (int c = 0; c < 3; ++c) {
       const float colour = c == 0 ? o.color.r : c == 1 ? o.color.g : o.color.b;
@@ -168,39 +179,48 @@ void night_look_t::add_smoke(const frame_input_t& frame, night_region_t& light) 
   if (!frame.bursts || !(m_settings.smoke_time > 0.0f) || !night_bloom_t::fits(frame.width, frame.height)) return;
   const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
   const float w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
-  for (const burst_t& b : *frame.bursts) {
-    const float age = frame.time - b.time;
-    if (!(age >= 0.0f && age < m_settings.smoke_time)) continue;
-    const float life = age / m_settings.smoke_time;
-    const cloud_place_t cloud = cloud_place(b, age);
-    const libgr::position3_t& at = cloud.centre;
-    const libgr::vector3w_t clip = libgr::vector3w_t{at.x, at.y, at.z, 1.0f} * viewprojection;
-    if (!(clip.w > 0.0f)) continue;
-    const night_pixel_t centre = night_to_pixels(clip, w, h);
-    const float radius = std::abs(cloud.radius * frame.projection.m[0] / clip.w) * 0.5f * w;
-    if (!(radius >= 1.0f) || centre.x + radius < 0.0f || centre.y + radius < 0.0f || centre.x - radius >= w ||
-        centre.y - radius >= h)
-      continue;
-    // Its own faint light and the bursts' light on it, fading as it thins.
-    const float thin = (1.0f - life) * (1.0f - life);
-    night_glow_t::texel_t glow = cloud_light(frame, b, cloud);
-    for (int c = 0; c < 3; ++c) glow[c] = thin * (m_settings.smoke_light * cool_grey[c] + glow[c]);
-    m_smoke.push_back({centre.x, centre.y, radius, glow});
-    // The glow spreads it beyond the disc, as far as the region is widened.
-    light.mark_box(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);
-  }
+  // Each burst leaves a cloud where it broke, and its launch one at the mortar.
+  for (const burst_t& b : *frame.bursts)
+    for (const bool at_launch : {false, true}) {
+      if (at_launch && !(m_settings.launch_smoke > 0.0f)) continue;
+      const float age = frame.time - (at_launch ? b.launch_time : b.time);
+      if (!(age >= 0.0f && age < m_settings.smoke_time)) continue;
+      const float life = age / m_settings.smoke_time;
+      const cloud_place_t cloud = cloud_place(b, age, at_launch);
+      const libgr::position3_t& at = cloud.centre;
+      const libgr::vector3w_t clip = libgr::vector3w_t{at.x, at.y, at.z, 1.0f} * viewprojection;
+      if (!(clip.w > 0.0f)) continue;
+      const night_pixel_t centre = night_to_pixels(clip, w, h);
+      const float radius = std::abs(cloud.radius * frame.projection.m[0] / clip.w) * 0.5f * w;
+      if (!(radius >= 1.0f) || centre.x + radius < 0.0f || centre.y + radius < 0.0f || centre.x - radius >= w ||
+          centre.y - radius >= h)
+        continue;
+      // Its own faint light and the bursts' light on it, fading as it thins.
+      const float thin = (1.0f - life) * (1.0f - life);
+      night_glow_t::texel_t glow = cloud_light(frame, at_launch ? nullptr : &b, cloud);
+      for (int c = 0; c < 3; ++c) glow[c] = thin * (m_settings.smoke_light * cool_grey[c] + glow[c]);
+      m_smoke.push_back({centre.x, centre.y, radius, glow});
+      // The glow spreads it beyond the disc, as far as the region is widened.
+      light.mark_box(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);
+    }
 }
 
 // The target keeps the light of every frame until the exposure ends.
 void night_look_t::begin_exposure(int, int) {
   m_exposing = true;
   m_fresh = true;
-  m_bloom.hold(true, m_settings.exposure_glow);
+  m_bloom.hold(true);
 }
 
 void night_look_t::end_exposure() {
   m_exposing = false;
   m_bloom.hold(false);
+}
+
+float night_look_t::exposure_share(const frame_input_t& frame) const {
+  const float streak_time = std::clamp(frame.dt, 0.0f, m_settings.max_streak_time);
+  const float over = std::min(m_settings.exposure_time, m_exposed);
+  return over > 0.0f ? std::min(1.0f, streak_time / over) : 1.0f;
 }
 
 night_region_t night_look_t::light_region(const frame_input_t& frame, bool fresh) {
@@ -234,10 +254,26 @@ void night_look_t::render(const frame_input_t& frame) {
   glDisable(GL_CULL_FACE);
   const bool resized = m_scene.resize(frame.width, frame.height);
   const bool fresh = !m_exposing || m_fresh || resized;
+  // An exposure starts from the picture of the moment, trails and all; the
+  // frames after it add the paths their stars cross.
+  const bool held = m_exposing && !fresh;
   if (fresh) clear_scene(resized);
   // The glow is each frame's own; a long exposure holds its brightest.
-  m_bloom.begin(frame.width, frame.height);
-  if (fresh && m_exposing) m_bloom.hold(true, m_settings.exposure_glow);
+  // The glow, bloom and smoke at the frame's effects scale (the cores at
+  // full resolution whatever it is); each frame's own size.
+  float effects = std::isfinite(frame.effects_scale) ? std::clamp(frame.effects_scale, 0.125f, 1.0f) : 1.0f;
+  // A long exposure keeps the scale it began with: its glow gathers on one grid.
+  if (m_exposing && !fresh) effects = m_exposure_scale;
+  m_exposure_scale = effects;
+  frame_input_t glow_frame = frame;
+  if (effects < 1.0f) {
+    glow_frame.width = std::max(32, static_cast<int>(std::lround(frame.width * effects)));
+    glow_frame.height = std::max(32, static_cast<int>(std::lround(frame.height * effects)));
+  }
+  const float to_glow = static_cast<float>(glow_frame.width) / static_cast<float>(frame.width);
+  m_bloom.begin(glow_frame.width, glow_frame.height);
+  if (fresh && m_exposing) m_bloom.hold(true);
+  m_exposed = (fresh ? 0.0f : m_exposed) + std::clamp(frame.dt, 0.0f, m_settings.max_streak_time);
   add_flashes(frame);
   light_ground(frame);
   m_fresh = false;
@@ -277,15 +313,23 @@ void night_look_t::render(const frame_input_t& frame) {
     const std::size_t drawn_count = std::min(drawn.count, m_points.size());
     const bool points_cheaper =
         night_points_cheaper(m_points.data(), m_motion.size() >= drawn_count ? m_motion.data() : nullptr, drawn_count,
-                             drawn, m_settings, m_exposing);
-    m_sprites.draw(drawn, m_settings, m_exposing, points_cheaper);
+                             drawn, m_settings, held);
+    m_sprites.draw(drawn, m_settings, held, points_cheaper, exposure_share(frame));
     // The rasteriser draws the stars while their glow is worked out.
     glFlush();
     const std::size_t count = std::min(drawn.count, m_points.size());
-    m_bloom.add(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, drawn, m_settings);
-    for (const smoke_cloud_t& c : m_smoke) m_bloom.add_cloud(c.x, c.y, c.radius, c.light);
+    glow_frame.count = drawn.count;
+    m_bloom.add(m_points.data(), m_motion.size() >= count ? m_motion.data() : nullptr, count, glow_frame, m_settings);
+    for (const smoke_cloud_t& c : m_smoke) m_bloom.add_cloud(c.x * to_glow, c.y * to_glow, c.radius * to_glow, c.light);
+    // A glow texel stands for more of the picture at a smaller scale, its
+    // mean light the less for a star of the same light.
+    m_bloom.set_threshold(m_settings.glow_threshold * to_glow * to_glow);
     m_bloom.spread(frame.model, frame.projection);
-    bloom = m_bloom.upload();
+    // Each frame's glow spreads a star's light along its whole trail, which
+    // the frames after it cover again: only the frame's own share of it.
+    const float streak_time = std::clamp(frame.dt, 0.0f, m_settings.max_streak_time);
+    const float own = streak_time / std::max({streak_time, m_settings.trail_time, 1e-6f});
+    bloom = m_bloom.upload(exposure_share(frame) * own * m_settings.exposure_glow);
   }
 
   glBindFramebuffer(GL_FRAMEBUFFER, frame.target);

@@ -41,28 +41,37 @@ class night_look_t final : public look_t {
   // The cells of this frame's light, with the frames' before it while they add up.
   night_region_t light_region(const frame_input_t& frame, bool fresh);
   void clear_scene(bool resized);
+  // The share of a frame's light a long exposure gathers: the frame's time
+  // over exposure_time, or over the time exposed so far while that is
+  // shorter, so that the first frame counts in full and a short exposure
+  // is as bright as a moment while a long one gathers like film.
+  float exposure_share(const frame_input_t& frame) const;
   // Adds to m_points (and m_motion) a flash at each burst of the last
   // flash_time seconds; the light they and the stars cast on the ground.
   void add_flashes(const frame_input_t& frame);
   void light_ground(const frame_input_t& frame);
-  // This frame's smoke clouds, a cloud for each burst of the last
-  // smoke_time seconds, drifting with the wind; their cells join light.
+  // This frame's smoke clouds, a cloud for each burst and each launch of
+  // the last smoke_time seconds, drifting with the wind; their cells join light.
   void add_smoke(const frame_input_t& frame, night_region_t& light);
   // The light a burst gives the smoke around it age seconds after it: its
   // flash while it lasts, and its stars as they burn out.
   struct burst_light_t {
     float flash, stars;
   };
-  burst_light_t burst_light(float age) const;
-  // Where a burst's smoke cloud is age seconds after it, drifted by the
-  // wind, and its radius, in show units.
+  burst_light_t burst_light(const burst_t& b, float age) const;
+  // How much larger than a mean shell's this burst is, from its stars'
+  // speed: its flash and smoke scale with it.
+  float calibre(const burst_t& b) const;
+  // Where a burst's smoke cloud is age seconds after it (or after its
+  // launch, for the cloud at its mortar), drifted by the wind, and its
+  // radius, in show units.
   struct cloud_place_t {
     libgr::position3_t centre;
     float radius;
   };
-  cloud_place_t cloud_place(const burst_t& b, float age) const;
-  // The light of the bursts on the cloud of burst own.
-  night_glow_t::texel_t cloud_light(const frame_input_t& frame, const burst_t& own, const cloud_place_t& cloud) const;
+  cloud_place_t cloud_place(const burst_t& b, float age, bool at_launch) const;
+  // The light of the bursts on a cloud, that of burst own (if any) in full.
+  night_glow_t::texel_t cloud_light(const frame_input_t& frame, const burst_t* own, const cloud_place_t& cloud) const;
 
   struct smoke_cloud_t {
     float x, y, radius;
@@ -92,6 +101,10 @@ class night_look_t final : public look_t {
   night_sky_key_t m_last_sky;
   bool m_init = false;
   bool m_exposing = false;
+  // Show seconds of frames exposed since the exposure began, and the
+  // glow's scale it began with.
+  float m_exposed = 0.0f;
+  float m_exposure_scale = 1.0f;
   // The next frame starts the target afresh.
   bool m_fresh = true;
 };

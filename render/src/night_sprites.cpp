@@ -131,7 +131,7 @@ bool night_points_cheaper(const primitive_t* points, const motion_t* motion, std
 }
 
 void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& settings, bool held,
-                           bool points_cheaper) const {
+                           bool points_cheaper, float gathered) const {
   if (!m_init) return;
   const std::size_t count = std::min(frame.count, m_count);
   if (count == 0) return;
@@ -154,13 +154,14 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
   glUniform2f(at("CoreRange"), settings.min_core, settings.max_core);
   glUniform1f(at("BareCore"), settings.bare_core);
   glUniform1f(at("HaloScale"), settings.halo_scale);
-  // A long exposure holds the cores' lines; the held glow gives them their
-  // soft edge, where halos held frame after frame would fill the sky.
-  glUniform1f(at("HaloStrength"), held ? 0.0f : settings.halo_strength);
-  glUniform1f(at("Brightness"), settings.brightness * (held ? settings.exposure_gain : 1.0f));
+  // A long exposure adds up the cores' lines, each frame's light for the
+  // frame's time: no halos, which added frame after frame would fill the
+  // sky, and no fading trail, the path being drawn as the star crosses it.
+  glUniform1f(at("HaloStrength"), settings.halo_strength);
+  glUniform1f(at("Brightness"), settings.brightness * (held ? gathered : 1.0f));
   glUniform1f(at("MaxStreak"), settings.max_streak);
   glUniform1f(at("TrailTime"), settings.trail_time);
-  glUniform1f(at("TrailStrength"), settings.trail_strength);
+  glUniform1f(at("TrailStrength"), held ? 0.0f : settings.trail_strength);
   const float span = std::max(streak_time, settings.trail_time);
   glUniform1f(at("HeldShare"), held && span > 0.0f ? streak_time / span : 0.0f);
   glUniform1f(at("ShellLight"), settings.shell_light);
@@ -177,7 +178,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
     glVertexAttrib4f(motion_attribute, 0.0f, 0.0f, 0.0f, 0.0f);
   }
   glEnable(GL_BLEND);
-  glBlendEquation(held ? GL_MAX : GL_FUNC_ADD);
+  glBlendEquation(GL_FUNC_ADD);
   glBlendFunc(GL_ONE, GL_ONE);
   if (as_points) {
     glEnable(GL_PROGRAM_POINT_SIZE);

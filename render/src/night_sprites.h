@@ -25,12 +25,13 @@ class night_sprites_t {
   // are drawn still.
   void update(const primitive_t* points, const motion_t* motion, std::size_t count);
   // Draws the first count uploaded stars into a w x h viewport; a frame of
-  // dt show seconds streaks them over that time. Held, each pixel keeps
-  // the brightest light drawn on it instead of adding (a long exposure).
+  // dt show seconds streaks them over that time. Held (a long exposure),
+  // each frame adds the path its stars crossed during it, at share
+  // gathered of their light (night_look_t::exposure_share).
   // As points (a square around each star's streak) if points_cheaper, else
   // as quads along each streak: see night_points_cheaper.
   void draw(const frame_input_t& frame, const night_settings_t& settings, bool held = false,
-            bool points_cheaper = true) const;
+            bool points_cheaper = true, float gathered = 1.0f) const;
   void destroy();
 
  private:

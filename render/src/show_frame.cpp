@@ -1,5 +1,6 @@
 #include "hokuva/show_frame.h"
 
+
 #include "hokuva/frame_bound.h"
 #include "hokuva/show_bounds.h"
 #include "hokuva/show_physics.h"
@@ -74,6 +75,7 @@ void show_frame_t::draw(look_t& look, const frame_view_t& view) const {
   frame.target = view.target;
   frame.time = m_time;
   frame.bursts = &bursts();
+  frame.effects_scale = view.effects_scale;
   look.render(frame);
 }
 

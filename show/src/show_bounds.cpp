@@ -214,6 +214,14 @@ std::vector<burst_t> show_bursts(const std::vector<firework_t>& show) {
     burst_t b;
     b.point = burst_point(f);
     b.time = f.launchtime + f.bursttime;
+    b.launch = f.position;
+    b.launch_time = f.launchtime;
+    // A fire's velocity is its direction times its speed.
+    for (const fire_t& g : f.fires) {
+      const float v = g.speed * std::sqrt(g.direction.x * g.direction.x + g.direction.y * g.direction.y +
+                                           g.direction.z * g.direction.z);
+      if (std::isfinite(v)) b.speed = std::max(b.speed, v);
+    }
     for (const fire_t& g : f.fires) {
       for (const powder_t& p : g.powders) {
         if (p.films.empty()) continue;

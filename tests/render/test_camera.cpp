@@ -101,13 +101,13 @@ TEST(Camera, DollyScalesTheDistanceAndStopsShortOfTheTarget) {
   EXPECT_NEAR(cam.distance(), 0.01, 1e-4) << "a factor of 0 does nothing";
 }
 
-// The audience's view frames the bursts, not every point: the burst region
-// (and every burst point) in the upper two thirds of the picture, its
-// lowest corner on the line a third of the way up (or above, keeping the
-// horizon in the picture), the region filling most
-// of the width unless its height fills the upper part first; the eye at
-// eye height, in front of the show or where a script's audience stands.
-TEST(Camera, AudienceFramesTheBurstsInTheUpperTwoThirds) {
+// The audience's view is a person's camera: a lens 50 degrees across (45 to
+// 90 from a script's audience), the horizon in the lower third, the bursts'
+// width (across the view through their middle) filling 80 % of the picture
+// unless their height fills it first, every burst point in the picture
+// above the horizon; the eye at eye height, in front of the show or where
+// a script's audience stands.
+TEST(Camera, AudienceFramesTheBurstsAsAPersonWithACamera) {
   for (void (*build)(std::vector<hokuva::firework_t>&) :
        {hokuva::makesusuki, hokuva::makeminiexhibition, hokuva::makerandom}) {
     std::vector<hokuva::firework_t> show;
@@ -116,45 +116,59 @@ TEST(Camera, AudienceFramesTheBurstsInTheUpperTwoThirds) {
     const hokuva::show_bounds_t bounds = hokuva::compute_show_bounds(show);
     ASSERT_TRUE(bounds.any_bursts);
     const libgr::box3_t& r = bounds.bursts;
+    const libgr::position3_t mid = hokuva::box_centre(r);
     const float eye_z = bounds.ground + 1.7f;
-    const libgr::position3_t audience{0.5f * (r.p0.x + r.p1.x) + 40.0f, r.p0.y - 250.0f, eye_z};
-    for (const bool given : {false, true})
-      for (auto [w, h] : {std::pair{1280, 1024}, {1920, 1080}, {480, 900}}) {
-        const std::string at = std::to_string(w) + "x" + std::to_string(h) + (given ? " from the audience" : "");
-        const auto cam = given ? hokuva::camera_t::audience(bounds, static_cast<double>(w) / h, 45.0f, audience)
-                               : hokuva::camera_t::audience(bounds, static_cast<double>(w) / h);
-        EXPECT_NEAR(cam.eye().z, eye_z, 1e-3) << at;
-        if (given) {
-          EXPECT_NEAR(cam.eye().x, audience.x, 1e-3) << at;
-          EXPECT_NEAR(cam.eye().y, audience.y, 1e-3) << at;
-        } else {
-          EXPECT_LT(cam.eye().y, r.p0.y) << "in front of the bursts, " << at;
-        }
-        double lowest = 1.0, highest = -1.0, widest = 0.0;
-        for (float x : {r.p0.x, r.p1.x})
-          for (float y : {r.p0.y, r.p1.y})
+    for (const float away : {250.0f, 3000.0f}) {
+      const libgr::position3_t audience{mid.x + 40.0f, r.p0.y - away, eye_z};
+      for (const bool given : {false, true})
+        for (auto [w, h] : {std::pair{1280, 1024}, {1920, 1080}, {1280, 800}, {480, 900}}) {
+          const std::string at = std::to_string(w) + "x" + std::to_string(h) +
+                                 (given ? " from an audience " + std::to_string(away) + " m off" : "");
+          const double aspect = static_cast<double>(w) / h;
+          const auto cam = given ? hokuva::camera_t::audience(bounds, aspect, std::nullopt, audience)
+                                 : hokuva::camera_t::audience(bounds, aspect);
+          EXPECT_NEAR(cam.eye().z, eye_z, 1e-3) << at;
+          if (given) {
+            EXPECT_NEAR(cam.eye().x, audience.x, 1e-3) << at;
+            EXPECT_NEAR(cam.eye().y, audience.y, 1e-3) << at;
+          } else {
+            EXPECT_LT(cam.eye().y, r.p0.y) << "in front of the bursts, " << at;
+          }
+          const double tan_diagonal = std::tan(0.5 * cam.fov() * M_PI / 180.0);
+          const double across = 2.0 * std::atan(tan_diagonal * aspect / std::sqrt(aspect * aspect + 1.0)) * 180.0 / M_PI;
+          EXPECT_GE(across, 45.0 - 1e-3) << at;
+          // Wider than a normal lens only from an audience close to a wide show.
+          EXPECT_LE(across, given ? 90.0 + 1e-3 : 50.0 + 1e-3) << at;
+          // The horizon in the lower third.
+          const double horizon = ndc(cam, w, h, {cam.eye().x, cam.eye().y + 1.0e6f, cam.eye().z})[1];
+          EXPECT_GE(horizon, -0.91) << at;
+          EXPECT_LE(horizon, -1.0 / 3.0 + 1e-4) << at;
+          // The width across the view through the bursts' middle, and the top.
+          const double hx = mid.x - cam.eye().x, hy = mid.y - cam.eye().y, hl = std::hypot(hx, hy);
+          const double half = 0.5 * (std::abs(hy / hl) * (r.p1.x - r.p0.x) + std::abs(hx / hl) * (r.p1.y - r.p0.y));
+          double widest = 0.0, highest = -1.0;
+          for (const double side : {-half, half})
             for (float z : {r.p0.z, r.p1.z}) {
-              const auto p = ndc(cam, w, h, {x, y, z});
-              lowest = std::min(lowest, p[1]);
-              highest = std::max(highest, p[1]);
-              widest = std::max(widest, std::abs(p[0]));
+              const libgr::position3_t p{static_cast<float>(mid.x + side * hy / hl),
+                                         static_cast<float>(mid.y - side * hx / hl), z};
+              const auto q = ndc(cam, w, h, p);
+              widest = std::max(widest, std::abs(q[0]));
+              highest = std::max(highest, q[1]);
             }
-        // The bottom a third of the way up, or higher where the horizon would leave the picture.
-        const double horizon = ndc(cam, w, h, {cam.eye().x, cam.eye().y + 1.0e6f, cam.eye().z})[1];
-        EXPECT_GE(lowest, -1.0 / 3.0 - 0.01) << at;
-        EXPECT_GE(horizon, -0.91) << at;
-        EXPECT_TRUE(std::abs(lowest + 1.0 / 3.0) < 0.01 || std::abs(horizon + 0.9) < 0.01)
-            << at << ": bottom " << lowest << ", horizon " << horizon;
-        EXPECT_LE(highest, 0.96) << at;
-        EXPECT_LE(widest, 0.91) << at;
-        EXPECT_TRUE(widest > 0.85 || highest > 0.93) << at << ": " << widest << " wide, " << highest << " high";
-        for (const hokuva::burst_t& b : hokuva::show_bursts(show)) {
-          const auto p = ndc(cam, w, h, b.point);
-          EXPECT_GT(p[1], -1.0 / 3.0 - 0.01) << at;
-          EXPECT_LT(p[1], 1.0) << at;
-          EXPECT_LT(std::abs(p[0]), 1.0) << at;
+          EXPECT_LE(widest, 0.81) << at;
+          EXPECT_LE(highest, 0.86) << at;
+          // Narrower only where the height fills the picture first, or where
+          // an audience too far off for the lens leaves it zoomed in all the way.
+          EXPECT_TRUE(widest > 0.79 || highest > 0.84 || (given && across < 45.001))
+              << at << ": " << widest << " wide, " << highest << " high";
+          for (const hokuva::burst_t& b : hokuva::show_bursts(show)) {
+            const auto p = ndc(cam, w, h, b.point);
+            EXPECT_GT(p[1], horizon) << at;
+            EXPECT_LT(p[1], 1.0) << at;
+            EXPECT_LT(std::abs(p[0]), 1.0) << at;
+          }
         }
-      }
+    }
   }
 }
 

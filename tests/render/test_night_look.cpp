@@ -310,9 +310,11 @@ TEST_F(night_look, motion_draws_a_trail_along_the_screen_motion) {
   EXPECT_GT(alpha(head - 30), 0.0f);
 }
 
-// A long exposure holds each pixel's brightest light: a star that stays
-// put stays as bright, however long the exposure lasts.
-TEST_F(night_look, long_exposure_holds_the_brightest_light) {
+// A long exposure gathers light as film does: it starts from the picture of
+// the moment, and a star that stays put adds the same light every frame
+// after it, so its pixels hold the sum; the sky around it stays as dark
+// however long the exposure lasts.
+TEST_F(night_look, long_exposure_gathers_the_light_of_every_frame) {
   const primitive_t star = ahead(50.0f, 25.0f);
   m_frames->look().begin_exposure(W, H);
   EXPECT_TRUE(m_frames->look().exposing());
@@ -321,8 +323,19 @@ TEST_F(night_look, long_exposure_holds_the_brightest_light) {
   std::size_t centre = 0;
   for (std::size_t k = 3; k < one.size(); k += 4)
     if (one[k] > one[centre]) centre = k;
-  for (int i = 0; i < 8; ++i) m_frames->still({star});
-  EXPECT_NEAR(scene()[centre], one[centre], 0.01 * one[centre]);
+  ASSERT_GT(one[centre], 0.0f);
+  m_frames->still({star});
+  const float added = scene()[centre] - one[centre];
+  EXPECT_GT(added, 0.5f * one[centre]);
+  for (int i = 0; i < 7; ++i) m_frames->still({star});
+  EXPECT_NEAR(scene()[centre], one[centre] + 8.0f * added, 0.01 * 8.0f * added);
+  std::size_t lit_once = 0, lit_after = 0;
+  const std::vector<float> nine = scene();
+  for (std::size_t k = 3; k < one.size(); k += 4) {
+    lit_once += one[k] > 0.0f;
+    lit_after += nine[k] > 0.0f;
+  }
+  EXPECT_EQ(lit_after, lit_once) << "no light beyond the star's own pixels";
 
   // Moved: the first place keeps its light, the trail joins the second.
   primitive_t moved = star;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -243,6 +244,177 @@ TEST_F(night_show_light, a_long_exposure_of_the_show_keeps_most_of_the_frame_nea
   EXPECT_GE(static_cast<double>(black) / (W * H), 0.6);
   EXPECT_GT(lit(picture), 3 * last + 100) << "trails built up";
   if (HasFailure()) write_png("night_long_exposure.png", from_framebuffer(picture, W, H));
+}
+
+// From the viewer's own camera, which stands among the bursts, the sky
+// between the stars stays dark: at the show's busiest moment, and over a
+// long exposure of its first eight seconds.
+double near_black_share(const std::vector<unsigned char>& picture) {
+  std::size_t black = 0;
+  for (std::size_t k = 0; k < picture.size(); k += 4) black += brightest(&picture[k]) <= near_black;
+  return static_cast<double>(black) / (picture.size() / 4);
+}
+
+TEST_F(night_show_light, the_show_at_its_busiest_keeps_most_of_the_frame_near_black) {
+  std::vector<hokuva::firework_t> show = look_frames::builtin_show();
+  const std::vector<unsigned char> picture = m_frames->at(show, 3.2f, 1.0f / 30.0f);
+  EXPECT_GE(near_black_share(picture), 0.6);
+  if (HasFailure()) write_png("night_busiest.png", from_framebuffer(picture, W, H));
+}
+
+TEST_F(night_show_light, a_long_exposure_from_the_viewers_camera_keeps_most_of_the_frame_near_black) {
+  std::vector<hokuva::firework_t> show = look_frames::builtin_show();
+  constexpr float end = 8.0f, dt = 1.0f / 30.0f;
+  m_frames->look().begin_exposure(W, H);
+  std::vector<unsigned char> picture;
+  for (int frame = 0; frame <= static_cast<int>(end / dt); ++frame) picture = m_frames->at(show, frame * dt, dt);
+  m_frames->look().end_exposure();
+  EXPECT_GE(near_black_share(picture), 0.6);
+  if (HasFailure()) write_png("night_long_exposure_specified.png", from_framebuffer(picture, W, H));
+}
+
+// Every glow and cloud falls off smoothly to nothing inside the area drawn
+// for it: wherever the picture is dim, no two neighbouring pixels differ by
+// more than 2 levels, so no tile or rectangle edge shows. Over the sky (the
+// horizon is an edge of its own), beside the stars' own sprites, whose
+// cores are points.
+int worst_dim_step(const std::vector<unsigned char>& p, const std::vector<float>& sprites, int dim) {
+  int worst = 0;
+  const auto at = [&](int x, int y) { return static_cast<std::size_t>(y) * W + x; };
+  for (int y = H / 2 + 8; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const unsigned char* a = &p[at(x, y) * 4];
+      for (const auto [dx, dy] : {std::pair{1, 0}, {0, 1}}) {
+        if (x + dx >= W || y + dy >= H) continue;
+        const unsigned char* b = &p[at(x + dx, y + dy) * 4];
+        if (brightest(a) > dim || brightest(b) > dim) continue;
+        if (sprites[at(x, y) * 4 + 3] > 0.0f || sprites[at(x + dx, y + dy) * 4 + 3] > 0.0f) continue;
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int{a[c]} - int{b[c]}));
+      }
+    }
+  return worst;
+}
+
+TEST_F(night_show_light, a_dim_halo_falls_off_to_nothing_without_an_edge) {
+  const libgr::color3a_t gold{1.0f, 0.7f, 0.3f, 1.0f}, faint{1.0f, 0.7f, 0.3f, 0.25f};
+  struct case_t {
+    const char* name;
+    std::vector<primitive_t> stars;
+    std::vector<hokuva::burst_t> bursts;
+    float time;
+  };
+  const case_t cases[] = {
+      {"a faint star", {{{0.0f, -20.0f, 1022.0f}, 10.0f, faint}}, {}, 0.0f},
+      {"a faint star nearer", {{{0.0f, -50.0f, 1016.0f}, 25.0f, faint}}, {}, 0.0f},
+      {"a row of faint stars",
+       {{{-12.0f, -40.0f, 1022.0f}, 20.0f, faint}, {{0.0f, -40.0f, 1020.0f}, 20.0f, faint},
+        {{12.0f, -40.0f, 1018.0f}, 20.0f, faint}},
+       {},
+       0.0f},
+      {"smoke a second after its burst", {}, {{{0.0f, 100.0f, 1045.0f}, 0.0f, gold}}, 1.0f},
+      {"old smoke", {}, {{{0.0f, 100.0f, 1045.0f}, 0.0f, gold}}, 3.0f},
+  };
+  for (const case_t& k : cases) {
+    m_frames->look().update(k.stars.data(), nullptr, k.stars.size());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(k.stars.size(), 1.0f / 60.0f);
+    f.time = k.time;
+    f.bursts = &k.bursts;
+    // Twice: the second frame draws only the parts near light over the sky kept aside.
+    m_frames->look().render(f);
+    m_frames->look().render(f);
+    const std::vector<unsigned char> picture = m_frames->read();
+    int lit = 0;
+    for (std::size_t i = 0; i < picture.size(); i += 4) lit = std::max(lit, brightest(&picture[i]));
+    EXPECT_GT(lit, 12) << k.name << " is seen";
+    EXPECT_LE(worst_dim_step(picture, scene(), 12), 2) << k.name;
+    if (HasFailure()) write_png(std::string("night_dim_halo_") + k.name + ".png", from_framebuffer(picture, W, H));
+  }
+}
+
+// The smoke a burst leaves is seen against the sky for seconds after its
+// stars are out, drifting with the wind; and a larger shell's flash lights
+// the ground more.
+TEST_F(night_show_light, smoke_near_a_burst_stays_brighter_than_the_sky_for_seconds) {
+  const libgr::color3a_t gold{1.0f, 0.7f, 0.3f, 1.0f};
+  const std::vector<hokuva::burst_t> bursts{{{0.0f, 100.0f, 1040.0f}, 0.0f, gold, 25.0f, {0.0f, 100.0f, 1000.0f}, -3.0f}};
+  const std::vector<hokuva::burst_t> none;
+  const auto picture = [&](const std::vector<hokuva::burst_t>& b, float t) {
+    m_frames->look().update(nullptr, nullptr, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(0, 1.0f / 30.0f);
+    f.time = t;
+    f.bursts = &b;
+    m_frames->look().render(f);
+    return m_frames->read();
+  };
+  // The mean brightest channel over a box around where the burst was.
+  const auto around = [](const std::vector<unsigned char>& p, int cx, int cy) {
+    double sum = 0.0;
+    int n = 0;
+    for (int y = cy - 12; y < cy + 12; ++y)
+      for (int x = cx - 12; x < cx + 12; ++x, ++n) sum += brightest(&p[(static_cast<std::size_t>(y) * W + x) * 4]);
+    return sum / n;
+  };
+  // The burst 200 m ahead and 30 m up: the middle column, 3/4 up the sky.
+  const int cx = W / 2, cy = H / 2 + static_cast<int>(30.0f / 200.0f / 0.2193f * (H / 2));
+  for (const float t : {1.0f, 3.0f, 5.0f, 6.0f}) {
+    const double smoke = around(picture(bursts, t), cx, cy), sky = around(picture(none, t), cx, cy);
+    EXPECT_GT(smoke, sky + 3.0) << t << " s after the burst";
+  }
+  // The wind (1.5 m/s along +x) has carried it to the right after 20 s.
+  const std::vector<unsigned char> later = picture(bursts, 20.0f);
+  const int drift = static_cast<int>(30.0f / 200.0f / 0.2193f / 1.6f * (W / 2));
+  EXPECT_GT(around(later, cx + drift, cy), around(later, cx - drift, cy) + 1.0) << "drifted with the wind";
+}
+
+TEST_F(night_show_light, a_larger_shells_flash_lights_the_ground_more) {
+  const libgr::color3a_t gold{1.0f, 0.7f, 0.3f, 1.0f};
+  const auto ground_at_flash = [&](float speed) {
+    const std::vector<hokuva::burst_t> bursts{{{0.0f, 100.0f, 1040.0f}, 0.0f, gold, speed}};
+    m_frames->look().update(nullptr, nullptr, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(0, 1.0f / 60.0f);
+    f.time = 1.0f / 60.0f;
+    f.bursts = &bursts;
+    m_frames->look().render(f);
+    return ground_brightness(m_frames->read());
+  };
+  const double small = ground_at_flash(12.0f), large = ground_at_flash(50.0f);
+  EXPECT_GT(large, small + 4.0) << "small " << small;
+}
+
+// At a smaller effects scale the glow is drawn coarser and the stars' cores
+// exactly as at full resolution: the picture stays close to the full one.
+TEST_F(night_show_light, a_smaller_effects_scale_keeps_the_cores_and_most_of_the_glow) {
+  const libgr::color3a_t gold{1.0f, 0.7f, 0.3f, 1.0f};
+  std::vector<primitive_t> stars;
+  for (int i = 0; i < 60; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / 60.0f;
+    stars.push_back({{20.0f * std::cos(a), 0.0f, 1020.0f + 14.0f * std::sin(a)}, 20.0f, gold});
+  }
+  const auto draw = [&](float scale) {
+    m_frames->look().update(stars.data(), nullptr, stars.size());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(stars.size(), 1.0f / 60.0f);
+    f.effects_scale = scale;
+    m_frames->look().render(f);
+    return std::pair{m_frames->read(), scene()};
+  };
+  const auto [full, full_cores] = draw(1.0f);
+  for (const float scale : {0.75f, 0.5f}) {
+    const auto [coarse, coarse_cores] = draw(scale);
+    EXPECT_EQ(coarse_cores, full_cores) << "the cores at " << scale;
+    double full_sum = 0.0, coarse_sum = 0.0, apart = 0.0;
+    for (std::size_t k = 0; k < full.size(); k += 4) {
+      full_sum += brightest(&full[k]);
+      coarse_sum += brightest(&coarse[k]);
+      apart += std::abs(brightest(&full[k]) - brightest(&coarse[k]));
+    }
+    // As much light, a little apart where the coarser glow lies.
+    EXPECT_NEAR(coarse_sum, full_sum, 0.1 * full_sum) << scale;
+    EXPECT_LT(apart, 0.25 * full_sum) << scale;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "libutils/error.h"
@@ -52,6 +59,39 @@ TEST(Thread, CoreCountIsTheSystemsProcessorCount) {
   EXPECT_EQ(thread_t::getcorecount(), peer);
   thread_t unused;
   EXPECT_EQ(unused.getcorecount(), peer);
+}
+
+// The processors a process may use, as coreutils' nproc counts them: all
+// of its affinity, and one in a child held to a single processor.
+std::string nproc() {
+  FILE* p = popen("nproc", "r");
+  if (!p) return "";
+  char line[32] = {};
+  const bool read = std::fgets(line, sizeof line, p) != nullptr;
+  pclose(p);
+  return read ? std::string(line) : "";
+}
+
+TEST(Thread, UsableCoresAreTheProcessorsTheAffinityAllows) {
+  EXPECT_EQ(std::to_string(libutils::usable_cores()) + "\n", nproc());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    cpu_set_t all, one;
+    CPU_ZERO(&one);
+    if (sched_getaffinity(0, sizeof all, &all) != 0) _exit(2);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &all)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(3);
+    _exit(libutils::usable_cores() == 1 && nproc() == "1\n" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "held to one processor";
 }
 
 TEST(Thread, CancelEndsAThread) {

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "frame_loop.h"
 #include "hokuva_media/yuv_picture.h"
+#include "libutils/thread.h"
 #include "temp_file.h"
 
 namespace hokuva_render {
@@ -63,7 +63,7 @@ class rasteriser_share_t {
  public:
   rasteriser_share_t(const plan_t& plan, int jobs) {
     if (plan.kind != output_kind_t::video || std::getenv("LP_NUM_THREADS")) return;
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int cores = static_cast<int>(libutils::usable_cores());
     const int share = std::max(1, cores / std::max(1, jobs));
     m_set = ::setenv("LP_NUM_THREADS", std::to_string(share).c_str(), 1) == 0;
   }
@@ -319,7 +319,7 @@ int drawing_jobs(const options_t& options, const plan_t& plan) {
   const std::size_t frame_bytes = frame_form_t(plan).bytes();
   // Two frames of shared memory a process; keep them within 512 MB.
   const long by_memory = static_cast<long>(std::max<std::size_t>(1, (512u << 20) / (2 * frame_bytes)));
-  const long cores = static_cast<long>(std::thread::hardware_concurrency());
+  const long cores = static_cast<long>(libutils::usable_cores());
   // A video's pictures are converted where they are drawn and the processes
   // share the processors with the encoder's threads, bounded each to its
   // share: more of them keep the encoder fed (six measured fastest on 15

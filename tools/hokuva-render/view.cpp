@@ -33,9 +33,9 @@ hokuva::camera_t choose_camera(const options_t& o, const hokuva::playable_show_t
     return hokuva::camera_t::looking(*eye, target, fov);
   }
   const hokuva::camera_t start =
-      o.camera == hokuva::camera_preset_t::audience ? hokuva::camera_t::audience(bounds, aspect, fov, raised(o.audience_eye))
+      o.camera == hokuva::camera_preset_t::audience ? hokuva::camera_t::audience(bounds, aspect, o.fov, raised(o.audience_eye))
                                                     : specified;
-  // Framing from a script's audience narrows the view unless --fov says otherwise.
+  // The audience's framing chooses its own lens unless --fov says otherwise.
   return hokuva::camera_t::looking(start.eye(), chosen_target ? *chosen_target : start.target(), o.fov.value_or(start.fov()));
 }
 

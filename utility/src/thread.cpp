@@ -1,5 +1,6 @@
 #include "libutils/thread.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace libutils {
@@ -12,6 +13,14 @@ int thread_t::cancel() { return pthread_cancel(m_handle); }
 
 std::uint32_t thread_t::getcorecount() {
   const long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<std::uint32_t>(n) : 1u;
+}
+
+std::uint32_t usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return thread_t::getcorecount();
+  const int n = CPU_COUNT(&set);
   return n > 0 ? static_cast<std::uint32_t>(n) : 1u;
 }
 

@@ -40,7 +40,18 @@ void ViewWindow::display() {
     m_loading.draw();
     return;
   }
-  m_frame.draw(*m_look, {modelmtx, projmtx, width, height, m_framedt});
+  // While the show plays, the glow's resolution follows what the frames
+  // cost; a paused picture is drawn at full resolution.
+  const clock_value_t now = clock_now();
+  if (m_pause) {
+    m_effects.still();
+  } else if (m_last_display != 0) {
+    // A gap of a quarter second or more is a stall or a jump, no frame's cost.
+    const double ms = static_cast<double>(static_cast<std::int64_t>(now - m_last_display)) / 1000.0;
+    if (ms < 250.0) m_effects.add_frame(ms);
+  }
+  m_last_display = m_pause ? 0 : now;
+  m_frame.draw(*m_look, {modelmtx, projmtx, width, height, m_framedt, 0, m_effects.scale()});
   draw_overlay();
 }
 

@@ -12,6 +12,7 @@
 
 #include "gems/glfwymgr4.h"
 #include "hokuva/camera.h"
+#include "hokuva/effects_resolution.h"
 #include "hokuva/clock.h"
 #include "hokuva/evaluate.h"
 #include "hokuva/firework.h"
@@ -78,6 +79,10 @@ class ViewWindow : public gems::glutyAPI4 {
   look_t* m_look = nullptr;
   // Show seconds between the last two steps: the length of motion streaks.
   float m_framedt = 1.0f / 60.0f;
+  // The resolution of the night look's glow, from what the frames cost, and
+  // when the last frame was shown while playing (0: none since a pause).
+  effects_resolution_t m_effects;
+  clock_value_t m_last_display = 0;
   float m_lastt = 0.0f;
 
   // The command line, read again from m_argc and m_argv.

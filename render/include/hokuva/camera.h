@@ -33,15 +33,19 @@ class camera_t {
   // matrices are exactly those of the viewer's fixed camera.
   static camera_t specified();
   // The audience's view of the show's bursts in a framebuffer of this
-  // aspect: an eye at eye height (at `eye` when given, the middle of an
-  // audience; else in front of the show, on its -y side) looking towards
-  // the bursts, with the burst region in the upper two thirds of the
-  // picture (its bottom on the line a third of the way up, unless that
-  // would put the horizon out of the picture) and filling most of its
-  // width: from as far away as that needs,
-  // or, for a given eye, with as narrow a field of view. The specified
-  // camera for a show that draws nothing.
-  static camera_t audience(const show_bounds_t& bounds, double aspect, float fov_degrees = 45.0f,
+  // aspect, as a person with a camera takes it: a horizontal field of view
+  // of 50 degrees (or the diagonal fov_degrees when given), the burst
+  // region filling 80 % of the picture's width unless its height (its top
+  // at most 0.85 of the way up from the middle) fills the picture first,
+  // its bottom on the line a third of the way up so that the horizon is in
+  // the lower third; tilted up for a tall show, never so far that the
+  // horizon leaves the picture. The eye is at eye height: in front of the
+  // show on its -y side, as far back as that framing needs; or at `eye`
+  // (the middle of a script's audience), the lens zoomed between 45 and 90
+  // degrees across to frame the bursts so, as nearly as that range allows
+  // (45 for a show far off, wider than 60 only for a wide show close by).
+  // The specified camera for a show that draws nothing.
+  static camera_t audience(const show_bounds_t& bounds, double aspect, std::optional<float> fov_degrees = std::nullopt,
                            const std::optional<libgr::position3_t>& eye = std::nullopt);
   // An explicit eye and target; a target on the eye looks along +y.
   static camera_t looking(const libgr::position3_t& eye, const libgr::position3_t& target,

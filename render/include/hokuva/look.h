@@ -56,6 +56,10 @@ struct frame_input_t {
   // looks whose light changes with time.
   float time = 0.0f;
   const std::vector<burst_t>* bursts = nullptr;
+  // The share of width and height at which a look may draw its glow, bloom
+  // and smoke, to hold a frame rate (effects_resolution_t); stars' cores
+  // are drawn at full resolution whatever it is.
+  float effects_scale = 1.0f;
 };
 
 class look_t {

@@ -28,6 +28,8 @@ struct frame_view_t {
   float dt = 1.0f / 60.0f;
   // The framebuffer drawn into, which the caller has bound (0: the window's).
   GLuint target = 0;
+  // The share of width and height for the look's glow (frame_input_t).
+  float effects_scale = 1.0f;
 };
 
 class show_frame_t {

@@ -29,11 +29,16 @@ struct show_bounds_t {
 };
 
 // A shell's burst: where and when (show seconds), and the colour of its
-// first star, for looks that light the sky, the smoke and the ground.
+// first star, for looks that light the sky, the smoke and the ground; the
+// speed of its fastest stars (show units per second, 0 if unknown), which
+// grows with the shell's calibre; and where and when it was launched.
 struct burst_t {
   libgr::position3_t point{};
   float time = 0.0f;
   libgr::color3a_t color{};
+  float speed = 0.0f;
+  libgr::position3_t launch{};
+  float launch_time = 0.0f;
 };
 
 // Where and when a show's shells (launch points raised) burst, in launch order.

@@ -25,6 +25,11 @@ class thread_t {
   pthread_t m_handle;
 };
 
+// The number of processors this process may run on (its CPU affinity, as a
+// container's or taskset's limit sets it), at least 1; the system's count
+// if the affinity cannot be read. What worker and thread counts follow.
+std::uint32_t usable_cores();
+
 // Its owner calls create before the first use and destroy after the last.
 class mutex_t {
  public:

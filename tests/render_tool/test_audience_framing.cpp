@@ -1,0 +1,67 @@
+// The example scripts seen from the audience camera as a person with a
+// camera frames them: a long exposure of each whole show, its lit part
+// neither cut at the picture's edges nor wider than 80 % of it, and the
+// wide show (six positions side by side) filling 60 to 80 % of the width.
+// A show taller than it is wide fills less: its height fills the picture first.
+#include "render_tool_support.h"
+
+namespace {
+
+using namespace render_tool_test;
+
+constexpr int s_width = 320, s_height = 180;
+
+struct framing_case_t {
+  const char* script;
+  bool wide;
+};
+
+void PrintTo(const framing_case_t& c, std::ostream* os) { *os << c.script; }
+
+class AudienceFraming : public ::testing::TestWithParam<framing_case_t> {};
+
+TEST_P(AudienceFraming, TheShowFillsTheWidthAsAPersonsCameraFramesIt) {
+  const framing_case_t& k = GetParam();
+  const fs::path dir = testdir();
+  const fs::path script = fs::path(HOKUVA_SOURCE_DIR) / "examples" / (std::string(k.script) + ".show.toml");
+  const run_t r = render(dir, {script.string(), "--camera", "audience", "--trails", "--at", "400", "--fps", "5",
+                               "--size", std::to_string(s_width) + "x" + std::to_string(s_height), "-q", "-o",
+                               "exposure.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  image_t picture;
+  ASSERT_TRUE(read_png(dir / "exposure.png", picture));
+  const auto level = [&](int x, int y) {
+    const unsigned char* p = &picture.rgb[(static_cast<std::size_t>(y) * s_width + x) * 3];
+    return std::max({p[0], p[1], p[2]});
+  };
+  // The columns and rows holding the show's light.
+  int left = s_width, right = -1, top = s_height;
+  for (int y = 0; y < s_height; ++y)
+    for (int x = 0; x < s_width; ++x)
+      if (level(x, y) >= 48) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+      }
+  ASSERT_GE(right, left) << "the show is seen";
+  const double span = static_cast<double>(right - left + 1) / s_width;
+  EXPECT_GT(left, 0) << "not cut at the left";
+  EXPECT_LT(right, s_width - 1) << "not cut at the right";
+  EXPECT_GT(top, 0) << "not cut at the top";
+  EXPECT_LE(span, 0.8);
+  if (k.wide) EXPECT_GE(span, 0.6);
+  std::printf("%s spans %.0f %% of the width, its top %d rows down\n", k.script, 100.0 * span, top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, AudienceFraming,
+                         ::testing::Values(framing_case_t{"chase-and-fan", true},
+                                           framing_case_t{"five-positions", false},
+                                           framing_case_t{"single-position-demo", false}),
+                         [](const ::testing::TestParamInfo<framing_case_t>& info) {
+                           std::string name = info.param.script;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+}  // namespace
