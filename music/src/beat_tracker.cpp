@@ -1,270 +1,388 @@
 #include "beat_tracker.h"
 
+#include <qm-dsp/dsp/tempotracking/TempoTrackV2.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
 
 namespace hokuva::detail {
 
 namespace {
 
-constexpr double slowest_bpm = 50;
-constexpr double fastest_bpm = 190;
-constexpr double window_seconds = 8;
-constexpr double window_step = 2;
+// An attack this close to a beat (seconds) is taken as that beat.
+constexpr double snap_distance = 0.03;
 // Tempos closer than this (relative) are one steady tempo.
 constexpr double same_tempo = 0.04;
-// An onset this close to a grid beat (seconds) is taken as that beat.
-constexpr double snap_distance = 0.025;
 
-// The index of the first onset at or after t.
-std::size_t first_onset(const onset_track_t& track, double t) {
-  return std::size_t(std::lower_bound(track.onsets.begin(), track.onsets.end(), t) - track.onsets.begin());
+bool debugging() {
+  static const bool on = std::getenv("HOKUVA_BEATS_DEBUG") != nullptr;
+  return on;
 }
 
-// Distance from t to the nearest beat of the grid.
-double grid_distance(const grid_t& g, double t) {
-  const double k = std::round((t - g.origin) / g.period);
-  return t - (g.origin + k * g.period);
+double mean(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
 }
-
-// Least squares through the onsets of [from, to] within `reach` of the grid:
-// onset time against beat index, weighted by accent.
-grid_t refit(const onset_track_t& track, double from, double to, grid_t g, double reach) {
-  double sw = 0, sk = 0, st = 0, skk = 0, skt = 0;
-  for (std::size_t i = first_onset(track, from); i < track.onsets.size() && track.onsets[i] <= to; ++i) {
-    const double t = track.onsets[i];
-    if (std::abs(grid_distance(g, t)) > reach) continue;
-    const double k = std::round((t - g.origin) / g.period);
-    const double w = track.accents[i];
-    sw += w, sk += w * k, st += w * t, skk += w * k * k, skt += w * k * t;
-  }
-  const double det = sw * skk - sk * sk;
-  if (sw <= 0 || det <= 1e-9 * sw * sw) return g;
-  const double period = (sw * skt - sk * st) / det;
-  if (!(period > g.period * 0.9 && period < g.period * 1.1)) return g;
-  return {(st - period * sk) / sw, period};
-}
-
-// How well onsets of [from, to] sit on the grid: accents of the onsets near
-// its beats, the nearer the more.
-double grid_score(const onset_track_t& track, double from, double to, const grid_t& g) {
-  constexpr double tolerance = 0.035;
-  double score = 0;
-  for (std::size_t i = first_onset(track, from); i < track.onsets.size() && track.onsets[i] <= to; ++i) {
-    const double t = track.onsets[i];
-    const double d = std::abs(grid_distance(g, t));
-    if (d < tolerance) score += track.accents[i] * (1 - d / tolerance);
-  }
-  return score;
-}
-
-struct stretch_t {
-  double from = 0, to = 0;  // seconds
-  double period = 0;
-};
 
 double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
   return v[v.size() / 2];
 }
 
-// Consecutive windows of one tempo; a lone window of another tempo (one that
-// straddles a change, or a fill) joins the stretch it sits in.
-std::vector<stretch_t> steady_stretches(const onset_track_t& track) {
-  struct window_t {
-    double from, to, period;
-  };
-  std::vector<window_t> windows;
-  const double end = track.duration;
-  for (double from = 0;; from += window_step) {
-    const double to = std::min(end, from + window_seconds);
-    const double p = local_period(track, from, to);
-    if (p > 0) windows.push_back({from, to, p});
-    if (to >= end) break;
+// The strongest detection value within `reach` seconds of t.
+double df_peak(const onset_track_t& track, double t, double reach = 0.025) {
+  const long from = std::max(0L, long(std::floor((t - reach) / track.df_hop_seconds)));
+  const long to = std::min(long(track.df.size()) - 1, long(std::ceil((t + reach) / track.df_hop_seconds)));
+  double peak = 0;
+  for (long k = from; k <= to; ++k) peak = std::max(peak, track.df[std::size_t(k)]);
+  return peak;
+}
+
+// qm-dsp's tracker: a tempo path through the detection function, then the
+// beats that best fit both it and the peaks.
+std::vector<double> tracked_beats(const onset_track_t& track) {
+  std::vector<double> df = track.df;
+  if (df.size() < 64) return {};
+  // The first values see the frame start, not the music.
+  df[0] = df[1] = 0;
+  const double rate = 1.0 / track.df_hop_seconds;
+  TempoTrackV2 tracker(float(rate * 512), 512);
+  std::vector<double> periods(df.size(), 0.0), tempi, beats;
+  // The tracker's prior is written for 44.1 kHz at 512 a step: scaled, it
+  // centres on 120 a minute at our step too.
+  const double prior = 120.0 * (44100.0 / 512.0) / rate;
+  tracker.calculateBeatPeriod(df, periods, tempi, prior, false);
+  tracker.calculateBeats(df, periods, beats);
+  std::vector<double> times;
+  for (double b : beats) times.push_back(b * track.df_hop_seconds);
+  return times;
+}
+
+// Strength of the music on and between the beats.
+struct level_evidence_t {
+  double bpm = 0;
+  double alternation = 0;  // how much every other beat is the stronger one
+  double between = 0;      // strength half way between beats against on them
+  int strong_phase = 0;
+};
+
+level_evidence_t level_evidence(const onset_track_t& track, const std::vector<double>& beats) {
+  level_evidence_t e;
+  if (beats.size() < 8) return e;
+  std::vector<double> ibi;
+  for (std::size_t i = 1; i < beats.size(); ++i) ibi.push_back(beats[i] - beats[i - 1]);
+  e.bpm = 60.0 / median(ibi);
+  std::vector<double> even, odd, mid, on;
+  for (std::size_t i = 0; i + 1 < beats.size(); ++i) {
+    const double s = df_peak(track, beats[i]);
+    (i % 2 ? odd : even).push_back(s);
+    on.push_back(s);
+    mid.push_back(df_peak(track, 0.5 * (beats[i] + beats[i + 1])));
   }
-  std::vector<stretch_t> stretches;
-  std::vector<double> periods;
-  auto differs = [](double a, double b) { return std::abs(a - b) > same_tempo * b; };
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    const window_t& w = windows[i];
-    if (!periods.empty()) {
-      const double m = median(periods);
-      const bool next_agrees = i + 1 < windows.size() && !differs(windows[i + 1].period, w.period);
-      if (differs(w.period, m) && next_agrees) {
-        // The change lies inside the windows the two tempos share.
-        stretches.back().to = w.from + window_seconds / 2;
-        stretches.push_back({w.from + window_seconds / 2, w.to, 0});
-        periods.clear();
+  const double all = mean(on);
+  if (all <= 0) return e;
+  e.alternation = std::abs(mean(even) - mean(odd)) / all;
+  e.strong_phase = mean(odd) > mean(even);
+  e.between = mean(mid) / all;
+  return e;
+}
+
+// Beats with one more half way between each two.
+std::vector<double> doubled(const std::vector<double>& beats) {
+  std::vector<double> out;
+  for (std::size_t i = 0; i < beats.size(); ++i) {
+    out.push_back(beats[i]);
+    if (i + 1 < beats.size()) out.push_back(0.5 * (beats[i] + beats[i + 1]));
+  }
+  return out;
+}
+
+// Compound time heard as three beats a bar of two eighths each: the beats
+// are the downbeat and the eighth half way between the bar's other two.
+std::vector<double> compound(const std::vector<double>& beats, int phase) {
+  std::vector<double> out;
+  const long n = long(beats.size());
+  for (long j = phase - 3; j < n; j += 3) {
+    if (j >= 0) out.push_back(beats[std::size_t(j)]);
+    if (j + 1 >= 0 && j + 2 < n) out.push_back(0.5 * (beats[std::size_t(j + 1)] + beats[std::size_t(j + 2)]));
+  }
+  return out;
+}
+
+// Each beat moved onto the aubio attack nearest it, when one lies close.
+void snap_to_attacks(const onset_track_t& track, std::vector<double>& beats) {
+  for (double& t : beats) {
+    const auto near = std::lower_bound(track.onsets.begin(), track.onsets.end(), t - snap_distance);
+    double best = snap_distance, at = t;
+    for (auto it = near; it != track.onsets.end() && *it <= t + snap_distance; ++it)
+      if (std::abs(*it - t) <= best) best = std::abs(*it - t), at = *it;
+    t = at;
+  }
+  std::sort(beats.begin(), beats.end());
+  beats.erase(std::unique(beats.begin(), beats.end(), [](double a, double b) { return b - a < 0.05; }), beats.end());
+}
+
+// The beats from the first attack to the last: no beats in silence.
+void trim_to_music(const onset_track_t& track, std::vector<double>& beats) {
+  if (track.onsets.empty()) return beats.clear();
+  const double first = track.onsets.front(), last = track.onsets.back();
+  std::vector<double> kept;
+  for (double t : beats)
+    if (t >= first - snap_distance && t <= last + snap_distance) kept.push_back(t);
+  beats = std::move(kept);
+}
+
+// Pitch classes of the frames from `from` to `to`, scaled to unit length.
+std::array<double, 12> chroma_between(const std::vector<std::array<float, 12>>& frames, const onset_track_t& track,
+                                      double from, double to) {
+  std::array<double, 12> sum{};
+  // Frame j is centred on (j + 1) * hop - 4 * hop... see onset_track: its
+  // window ends (j + 1) hops in and spans four of them.
+  const double hop = track.frame_hop_seconds;
+  for (long j = std::max(0L, long(from / hop) + 1); j < long(frames.size()); ++j) {
+    const double centre = double(j + 1) * hop - 2 * hop;
+    if (centre < from) continue;
+    if (centre >= to) break;
+    for (int k = 0; k < 12; ++k) sum[std::size_t(k)] += frames[std::size_t(j)][std::size_t(k)];
+  }
+  double norm = 0;
+  for (double v : sum) norm += v * v;
+  norm = std::sqrt(norm);
+  if (norm > 0)
+    for (double& v : sum) v /= norm;
+  return sum;
+}
+
+// The low band's energy at t, as the loudest frame near it.
+double low_at(const onset_track_t& track, double t) {
+  const double hop = track.frame_hop_seconds;
+  const long j = long(std::lround(t / hop + 1));
+  double peak = 0;
+  for (long k = std::max(0L, j - 1); k <= std::min(long(track.low.size()) - 1, j + 1); ++k)
+    peak = std::max(peak, double(track.low[std::size_t(k)]));
+  return peak;
+}
+
+void standardise(std::vector<double>& v) {
+  const double m = mean(v);
+  double var = 0;
+  for (double x : v) var += (x - m) * (x - m);
+  const double sd = v.size() > 1 ? std::sqrt(var / double(v.size() - 1)) : 0;
+  for (double& x : v) x = sd > 1e-12 ? (x - m) / sd : 0;
+}
+
+struct bars_t {
+  int per_bar = 4;
+  int phase = 0;       // index of the first downbeat among the beats
+  double margin = 0;   // how far the chosen phase beat the next best
+};
+
+using chroma_t = std::array<double, 12>;
+
+double distance_of_sums(const chroma_t& a, const chroma_t& b) {
+  double dot = 0, na = 0, nb = 0;
+  for (int k = 0; k < 12; ++k)
+    dot += a[std::size_t(k)] * b[std::size_t(k)], na += a[std::size_t(k)] * a[std::size_t(k)],
+        nb += b[std::size_t(k)] * b[std::size_t(k)];
+  return na > 0 && nb > 0 ? 1 - dot / std::sqrt(na * nb) : 0;
+}
+
+// What each beat sounds like: its pitch classes (all and bass) and accent.
+struct beat_sound_t {
+  std::vector<chroma_t> chroma, bass;
+  std::vector<double> low, attack;
+};
+
+beat_sound_t beat_sounds(const onset_track_t& track, const std::vector<double>& beats) {
+  beat_sound_t s;
+  const std::size_t n = beats.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double to = i + 1 < n ? beats[i + 1] : beats[i] + (beats[i] - beats[std::max<std::size_t>(i, 1) - 1]);
+    s.chroma.push_back(chroma_between(track.chroma, track, beats[i], to));
+    s.bass.push_back(chroma_between(track.bass_chroma, track, beats[i], to));
+    s.low.push_back(std::log1p(low_at(track, beats[i]) * 1e3));
+    s.attack.push_back(df_peak(track, beats[i]));
+  }
+  standardise(s.low), standardise(s.attack);
+  return s;
+}
+
+// How strongly each beat opens a bar of m beats: how the harmony of the m
+// beats from it differs from the m before (all pitches and the bass), and
+// its accent (low band and attack).
+std::vector<double> bar_evidence(const beat_sound_t& s, int m) {
+  const std::size_t n = s.chroma.size();
+  std::vector<double> change(n, 0), bass(n, 0);
+  auto sum = [&](const std::vector<chroma_t>& c, std::size_t from, std::size_t to) {
+    chroma_t total{};
+    for (std::size_t i = from; i < std::min(to, n); ++i)
+      for (int k = 0; k < 12; ++k) total[std::size_t(k)] += c[i][std::size_t(k)];
+    return total;
+  };
+  const std::size_t w = std::size_t(m);
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::size_t from = i >= w ? i - w : 0;
+    change[i] = distance_of_sums(sum(s.chroma, from, i), sum(s.chroma, i, i + w));
+    bass[i] = distance_of_sums(sum(s.bass, from, i), sum(s.bass, i, i + w));
+  }
+  standardise(change), standardise(bass);
+  std::vector<double> evidence(n);
+  for (std::size_t i = 0; i < n; ++i) evidence[i] = change[i] + bass[i] + 0.5 * s.low[i] + 0.25 * s.attack[i];
+  return evidence;
+}
+
+// The metre and phase whose downbeats stand out most from the other beats.
+bars_t find_bars(const beat_sound_t& sound, int beats_per_bar) {
+  bars_t best;
+  double best_score = -1e9;
+  const int metres[] = {4, 3, 2};
+  for (int m : metres) {
+    if (beats_per_bar > 0 && m != beats_per_bar) continue;
+    const std::vector<double> evidence = bar_evidence(sound, m);
+    std::vector<double> scores;
+    for (int p = 0; p < m; ++p) {
+      std::vector<double> on, off;
+      for (std::size_t i = 1; i < evidence.size(); ++i) (int(i % std::size_t(m)) == p ? on : off).push_back(evidence[i]);
+      scores.push_back(mean(on) - mean(off));
+    }
+    const int p = int(std::max_element(scores.begin(), scores.end()) - scores.begin());
+    std::vector<double> rest = scores;
+    rest.erase(rest.begin() + p);
+    const double margin = scores[std::size_t(p)] - *std::max_element(rest.begin(), rest.end());
+    if (debugging()) {
+      std::fprintf(stderr, "metre %d:", m);
+      for (double s : scores) std::fprintf(stderr, " %.3f", s);
+      std::fprintf(stderr, "\n");
+    }
+    if (scores[std::size_t(p)] > best_score) best_score = scores[std::size_t(p)], best = {m, p, margin};
+  }
+  if (beats_per_bar > 0 && beats_per_bar != 2 && beats_per_bar != 3 && beats_per_bar != 4) {
+    // A metre it does not look for: bars start on the phase that opens them best.
+    const int m = beats_per_bar;
+    const std::vector<double> evidence = bar_evidence(sound, m);
+    std::vector<double> scores(std::size_t(m), 0.0);
+    std::vector<int> counts(std::size_t(m), 0);
+    for (std::size_t i = 1; i < evidence.size(); ++i) scores[i % std::size_t(m)] += evidence[i], ++counts[i % std::size_t(m)];
+    int p = 0;
+    for (int k = 1; k < m; ++k)
+      if (counts[std::size_t(k)] && scores[std::size_t(k)] / counts[std::size_t(k)] >
+                                         (counts[std::size_t(p)] ? scores[std::size_t(p)] / counts[std::size_t(p)] : -1e9))
+        p = k;
+    best = {m, p, 1};
+  }
+  return best;
+}
+
+// Stretches of steady tempo over the beats: a new one where the tempo of the
+// next few beats leaves the stretch's own by more than same_tempo.
+void steady_stretches(const std::vector<beat_t>& beats, beat_map_t& map) {
+  map.tempos.clear();
+  map.tempo = 0;
+  if (beats.size() < 2) return;
+  std::vector<double> ibi;
+  for (std::size_t i = 1; i < beats.size(); ++i) ibi.push_back(beats[i].time - beats[i - 1].time);
+  constexpr std::size_t span = 4;
+  auto local = [&](std::size_t i) {
+    std::vector<double> w(ibi.begin() + long(i), ibi.begin() + long(std::min(ibi.size(), i + span)));
+    return median(w);
+  };
+  std::size_t start = 0;
+  std::vector<double> current;
+  double longest = 0;
+  auto close = [&](std::size_t end) {
+    const double bpm = 60.0 / median(current);
+    map.tempos.push_back({beats[start].time, bpm});
+    const double length = beats[end].time - beats[start].time;
+    if (length >= longest) longest = length, map.tempo = bpm;
+  };
+  for (std::size_t i = 0; i < ibi.size(); ++i) {
+    if (current.size() >= span) {
+      const double m = median(current);
+      if (std::abs(local(i) - m) > same_tempo * m && i + span <= ibi.size()) {
+        close(i);
+        start = i;
+        current.clear();
       }
     }
-    if (stretches.empty()) stretches.push_back({w.from, w.to, 0});
-    if (periods.empty() || !differs(w.period, median(periods))) periods.push_back(w.period);
-    stretches.back().to = w.to;
-    stretches.back().period = median(periods);
+    current.push_back(ibi[i]);
   }
-  if (!stretches.empty()) stretches.front().from = 0, stretches.back().to = end;
-  return stretches;
+  close(beats.size() - 1);
 }
 
-// The grid beats from the first onset on the grid to the last one, within
-// [from, to); each beat moved onto an onset that lies close to it.
-void grid_beats(const onset_track_t& track, const grid_t& g, double from, double to, std::vector<beat_t>& out) {
-  const double reach = std::min(0.07, g.period / 6);
-  double first = -1, last = -1;
-  for (double t : track.onsets) {
-    if (t < from || t >= to || std::abs(grid_distance(g, t)) > reach) continue;
-    if (first < 0) first = t;
-    last = t;
+// Where the map is unsure: bar 1 when the downbeat phase barely won, tempo
+// changes, and stretches of beats the music hardly sounds.
+void find_unsure(const onset_track_t& track, const bars_t& bars, beat_map_t& map) {
+  const auto& beats = map.beats;
+  map.unsure.clear();
+  if (beats.empty()) return;
+  std::vector<unsure_t> found;
+  if (bars.margin < 0.35) {
+    const double from = beats.front().time;
+    const std::size_t bar2 = std::min(beats.size() - 1, std::size_t(bars.phase + 2 * bars.per_bar));
+    found.push_back({from, beats[bar2].time, "bar-1"});
   }
-  if (first < 0) return;
-  const double k0 = std::round((first - g.origin) / g.period);
-  const double k1 = std::round((last - g.origin) / g.period);
-  for (double k = k0; k <= k1; ++k) {
-    double t = g.origin + k * g.period;
-    const auto near = std::lower_bound(track.onsets.begin(), track.onsets.end(), t - snap_distance);
-    double best = snap_distance;
-    for (auto it = near; it != track.onsets.end() && *it <= t + snap_distance; ++it)
-      if (std::abs(*it - t) <= best) best = std::abs(*it - t), t = *it;
-    if (!out.empty() && t <= out.back().time + g.period / 2) continue;
-    out.push_back({std::max(0.0, t), 0, 1});
+  for (std::size_t i = 1; i < map.tempos.size(); ++i) {
+    const double t = map.tempos[i].time;
+    const double period = 60.0 / map.tempos[i].bpm;
+    found.push_back({std::max(0.0, t - 2 * period), t + 2 * period, "tempo"});
   }
-}
-
-// How loud the music is at t: the loudest hop of the next few.
-double loudness_at(const onset_track_t& track, double t) {
-  const std::size_t from = std::size_t(std::max(0.0, t - 0.01) / track.hop_seconds);
-  const std::size_t to = std::min(track.loudness.size(), from + std::size_t(0.07 / track.hop_seconds) + 1);
-  float peak = 0;
-  for (std::size_t i = from; i < to; ++i) peak = std::max(peak, track.loudness[i]);
-  return peak;
+  // Beats whose attack is far below the music's usual one.
+  std::vector<double> strength;
+  for (const beat_t& b : beats) strength.push_back(df_peak(track, b.time));
+  const double usual = median(strength);
+  std::size_t run = 0;
+  for (std::size_t i = 0; i <= beats.size(); ++i) {
+    const bool weak = i < beats.size() && strength[i] < 0.15 * usual;
+    if (weak) {
+      ++run;
+      continue;
+    }
+    if (run >= 4) found.push_back({beats[i - run].time, beats[i - 1].time, "quiet"});
+    run = 0;
+  }
+  std::sort(found.begin(), found.end(), [](const unsure_t& a, const unsure_t& b) { return a.from < b.from; });
+  map.unsure = std::move(found);
 }
 
 }  // namespace
 
-double local_period(const onset_track_t& track, double from, double to) {
-  // Onsets as impulses of their accent, one slot per hop.
-  const double hop = track.hop_seconds;
-  const std::size_t n = std::size_t((to - from) / hop) + 1;
-  std::vector<double> pulses(n, 0.0);
-  for (std::size_t i = 0; i < track.onsets.size(); ++i) {
-    const double t = track.onsets[i];
-    if (t < from || t > to) continue;
-    pulses[std::min(n - 1, std::size_t(std::lround((t - from) / hop)))] += track.accents[i];
-  }
-  const std::size_t shortest = std::size_t(std::ceil(60.0 / fastest_bpm / hop));
-  const std::size_t longest = std::size_t(60.0 / slowest_bpm / hop) + 1;
-  if (longest + 2 >= n) return 0;
-  // Autocorrelation, each lag forgiving a hop either way.
-  std::vector<double> r(longest + 1, 0.0);
-  double best = 0;
-  for (std::size_t lag = shortest; lag <= longest; ++lag) {
-    for (std::size_t i = 0; i + lag + 1 < n; ++i) {
-      if (pulses[i] == 0) continue;
-      const double other = std::max({pulses[i + lag - 1], pulses[i + lag], pulses[i + lag + 1]});
-      r[lag] += pulses[i] * other;
-    }
-    // Longer lags overlap fewer pulses in the window: count them as if they did not.
-    r[lag] *= double(n) / double(n - lag);
-    best = std::max(best, r[lag]);
-  }
-  if (best <= 0) return 0;
-  // Listeners hear the beat near 120 per minute: a lag counts less the more
-  // octaves it lies from half a second, so a bar or a pair of beats, or
-  // off-beats as loud as the beats, do not pass for the beat. Of lags that
-  // still score nearly alike the shortest wins.
-  std::vector<double> weighted(r.size(), 0.0);
-  double best_weighted = 0;
-  for (std::size_t lag = shortest; lag <= longest; ++lag) {
-    const double octaves = std::log2(double(lag) * hop / 0.5);
-    weighted[lag] = r[lag] * std::exp(-0.5 * octaves * octaves);
-    best_weighted = std::max(best_weighted, weighted[lag]);
-  }
-  for (std::size_t lag = shortest; lag <= longest; ++lag) {
-    if (weighted[lag] < 0.9 * best_weighted) continue;
-    std::size_t peak = lag;
-    while (peak + 1 <= longest && weighted[peak + 1] > weighted[peak]) ++peak;
-    return double(peak) * hop;
-  }
-  return 0;
-}
-
-grid_t fit_grid(const onset_track_t& track, double from, double to, double period) {
-  const double centre = (from + to) / 2;
-  double half = std::min(window_seconds, (to - from) / 2);
-  // A search over tempo and phase near the centre, where the rough period
-  // drifts least...
-  grid_t best{centre, period};
-  double best_score = -1;
-  for (double scale = 0.97; scale <= 1.03; scale += 0.001) {
-    const double p = period * scale;
-    for (double phase = 0; phase < p; phase += 0.002) {
-      const grid_t g{centre + phase, p};
-      const double s = grid_score(track, centre - half, centre + half, g);
-      if (s > best_score) best_score = s, best = g;
-    }
-  }
-  // ...then least squares over a span that doubles until it holds the stretch.
-  for (;;) {
-    const double reach = std::min(0.07, best.period / 6);
-    best = refit(track, centre - half, centre + half, best, reach);
-    if (centre - half <= from && centre + half >= to) break;
-    half *= 2;
-  }
-  best = refit(track, from, to, best, 0.03);
-  return best;
+// The level a listener taps. Harmony moves once a bar, so the metre the
+// tracker's beats fall into shows a level it got wrong: two beats a bar with
+// strong attacks half way between them are the halves of a fast four; three
+// a bar with strong attacks between them are a compound bar's eighths in
+// pairs. Otherwise the tracker's level stands.
+static std::vector<double> tapped_level(const onset_track_t& track, const std::vector<double>& beats) {
+  const level_evidence_t e = level_evidence(track, beats);
+  const bars_t bars = find_bars(beat_sounds(track, beats), 0);
+  if (debugging())
+    std::fprintf(stderr, "level: bpm %.1f alternation %.3f between %.3f metre %d\n", e.bpm, e.alternation,
+                 e.between, bars.per_bar);
+  if (bars.per_bar == 2 && e.between > 0.4 && 2 * e.bpm <= 190) return doubled(beats);
+  if (bars.per_bar == 3 && e.between > 0.6) return compound(beats, bars.phase);
+  return beats;
 }
 
 void track_beats(const onset_track_t& track, int beats_per_bar, beat_map_t& map) {
   map.beats.clear();
   map.tempos.clear();
+  map.unsure.clear();
   map.tempo = 0;
-  map.beats_per_bar = beats_per_bar;
-  const std::vector<stretch_t> stretches = steady_stretches(track);
-  std::vector<grid_t> grids;
-  for (const stretch_t& s : stretches) grids.push_back(fit_grid(track, s.from, s.to, s.period));
-
-  // Each change moves to where the onsets before it sit best on the old grid
-  // and those after it on the new one.
-  std::vector<double> bounds;
-  bounds.push_back(0);
-  for (std::size_t i = 0; i + 1 < stretches.size(); ++i) {
-    const double rough = stretches[i].to;
-    double best = rough, best_score = -1;
-    for (double t : track.onsets) {
-      if (t < rough - window_seconds / 2 || t > rough + window_seconds / 2) continue;
-      const double c = t - 0.001;
-      const double s = grid_score(track, rough - window_seconds, c, grids[i]) +
-                       grid_score(track, c, rough + window_seconds, grids[i + 1]);
-      if (s > best_score) best_score = s, best = c;
-    }
-    bounds.push_back(best);
-  }
-  bounds.push_back(track.duration + 1);
-
-  double longest = 0;
-  for (std::size_t i = 0; i < grids.size(); ++i) {
-    const std::size_t before = map.beats.size();
-    grid_beats(track, grids[i], bounds[i], bounds[i + 1], map.beats);
-    if (map.beats.size() == before) continue;
-    const double bpm = 60.0 / grids[i].period;
-    map.tempos.push_back({map.beats[before].time, bpm});
-    const double span = map.beats.back().time - map.beats[before].time;
-    if (span >= longest) longest = span, map.tempo = bpm;
-  }
-  if (map.beats.empty()) return;
-
-  // Bars start on the beat phase that strikes loudest on average.
-  const int per_bar = std::max(1, beats_per_bar);
-  std::vector<double> accent(std::size_t(per_bar), 0.0);
-  std::vector<int> count(std::size_t(per_bar), 0);
-  for (std::size_t i = 0; i < map.beats.size(); ++i) {
-    accent[i % per_bar] += loudness_at(track, map.beats[i].time);
-    ++count[i % per_bar];
-  }
-  std::size_t downbeat = 0;
-  for (std::size_t k = 1; k < accent.size(); ++k)
-    if (accent[k] / count[k] > accent[downbeat] / count[downbeat] * 1.0001) downbeat = k;
-  number_beats(map.beats, downbeat, per_bar);
+  map.beats_per_bar = beats_per_bar > 0 ? beats_per_bar : 4;
+  std::vector<double> times = tracked_beats(track);
+  trim_to_music(track, times);
+  snap_to_attacks(track, times);
+  if (times.size() < 8) return;
+  times = tapped_level(track, times);
+  snap_to_attacks(track, times);
+  const bars_t bars = find_bars(beat_sounds(track, times), beats_per_bar);
+  map.beats_per_bar = bars.per_bar;
+  for (double t : times) map.beats.push_back({std::max(0.0, t), 0, 1});
+  number_beats(map.beats, std::size_t(bars.phase), bars.per_bar);
+  steady_stretches(map.beats, map);
+  find_unsure(track, bars, map);
 }
 
 }  // namespace hokuva::detail

@@ -1,6 +1,8 @@
 #include "onset_track.h"
 
 #include <aubio/aubio.h>
+#include <qm-dsp/dsp/onsets/DetectionFunction.h>
+#include <qm-dsp/dsp/transforms/FFT.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +20,34 @@ constexpr unsigned hop = 256;
 constexpr unsigned window = 1024;
 constexpr double delay_seconds = 3.2 * hop / 48000.0;
 constexpr double accent_span = 0.06;  // seconds after an onset whose loudness is its accent
+// qm-dsp's tempo tracker is tuned for a detection function of about 11 ms a
+// value; two hops at 48 kHz are 10.7 ms.
+constexpr unsigned df_step = 2 * hop;
+constexpr unsigned df_window = 2 * df_step;
+// Pitch classes need a long window: 8192 frames resolve a semitone from
+// about 90 Hz up.
+constexpr unsigned chroma_step = 8 * hop;
+constexpr unsigned chroma_window = 8192;
 
 struct aubio_deleter_t {
   void operator()(aubio_onset_t* o) const { del_aubio_onset(o); }
   void operator()(fvec_t* v) const { del_fvec(v); }
+};
+
+// The pitch class of each FFT bin (-1 outside 55 Hz to 2 kHz), and whether it is bass.
+struct pitch_bins_t {
+  std::vector<int> pitch_class;
+  std::vector<bool> bass;
+  std::vector<bool> low;
+  pitch_bins_t(unsigned size, double rate) {
+    for (unsigned b = 0; b <= size / 2; ++b) {
+      const double f = b * rate / size;
+      const int pc = f >= 55 && f <= 2000 ? int(std::lround(69 + 12 * std::log2(f / 440))) % 12 : -1;
+      pitch_class.push_back(pc);
+      bass.push_back(f >= 40 && f <= 250);
+      low.push_back(f > 20 && f < 150);
+    }
+  }
 };
 
 }  // namespace
@@ -42,22 +68,64 @@ bool detect_onsets(const std::string& music_path, onset_track_t& track) {
   // measured on clicks and kicks whose times are known, 3.2 hops is right.
   aubio_onset_set_delay_s(onset.get(), float(delay_seconds));
   track.hop_seconds = double(hop) / rate;
+  track.df_hop_seconds = double(df_step) / rate;
+  track.frame_hop_seconds = double(chroma_step) / rate;
+
+  // Complex spectral difference: it hears soft, pitched onsets (strings,
+  // piano) as well as drums.
+  DFConfig config{};
+  config.stepSize = df_step;
+  config.frameLength = df_window;
+  config.DFType = DF_COMPLEXSD;
+  config.dbRise = 3;
+  config.adaptiveWhitening = false;
+  config.whiteningRelaxCoeff = -1;
+  config.whiteningFloor = -1;
+  DetectionFunction df(config);
+  FFTReal fft(chroma_window);
+  const pitch_bins_t bins(chroma_window, rate);
+  std::vector<double> hann(chroma_window);
+  for (unsigned i = 0; i < chroma_window; ++i) hann[i] = 0.5 - 0.5 * std::cos(2 * M_PI * i / chroma_window);
+  // The last chroma_window samples of the mono mix, oldest first.
+  std::vector<double> recent(chroma_window, 0.0);
+  std::vector<double> frame(chroma_window), magnitude(chroma_window);
 
   std::vector<float> stereo(std::size_t(hop) * 2);
-  std::size_t frames = 0;
+  std::size_t frames = 0, hops = 0;
   for (;;) {
     const std::size_t got = music.read(stereo.data(), hop);
     if (got == 0) break;
     double sum = 0;
+    std::move(recent.begin() + hop, recent.end(), recent.begin());
     for (std::size_t i = 0; i < hop; ++i) {
       const float s = i < got ? 0.5f * (stereo[2 * i] + stereo[2 * i + 1]) : 0.0f;
       in->data[i] = s;
+      recent[chroma_window - hop + i] = s;
       sum += double(s) * s;
     }
     aubio_onset_do(onset.get(), in.get(), out.get());
     track.novelty.push_back(aubio_onset_get_descriptor(onset.get()));
     track.loudness.push_back(float(std::sqrt(sum / hop)));
     if (out->data[0] != 0) track.onsets.push_back(aubio_onset_get_last_s(onset.get()));
+    ++hops;
+    // Each detection value is centred df_window/2 before the newest sample,
+    // so value k belongs to time k * df_hop_seconds.
+    if (hops % (df_step / hop) == 0) track.df.push_back(df.processTimeDomain(&recent[chroma_window - df_window]));
+    if (hops % (chroma_step / hop) == 0) {
+      for (unsigned i = 0; i < chroma_window; ++i) frame[i] = recent[i] * hann[i];
+      fft.forwardMagnitude(frame.data(), magnitude.data());
+      std::array<float, 12> all{}, bass{};
+      float low = 0;
+      for (std::size_t b = 1; b < bins.pitch_class.size(); ++b) {
+        const double m = magnitude[b];
+        if (bins.pitch_class[b] >= 0) all[std::size_t(bins.pitch_class[b])] += float(m);
+        if (bins.bass[b] && bins.pitch_class[b] >= 0) bass[std::size_t(bins.pitch_class[b])] += float(m);
+        if (bins.low[b]) low += float(m * m);
+      }
+      track.chroma.push_back(all);
+      track.bass_chroma.push_back(bass);
+      track.low.push_back(low);
+    }
     frames += got;
     if (got < hop) break;
   }

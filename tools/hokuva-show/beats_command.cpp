@@ -24,6 +24,7 @@ int beats_command(const arguments_t& args) {
     options.beats_per_bar = per_bar;
   }
   hokuva::beat_map_t map;
+  options.find_metre = args.size() == 1;
   if (!hokuva::analyse_music(args[0], map, options)) return fail(args[0], "cannot work out its beats");
   std::cout << hokuva::format_beats(map);
   return 0;

@@ -176,10 +176,10 @@ def ritardando():
 
 
 def strings():
-    """Strings alone: pizzicato bass notes, a bowed ensemble on the chords."""
+    """Strings alone: pizzicato bass notes, a harp, a bowed ensemble on the chords."""
     p = piece_t("strings", 4, 2, steady(100, 40))
     rng = random.Random(8)
-    p.programs.update({0: 48, 1: 45, 2: 40})  # ensemble, pizzicato, violin
+    p.programs.update({0: 48, 1: 45, 2: 46})  # ensemble, pizzicato, harp
     for k in range(p.beats()):
         pos = k % 4
         chord = chord_of(p, k)
