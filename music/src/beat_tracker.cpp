@@ -112,6 +112,33 @@ std::vector<double> compound(const std::vector<double>& beats, int phase) {
   return out;
 }
 
+// The tracker places a beat at the peak of the detection function, which a
+// slow attack (bowed strings, pads) moves late. Each beat moves by the
+// median distance of the attacks near its neighbours' beats to them.
+void align_to_attacks(const onset_track_t& track, std::vector<double>& beats) {
+  const std::size_t n = beats.size();
+  if (n < 2) return;
+  std::vector<double> offset(n, 0.0);
+  std::vector<bool> has(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double period = i + 1 < n ? beats[i + 1] - beats[i] : beats[i] - beats[i - 1];
+    const double reach = 0.2 * period;
+    const auto near = std::lower_bound(track.onsets.begin(), track.onsets.end(), beats[i] - reach);
+    double best = reach;
+    for (auto it = near; it != track.onsets.end() && *it <= beats[i] + reach; ++it)
+      if (std::abs(*it - beats[i]) < best) best = std::abs(*it - beats[i]), offset[i] = *it - beats[i], has[i] = true;
+  }
+  constexpr std::size_t neighbours = 8;
+  std::vector<double> moved(beats);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<double> near;
+    for (std::size_t k = i >= neighbours ? i - neighbours : 0; k < std::min(n, i + neighbours + 1); ++k)
+      if (has[k]) near.push_back(offset[k]);
+    if (near.size() >= 4) moved[i] = beats[i] + median(near);
+  }
+  beats = std::move(moved);
+}
+
 // Each beat moved onto the aubio attack nearest it, when one lies close.
 void snap_to_attacks(const onset_track_t& track, std::vector<double>& beats) {
   for (double& t : beats) {
@@ -156,13 +183,14 @@ std::array<double, 12> chroma_between(const std::vector<std::array<float, 12>>& 
   return sum;
 }
 
-// The low band's energy at t, as the loudest frame near it.
+// How much the low band's energy rises at t (a kick, a bass note), not
+// how much there is: a held bass note is no accent.
 double low_at(const onset_track_t& track, double t) {
   const double hop = track.frame_hop_seconds;
   const long j = long(std::lround(t / hop + 1));
   double peak = 0;
-  for (long k = std::max(0L, j - 1); k <= std::min(long(track.low.size()) - 1, j + 1); ++k)
-    peak = std::max(peak, double(track.low[std::size_t(k)]));
+  for (long k = std::max(2L, j - 1); k <= std::min(long(track.low.size()) - 1, j + 2); ++k)
+    peak = std::max(peak, double(track.low[std::size_t(k)]) - double(track.low[std::size_t(k - 2)]));
   return peak;
 }
 
@@ -230,7 +258,15 @@ std::vector<double> bar_evidence(const beat_sound_t& s, int m) {
   }
   standardise(change), standardise(bass);
   std::vector<double> evidence(n);
-  for (std::size_t i = 0; i < n; ++i) evidence[i] = change[i] + bass[i] + 0.5 * s.low[i] + 0.25 * s.attack[i];
+  for (std::size_t i = 0; i < n; ++i) evidence[i] = change[i] + 0.5 * bass[i] + s.low[i] + 0.25 * s.attack[i];
+  if (debugging()) {
+    for (int p = 0; p < m; ++p) {
+      double c = 0, b = 0, l = 0, a = 0;
+      int k = 0;
+      for (std::size_t i = std::size_t(p); i < n; i += w) c += change[i], b += bass[i], l += s.low[i], a += s.attack[i], ++k;
+      std::fprintf(stderr, "  m %d phase %d: change %.2f bass %.2f low %.2f attack %.2f\n", m, p, c / k, b / k, l / k, a / k);
+    }
+  }
   return evidence;
 }
 
@@ -373,9 +409,11 @@ void track_beats(const onset_track_t& track, int beats_per_bar, beat_map_t& map)
   map.beats_per_bar = beats_per_bar > 0 ? beats_per_bar : 4;
   std::vector<double> times = tracked_beats(track);
   trim_to_music(track, times);
+  align_to_attacks(track, times);
   snap_to_attacks(track, times);
   if (times.size() < 8) return;
   times = tapped_level(track, times);
+  align_to_attacks(track, times);
   snap_to_attacks(track, times);
   const bars_t bars = find_bars(beat_sounds(track, times), beats_per_bar);
   map.beats_per_bar = bars.per_bar;
