@@ -139,6 +139,41 @@ void align_to_attacks(const onset_track_t& track, std::vector<double>& beats) {
   beats = std::move(moved);
 }
 
+// The tracker's beats sit on whole steps of the detection function (10.7 ms),
+// and two encodings of one piece may round a beat to neighbouring steps.
+// Each beat goes onto a parabola fitted through the times of its
+// neighbours, which follows a ritardando yet averages the rounding away.
+void smooth_beats(std::vector<double>& beats) {
+  constexpr long reach = 4;
+  const long n = long(beats.size());
+  if (n < 2 * reach + 1) return;
+  std::vector<double> smoothed(beats);
+  for (long i = 0; i < n; ++i) {
+    const long from = std::clamp(i - reach, 0L, n - 2 * reach - 1);
+    // Least squares of t = a + b x + c x^2 over x = k - i.
+    double s[5] = {}, r[3] = {};
+    for (long k = from; k <= from + 2 * reach; ++k) {
+      const double x = double(k - i), t = beats[std::size_t(k)];
+      double p = 1;
+      for (int e = 0; e < 5; ++e) s[e] += p, p *= x;
+      r[0] += t, r[1] += t * x, r[2] += t * x * x;
+    }
+    // Cramer's rule on the 3x3 normal equations; only a (the value at x = 0) is needed.
+    const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
+    auto det3 = [](const double a[3][3]) {
+      return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+             a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double d = det3(m);
+    if (std::abs(d) < 1e-12) continue;
+    const double ma[3][3] = {{r[0], s[1], s[2]}, {r[1], s[2], s[3]}, {r[2], s[3], s[4]}};
+    const double fitted = det3(ma) / d;
+    // A beat the music itself moves (a pushed accent) stays where it was.
+    if (std::abs(fitted - beats[std::size_t(i)]) < 0.02) smoothed[std::size_t(i)] = fitted;
+  }
+  beats = std::move(smoothed);
+}
+
 // Each beat moved onto the aubio attack nearest it, when one lies close.
 void snap_to_attacks(const onset_track_t& track, std::vector<double>& beats) {
   for (double& t : beats) {
@@ -410,11 +445,10 @@ void track_beats(const onset_track_t& track, int beats_per_bar, beat_map_t& map)
   std::vector<double> times = tracked_beats(track);
   trim_to_music(track, times);
   align_to_attacks(track, times);
-  snap_to_attacks(track, times);
   if (times.size() < 8) return;
   times = tapped_level(track, times);
+  smooth_beats(times);
   align_to_attacks(track, times);
-  snap_to_attacks(track, times);
   const bars_t bars = find_bars(beat_sounds(track, times), beats_per_bar);
   map.beats_per_bar = bars.per_bar;
   for (double t : times) map.beats.push_back({std::max(0.0, t), 0, 1});
