@@ -61,6 +61,15 @@ std::vector<double> tracked_beats(const onset_track_t& track) {
   return times;
 }
 
+// How loud the music is at t: the loudest hop of the next few.
+double loudness_at(const onset_track_t& track, double t) {
+  const std::size_t from = std::size_t(std::max(0.0, t - 0.01) / track.hop_seconds);
+  const std::size_t to = std::min(track.loudness.size(), from + std::size_t(0.07 / track.hop_seconds) + 1);
+  float peak = 0;
+  for (std::size_t i = from; i < to; ++i) peak = std::max(peak, track.loudness[i]);
+  return peak;
+}
+
 // Strength of the music on and between the beats.
 struct level_evidence_t {
   double bpm = 0;
@@ -256,7 +265,7 @@ double distance_of_sums(const chroma_t& a, const chroma_t& b) {
 // What each beat sounds like: its pitch classes (all and bass) and accent.
 struct beat_sound_t {
   std::vector<chroma_t> chroma, bass;
-  std::vector<double> low, attack;
+  std::vector<double> low, attack, loud;
 };
 
 beat_sound_t beat_sounds(const onset_track_t& track, const std::vector<double>& beats) {
@@ -268,8 +277,9 @@ beat_sound_t beat_sounds(const onset_track_t& track, const std::vector<double>& 
     s.bass.push_back(chroma_between(track.bass_chroma, track, beats[i], to));
     s.low.push_back(std::log1p(low_at(track, beats[i]) * 1e3));
     s.attack.push_back(df_peak(track, beats[i]));
+    s.loud.push_back(loudness_at(track, beats[i]));
   }
-  standardise(s.low), standardise(s.attack);
+  standardise(s.low), standardise(s.attack), standardise(s.loud);
   return s;
 }
 
@@ -293,7 +303,7 @@ std::vector<double> bar_evidence(const beat_sound_t& s, int m) {
   }
   standardise(change), standardise(bass);
   std::vector<double> evidence(n);
-  for (std::size_t i = 0; i < n; ++i) evidence[i] = change[i] + 0.5 * bass[i] + s.low[i] + 0.25 * s.attack[i];
+  for (std::size_t i = 0; i < n; ++i) evidence[i] = change[i] + 0.5 * bass[i] + s.low[i] + 0.25 * s.attack[i] + 0.5 * s.loud[i];
   if (debugging()) {
     for (int p = 0; p < m; ++p) {
       double c = 0, b = 0, l = 0, a = 0;
@@ -364,15 +374,17 @@ void steady_stretches(const std::vector<beat_t>& beats, beat_map_t& map) {
   std::vector<double> current;
   double longest = 0;
   auto close = [&](std::size_t end) {
-    const double bpm = 60.0 / median(current);
+    const double bpm = 60.0 / median(current.size() >= span + 2 ? std::vector<double>(current.begin() + 2, current.end()) : current);
     map.tempos.push_back({beats[start].time, bpm});
     const double length = beats[end].time - beats[start].time;
     if (length >= longest) longest = length, map.tempo = bpm;
   };
   for (std::size_t i = 0; i < ibi.size(); ++i) {
-    if (current.size() >= span) {
-      const double m = median(current);
-      if (std::abs(local(i) - m) > same_tempo * m && i + span <= ibi.size()) {
+    // The tracker eases from one tempo into the next over a few beats: the
+    // first two intervals of a stretch do not set its tempo.
+    if (current.size() >= span + 2) {
+      const double m = median(std::vector<double>(current.begin() + 2, current.end()));
+      if (std::abs(local(i) - m) > same_tempo * m && std::abs(ibi[i] - m) > same_tempo * m && i + span <= ibi.size()) {
         close(i);
         start = i;
         current.clear();
@@ -381,6 +393,67 @@ void steady_stretches(const std::vector<beat_t>& beats, beat_map_t& map) {
     current.push_back(ibi[i]);
   }
   close(beats.size() - 1);
+}
+
+// Where the beats' tempo settles into a new one: each stretch's first beat
+// index and its period, by the same rule as steady_stretches.
+std::vector<std::pair<std::size_t, double>> stretch_starts(const std::vector<double>& times) {
+  std::vector<beat_t> beats;
+  for (double t : times) beats.push_back({t, 0, 1});
+  beat_map_t map;
+  steady_stretches(beats, map);
+  std::vector<std::pair<std::size_t, double>> starts;
+  for (const tempo_change_t& c : map.tempos) {
+    const auto at = std::lower_bound(times.begin(), times.end(), c.time - 1e-9);
+    starts.push_back({std::size_t(at - times.begin()), 60.0 / c.bpm});
+  }
+  return starts;
+}
+
+// The tracker's tempo path moves a few seconds ahead of a sudden change, and
+// the beats it places meanwhile fall between the two grids. Around each
+// change the old grid runs on and the new one runs back; the change goes
+// where the attacks best support the old grid before it and the new after.
+void mend_tempo_changes(const onset_track_t& track, std::vector<double>& times) {
+  double done = -1;
+  for (;;) {
+    const auto starts = stretch_starts(times);
+    std::size_t s = 1;
+    // Only a sudden change between two long stretches; a ramp is left as tracked.
+    auto sudden = [&](std::size_t k) {
+      const std::size_t end = k + 1 < starts.size() ? starts[k + 1].first : times.size();
+      return std::abs(starts[k].second / starts[k - 1].second - 1) > 0.1 && starts[k].first - starts[k - 1].first >= 8 &&
+             end - starts[k].first >= 8;
+    };
+    while (s < starts.size() && (times[starts[s].first] <= done || !sudden(s))) ++s;
+    if (s >= starts.size()) return;
+    const std::size_t cut = starts[s].first;
+    const std::size_t a = cut - 2;
+    const std::size_t b = cut + 8;
+    const double pa = starts[s - 1].second, pb = starts[s].second;
+    const double ta = times[a], tb = times[b];
+    std::vector<double> old_grid, new_grid;
+    for (double t = ta + pa; t < tb - 0.5 * pb; t += pa) old_grid.push_back(t);
+    for (double t = tb - pb; t > ta + 0.5 * pa; t -= pb) new_grid.insert(new_grid.begin(), t);
+    double best_score = -1, best_change = tb;
+    for (double change : new_grid) {
+      double score = 0;
+      for (double t : old_grid)
+        if (t < change - 0.5 * pa) score += df_peak(track, t);
+      for (double t : new_grid)
+        if (t >= change) score += df_peak(track, t);
+      if (score > best_score) best_score = score, best_change = change;
+    }
+    std::vector<double> mended(times.begin(), times.begin() + long(a) + 1);
+    for (double t : old_grid)
+      if (t < best_change - 0.5 * pa) mended.push_back(t);
+    for (double t : new_grid)
+      if (t >= best_change) mended.push_back(t);
+    mended.insert(mended.end(), times.begin() + long(b), times.end());
+    if (debugging()) std::fprintf(stderr, "tempo change mended: %.3f to %.3f, at %.3f\n", ta, tb, best_change);
+    times = std::move(mended);
+    done = tb;
+  }
 }
 
 // Where the map is unsure: bar 1 when the downbeat phase barely won, tempo
@@ -426,6 +499,23 @@ void find_unsure(const onset_track_t& track, const bars_t& bars, beat_map_t& map
 // a bar with strong attacks between them are a compound bar's eighths in
 // pairs. Otherwise the tracker's level stands.
 static std::vector<double> tapped_level(const onset_track_t& track, const std::vector<double>& beats) {
+  // Hi-hats between the kicks can draw the tracker onto the off-beats: the
+  // beat is where the low band and the loudness rise, so when they rise many
+  // times more half way between, the halves are the beats.
+  double on = 0, off = 0;
+  for (std::size_t i = 0; i + 1 < beats.size(); ++i) {
+    const double mid = 0.5 * (beats[i] + beats[i + 1]);
+    on += low_at(track, beats[i]) + 1e-3 * loudness_at(track, beats[i]);
+    off += low_at(track, mid) + 1e-3 * loudness_at(track, mid);
+  }
+  if (debugging()) std::fprintf(stderr, "phase: on %.4g off %.4g\n", on, off);
+  if (off > 20 * on) {
+    std::vector<double> halves;
+    const double before = beats[0] - 0.5 * (beats[1] - beats[0]);
+    if (!track.onsets.empty() && before >= track.onsets.front() - snap_distance) halves.push_back(before);
+    for (std::size_t i = 0; i + 1 < beats.size(); ++i) halves.push_back(0.5 * (beats[i] + beats[i + 1]));
+    return tapped_level(track, halves);
+  }
   const level_evidence_t e = level_evidence(track, beats);
   const bars_t bars = find_bars(beat_sounds(track, beats), 0);
   if (debugging())
@@ -447,6 +537,7 @@ void track_beats(const onset_track_t& track, int beats_per_bar, beat_map_t& map)
   align_to_attacks(track, times);
   if (times.size() < 8) return;
   times = tapped_level(track, times);
+  mend_tempo_changes(track, times);
   smooth_beats(times);
   align_to_attacks(track, times);
   const bars_t bars = find_bars(beat_sounds(track, times), beats_per_bar);
