@@ -89,6 +89,7 @@ class reader_t {
     if (!m_header) return header(words);
     if (words[0] == "marker") return marker(words);
     if (words[0] == "tempo") return tempo(words);
+    if (words[0] == "unsure") return unsure(words);
     if (words.size() >= 2 && words[1] == "beat") return beat(words);
     if (words.size() >= 2 && words[1] == "onset") return onset(words);
     return fail("unknown line '" + std::string(words[0]) +
@@ -193,6 +194,19 @@ class reader_t {
     return true;
   }
 
+  bool unsure(const std::vector<std::string_view>& w) {
+    if (w.size() < 4) return fail("an unsure line needs FROM, TO and a REASON, as unsure 0.480 8.480 bar-1");
+    unsure_t u;
+    if (!time_of(w[1], u.from) || !time_of(w[2], u.to)) return false;
+    if (u.to < u.from) return fail("unsure stretch ends at " + seconds(u.to) + " before it starts");
+    u.reason = std::string(w[3]);
+    if (u.reason != "bar-1" && u.reason != "tempo" && u.reason != "quiet")
+      return fail("bad reason '" + u.reason + "' (bar-1, tempo or quiet)");
+    if (!nothing_after(w, 4, "unsure stretch")) return false;
+    m_map.unsure.push_back(u);
+    return true;
+  }
+
   const std::string& m_name;
   beat_map_t& m_map;
   std::size_t m_line = 0;
@@ -212,6 +226,9 @@ std::string format_beats(const beat_map_t& map) {
       << "# Edit freely: move beats, add 'marker NAME TIME' lines. The analysis runs again only\n"
       << "# when the music changes (markers are kept).\n";
   for (const tempo_change_t& t : map.tempos) out << "tempo " << seconds(t.time) << ' ' << seconds(t.bpm) << '\n';
+  if (!map.unsure.empty()) out << "# Where the analysis is unsure: check these by ear.\n";
+  for (const unsure_t& u : map.unsure)
+    out << "unsure " << seconds(u.from) << ' ' << seconds(u.to) << ' ' << u.reason << '\n';
   // Markers sit among the beats at their times, where an editor looks for them.
   std::size_t m = 0;
   std::vector<const marker_t*> markers;

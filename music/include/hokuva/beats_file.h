@@ -5,6 +5,7 @@
 //   tempo 0.480 120.000        a steady stretch starts at 0.480 s at 120 per minute
 //   0.480 beat 1.1             a beat: time in seconds, bar.beat
 //   marker drop 32.480         a named time
+//   unsure 0.480 8.480 bar-1   a stretch the analysis is unsure of (bar-1, tempo or quiet)
 //   0.480 onset                an onset the analysis heard
 //
 // Beats run in time order, each numbered one past the one before it
