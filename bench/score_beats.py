@@ -41,7 +41,7 @@ def variant(set_dir, name, kind):
     path = os.path.join(set_dir, "%s.%s.%s" % (name, kind, ext))
     if os.path.exists(path):
         return path
-    part = path + ".part." + ext
+    part = "%s.%d.part.%s" % (path, os.getpid(), ext)
     if kind == "flac":
         run(["ffmpeg", "-y", "-v", "error", "-i", wav, "-c:a", "flac", part])
     elif kind == "mp3":
@@ -52,7 +52,7 @@ def variant(set_dir, name, kind):
         run(["sox", wav, part, "compand", "0.005,0.15", "6:-60,-40,-30,-12,0,-6", "-3", "-60", "0.05",
              "reverb", "60", "50", "90", "gain", "-n", "-1"])
     elif kind == "noise":
-        noise = path + ".pink.wav"
+        noise = "%s.%d.pink.wav" % (path, os.getpid())
         seconds = float(subprocess.run(["soxi", "-D", wav], check=True, capture_output=True, text=True).stdout)
         run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", noise, "synth", "%.3f" % seconds, "pinknoise",
              "vol", "0.08"])
@@ -60,7 +60,7 @@ def variant(set_dir, name, kind):
         os.remove(noise)
     else:
         sys.exit("no variant " + kind)
-    os.rename(part, path)
+    os.replace(part, path)
     return path
 
 
@@ -116,7 +116,7 @@ def score(tool, path, truth_path):
     true9, found9 = beat_of(ref, ref_labels, "9.1"), beat_of(est, est_labels, "9.1")
     bar9 = abs(found9 - true9) * 1000 if found9 is not None else float("inf")
     return {"status": made.returncode, "beat_f": f, "cmlt": cmlt, "amlt": amlt, "tempo_ok": int(tempo_ok),
-            "downbeat_f": down_f, "bar9_ms": bar9, "metre": per_bar, "beats": est}
+            "downbeat_f": down_f, "bar9_ms": bar9, "metre": per_bar, "beats": est, "error": made.stderr}
 
 
 def largest_shift(a, b):
@@ -145,7 +145,8 @@ def main():
             r = score(o.tool, variant(o.set_dir, name, kind), os.path.join(o.set_dir, name + ".truth"))
             results[(name, kind)] = r
             if o.line:
-                print(" ".join("%s %s" % (k, v) for k, v in r.items() if k != "beats"))
+                print(" ".join("%s %s" % (k, v) for k, v in r.items() if k not in ("beats", "error")))
+                sys.stderr.write(r["error"])
             else:
                 print("%-11s %-7s F %.3f CMLt %.3f AMLt %.3f tempo %s downbeat F %.3f bar 9.1 %7.1f ms metre %d%s"
                       % (name, kind, r["beat_f"], r["cmlt"], r["amlt"], "ok " if r["tempo_ok"] else "off",

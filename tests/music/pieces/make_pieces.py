@@ -267,17 +267,15 @@ def write_truth(piece, path):
 
 
 def render(midi, wav):
-    made = wav + ".part.wav"
+    # Files appear whole under their names: tests may render one piece at once.
+    made = "%s.%d.part.wav" % (wav, os.getpid())
+    trimmed = "%s.%d.trim.wav" % (wav, os.getpid())
     subprocess.run(["fluidsynth", "-q", "-ni", "-g", "0.6", "-r", "44100", "-F", made, SOUND_FONT, midi],
                    check=True, stdout=subprocess.DEVNULL)
-    # fluidsynth keeps rendering the release of the last notes: two seconds is enough.
-    _, end = beat_times_of_file(midi)
-    subprocess.run(["sox", made, wav, "trim", "0", "%.3f" % (end + 1.5)], check=True)
+    # fluidsynth keeps rendering the release of the last notes: a second and a half is enough.
+    subprocess.run(["sox", made, trimmed, "trim", "0", "%.3f" % (mido.MidiFile(midi).length + 1.5)], check=True)
     os.remove(made)
-
-
-def beat_times_of_file(midi):
-    return None, mido.MidiFile(midi).length
+    os.replace(trimmed, wav)
 
 
 def main():
@@ -293,9 +291,12 @@ def main():
         base = os.path.join(out, piece.name)
         if os.path.exists(base + ".wav") and os.path.exists(base + ".truth"):
             continue
-        write_midi(piece, base + ".mid")
-        write_truth(piece, base + ".truth")
-        render(base + ".mid", base + ".wav")
+        part = "%s.%d" % (base, os.getpid())
+        write_midi(piece, part + ".mid")
+        write_truth(piece, part + ".truth")
+        render(part + ".mid", base + ".wav")
+        os.replace(part + ".mid", base + ".mid")
+        os.replace(part + ".truth", base + ".truth")
     for name in wanted - {make.__name__ for make in PIECES} - {make().name for make in PIECES}:
         sys.exit("no piece " + name)
 
