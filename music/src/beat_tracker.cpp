@@ -70,11 +70,14 @@ double loudness_at(const onset_track_t& track, double t) {
   return peak;
 }
 
-// Strength of the music on and between the beats.
+// Strength of the music on and between the beats, each above the floor
+// the detection function keeps where nothing strikes (a quarter of the way
+// from one beat to the next, where neither duple nor triple notes fall).
 struct level_evidence_t {
   double bpm = 0;
   double alternation = 0;  // how much every other beat is the stronger one
-  double between = 0;      // strength half way between beats against on them
+  double between = 0;      // half way between beats, against on them
+  double thirds = 0;       // a third and two thirds of the way, against on them
   int strong_phase = 0;
 };
 
@@ -84,19 +87,33 @@ level_evidence_t level_evidence(const onset_track_t& track, const std::vector<do
   std::vector<double> ibi;
   for (std::size_t i = 1; i < beats.size(); ++i) ibi.push_back(beats[i] - beats[i - 1]);
   e.bpm = 60.0 / median(ibi);
-  std::vector<double> even, odd, mid, on;
+  std::vector<double> even, odd, on, mid, third, floor;
   for (std::size_t i = 0; i + 1 < beats.size(); ++i) {
-    const double s = df_peak(track, beats[i]);
+    const double t = beats[i], p = beats[i + 1] - beats[i];
+    const double s = df_peak(track, t);
     (i % 2 ? odd : even).push_back(s);
     on.push_back(s);
-    mid.push_back(df_peak(track, 0.5 * (beats[i] + beats[i + 1])));
+    mid.push_back(df_peak(track, t + p / 2));
+    third.push_back(0.5 * (df_peak(track, t + p / 3) + df_peak(track, t + 2 * p / 3)));
+    floor.push_back(0.5 * (df_peak(track, t + p / 4, 0.01) + df_peak(track, t + 3 * p / 4, 0.01)));
   }
-  const double all = mean(on);
+  const double base = median(floor);
+  const double all = mean(on) - base;
   if (all <= 0) return e;
-  e.alternation = std::abs(mean(even) - mean(odd)) / all;
+  // Alternation against the whole strength: a floor that every beat shares
+  // still tells strong from weak.
+  e.alternation = std::abs(mean(even) - mean(odd)) / mean(on);
   e.strong_phase = mean(odd) > mean(even);
-  e.between = mean(mid) / all;
+  e.between = std::max(0.0, mean(mid) - base) / all;
+  e.thirds = std::max(0.0, mean(third) - base) / all;
   return e;
+}
+
+// Every other beat, starting at `phase`.
+std::vector<double> every_other(const std::vector<double>& beats, int phase) {
+  std::vector<double> out;
+  for (std::size_t i = std::size_t(phase); i < beats.size(); i += 2) out.push_back(beats[i]);
+  return out;
 }
 
 // Beats with one more half way between each two.
@@ -196,13 +213,19 @@ void snap_to_attacks(const onset_track_t& track, std::vector<double>& beats) {
   beats.erase(std::unique(beats.begin(), beats.end(), [](double a, double b) { return b - a < 0.05; }), beats.end());
 }
 
-// The beats from the first attack to the last: no beats in silence.
+// The beats from the first sound to the last: none in the silence before
+// or after the music (sound: a hop louder than -60 dB).
 void trim_to_music(const onset_track_t& track, std::vector<double>& beats) {
-  if (track.onsets.empty()) return beats.clear();
-  const double first = track.onsets.front(), last = track.onsets.back();
+  constexpr float silence = 1e-3f;
+  const auto& l = track.loudness;
+  const auto first = std::find_if(l.begin(), l.end(), [&](float v) { return v > silence; });
+  if (first == l.end()) return beats.clear();
+  const auto last = std::find_if(l.rbegin(), l.rend(), [&](float v) { return v > silence; });
+  const double from = double(first - l.begin()) * track.hop_seconds - snap_distance;
+  const double to = double(l.rend() - last) * track.hop_seconds + snap_distance;
   std::vector<double> kept;
   for (double t : beats)
-    if (t >= first - snap_distance && t <= last + snap_distance) kept.push_back(t);
+    if (t >= from && t <= to) kept.push_back(t);
   beats = std::move(kept);
 }
 
@@ -519,10 +542,12 @@ static std::vector<double> tapped_level(const onset_track_t& track, const std::v
   const level_evidence_t e = level_evidence(track, beats);
   const bars_t bars = find_bars(beat_sounds(track, beats), 0);
   if (debugging())
-    std::fprintf(stderr, "level: bpm %.1f alternation %.3f between %.3f metre %d\n", e.bpm, e.alternation,
-                 e.between, bars.per_bar);
-  if (bars.per_bar == 2 && e.between > 0.4 && 2 * e.bpm <= 190) return doubled(beats);
-  if (bars.per_bar == 3 && e.between > 0.6) return compound(beats, bars.phase);
+    std::fprintf(stderr, "level: bpm %.1f alternation %.3f between %.3f thirds %.3f metre %d\n", e.bpm,
+                 e.alternation, e.between, e.thirds, bars.per_bar);
+  // Every other beat far stronger: the tracker counts eighths of a slow beat.
+  if (e.alternation > 0.4 && e.bpm > 120) return tapped_level(track, every_other(beats, e.strong_phase));
+  if (bars.per_bar == 2 && e.between > 0.15 && e.between > e.thirds && 2 * e.bpm <= 190) return doubled(beats);
+  if (bars.per_bar == 3 && e.between > 0.5 && e.between > e.thirds) return compound(beats, bars.phase);
   return beats;
 }
 
