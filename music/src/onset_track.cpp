@@ -57,16 +57,24 @@ bool detect_onsets(const std::string& music_path, onset_track_t& track) {
   hokuva_media::soundtrack_t music;
   if (!music.open(music_path)) return false;
   const unsigned rate = hokuva_media::soundtrack_t::rate;
-  // Spectral flux answers drums and clicks alike, with a sharp peak at the attack.
-  std::unique_ptr<aubio_onset_t, aubio_deleter_t> onset(new_aubio_onset("specflux", window, hop, rate));
+  // Spectral flux answers drums and clicks alike, with a sharp peak at the
+  // attack. Under broadband noise its peak picking can go quiet altogether;
+  // the spectral difference then still finds the attacks.
+  auto detector = [&](const char* method) {
+    std::unique_ptr<aubio_onset_t, aubio_deleter_t> o(new_aubio_onset(method, window, hop, rate));
+    aubio_onset_set_threshold(o.get(), 0.2f);
+    aubio_onset_set_minioi_s(o.get(), 0.05f);
+    aubio_onset_set_silence(o.get(), -60.0f);
+    // aubio takes back 4.3 hops for the time its detection lags the attack;
+    // measured on clicks and kicks whose times are known, 3.2 hops is right.
+    aubio_onset_set_delay_s(o.get(), float(delay_seconds));
+    return o;
+  };
+  auto onset = detector("specflux");
+  auto fallback = detector("specdiff");
+  std::vector<double> fallback_onsets;
   std::unique_ptr<fvec_t, aubio_deleter_t> in(new_fvec(hop));
   std::unique_ptr<fvec_t, aubio_deleter_t> out(new_fvec(1));
-  aubio_onset_set_threshold(onset.get(), 0.2f);
-  aubio_onset_set_minioi_s(onset.get(), 0.05f);
-  aubio_onset_set_silence(onset.get(), -60.0f);
-  // aubio takes back 4.3 hops for the time its detection lags the attack;
-  // measured on clicks and kicks whose times are known, 3.2 hops is right.
-  aubio_onset_set_delay_s(onset.get(), float(delay_seconds));
   track.hop_seconds = double(hop) / rate;
   track.df_hop_seconds = double(df_step) / rate;
   track.frame_hop_seconds = double(chroma_step) / rate;
@@ -107,6 +115,8 @@ bool detect_onsets(const std::string& music_path, onset_track_t& track) {
     track.novelty.push_back(aubio_onset_get_descriptor(onset.get()));
     track.loudness.push_back(float(std::sqrt(sum / hop)));
     if (out->data[0] != 0) track.onsets.push_back(aubio_onset_get_last_s(onset.get()));
+    aubio_onset_do(fallback.get(), in.get(), out.get());
+    if (out->data[0] != 0) fallback_onsets.push_back(aubio_onset_get_last_s(fallback.get()));
     ++hops;
     // Each detection value is centred df_window/2 before the newest sample,
     // so value k belongs to time k * df_hop_seconds.
@@ -131,6 +141,9 @@ bool detect_onsets(const std::string& music_path, onset_track_t& track) {
   }
   if (music.failed()) return false;
   track.duration = double(frames) / rate;
+  // Fewer than one attack in four seconds, where the other method hears many.
+  if (double(track.onsets.size()) < track.duration / 4 && fallback_onsets.size() > 4 * track.onsets.size())
+    track.onsets = std::move(fallback_onsets);
 
   for (double t : track.onsets) {
     const std::size_t from = std::size_t(std::max(0.0, t / track.hop_seconds));
