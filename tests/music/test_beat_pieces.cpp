@@ -1,13 +1,17 @@
 // The failure modes of beat tracking on rendered music whose beats are known:
 // each row a piece (and how it was degraded), scored by bench/score_beats.py
-// with mir_eval. The pieces are rendered once into the build tree.
+// with mir_eval. The pieces are rendered once into the build tree. And one
+// piece encoded three ways gives the map of its WAV.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "hokuva/beats_file.h"
 #include "music_tracks.h"
 #include "test_support/run_program.h"
 
@@ -68,5 +72,59 @@ INSTANTIATE_TEST_SUITE_P(
                     piece_case{"compressed_with_reverb", "hiphop", "reverb", 0.95, 0.95, 4},
                     piece_case{"pickup_bar", "pickup", "clean", 0.95, 0.95, 4}),
     [](const testing::TestParamInfo<piece_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The beats of the map hokuva-show makes of `music`.
+std::vector<double> beats_of(const std::filesystem::path& music, const std::filesystem::path& dir) {
+  const auto r = test_support::run_program(tool, {"beats", music.string()}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  hokuva::beat_map_t map;
+  EXPECT_TRUE(hokuva::parse_beats(r.out, music.string(), map));
+  std::vector<double> times;
+  for (const hokuva::beat_t& b : map.beats) times.push_back(b.time);
+  return times;
+}
+
+// Seconds from a beat of either list to the nearest of the other, at most.
+double largest_shift(const std::vector<double>& a, const std::vector<double>& b) {
+  double far = 0;
+  for (const auto* x : {&a, &b}) {
+    const auto& y = x == &a ? b : a;
+    for (double t : *x) {
+      double near = 1e9;
+      for (double u : y) near = std::min(near, std::abs(u - t));
+      far = std::max(far, near);
+    }
+  }
+  return far;
+}
+
+TEST(BeatEncodings, GiveTheSameMapWithinTenMilliseconds) {
+  const auto dir = music_test::testdir();
+  const auto made = test_support::run_program(python, {source + "/tests/music/pieces/make_pieces.py", pieces, "pop"}, dir);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const auto wav = std::filesystem::path(pieces) / "pop.wav";
+  const std::vector<double> clean = beats_of(wav, dir);
+  ASSERT_GT(clean.size(), 60u);
+  struct encoding_t {
+    const char* file;
+    std::vector<std::string> codec;
+  };
+  for (const encoding_t& e : {encoding_t{"pop.flac", {"-c:a", "flac"}},
+                              encoding_t{"pop.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}},
+                              encoding_t{"pop.ogg", {"-c:a", "libvorbis", "-q:a", "3"}}}) {
+    std::vector<std::string> args = {"-y", "-v", "error", "-i", wav.string()};
+    args.insert(args.end(), e.codec.begin(), e.codec.end());
+    args.push_back((dir / e.file).string());
+    const auto encoded = test_support::run_program("ffmpeg", args, dir);
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    const std::vector<double> other = beats_of(dir / e.file, dir);
+    EXPECT_EQ(other.size(), clean.size()) << e.file;
+    EXPECT_LE(largest_shift(clean, other), 0.010) << e.file;
+  }
+}
 
 }  // namespace
