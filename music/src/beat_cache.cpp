@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "hokuva/beats_file.h"
+#include "hokuva/manual_beats.h"
 #include "hokuva/music_identity.h"
 #include "libutils/error.h"
 
@@ -18,7 +19,9 @@ bool load_or_analyse(const std::string& music_path, const std::string& beats_pat
   const bool have_file = std::filesystem::exists(beats_path, error);
   if (have_file) {
     if (!read_beats_file(beats_path, cached)) return false;
-    if (same_music(cached.identity, identity) && cached.beats_per_bar == options.beats_per_bar) {
+    if (same_music(cached.identity, identity) &&
+        (cached.beats_per_bar == options.beats_per_bar || options.find_metre)) {
+      apply_manual_beats(cached);
       map = std::move(cached);
       return true;
     }
@@ -27,6 +30,10 @@ bool load_or_analyse(const std::string& music_path, const std::string& beats_pat
   if (!analyse(music_path, made, options)) return false;
   made.identity = identity;
   made.markers = std::move(cached.markers);
+  // What was set by hand outlives the analysis it corrected.
+  made.taps = std::move(cached.taps);
+  made.downbeats = std::move(cached.downbeats);
+  apply_manual_beats(made);
   if (!write_beats_file(beats_path, made)) return false;
   map = std::move(made);
   return true;

@@ -90,6 +90,7 @@ class reader_t {
     if (words[0] == "marker") return marker(words);
     if (words[0] == "tempo") return tempo(words);
     if (words[0] == "unsure") return unsure(words);
+    if (words[0] == "tap" || words[0] == "downbeat") return by_hand(words);
     if (words.size() >= 2 && words[1] == "beat") return beat(words);
     if (words.size() >= 2 && words[1] == "onset") return onset(words);
     return fail("unknown line '" + std::string(words[0]) +
@@ -207,6 +208,15 @@ class reader_t {
     return true;
   }
 
+  bool by_hand(const std::vector<std::string_view>& w) {
+    const std::string what(w[0]);
+    if (w.size() < 2) return fail("a " + what + " line needs a TIME, as " + what + " 12.480");
+    double t = 0;
+    if (!time_of(w[1], t) || !nothing_after(w, 2, what.c_str())) return false;
+    (what == "tap" ? m_map.taps : m_map.downbeats).push_back(t);
+    return true;
+  }
+
   const std::string& m_name;
   beat_map_t& m_map;
   std::size_t m_line = 0;
@@ -240,6 +250,11 @@ std::string format_beats(const beat_map_t& map) {
     out << seconds(b.time) << " beat " << b.bar << '.' << b.beat << '\n';
   }
   for (; m < markers.size(); ++m) out << "marker " << markers[m]->name << ' ' << seconds(markers[m]->time) << '\n';
+  if (!map.taps.empty() || !map.downbeats.empty()) out << "# set by hand: beats tapped along, where bars start\n";
+  std::vector<double> taps = map.taps;
+  std::sort(taps.begin(), taps.end());
+  for (double t : taps) out << "tap " << seconds(t) << '\n';
+  for (double t : map.downbeats) out << "downbeat " << seconds(t) << '\n';
   if (!map.onsets.empty()) out << "# onsets\n";
   for (double t : map.onsets) out << seconds(t) << " onset\n";
   return out.str();

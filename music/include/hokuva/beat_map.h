@@ -52,6 +52,9 @@ struct beat_map_t {
   std::vector<double> onsets;          // in time order
   std::vector<marker_t> markers;       // in file order
   std::vector<unsure_t> unsure;        // in time order
+  // Set by hand in the viewer, kept when the music is analysed again.
+  std::vector<double> taps;            // beats tapped along, in time order
+  std::vector<double> downbeats;       // "a bar starts here", in file order (the last counts)
 };
 
 // The first unsure stretch that holds `time` (within `slack` seconds), or null.

@@ -7,6 +7,8 @@
 //   marker drop 32.480         a named time
 //   unsure 0.480 8.480 bar-1   a stretch the analysis is unsure of (bar-1, tempo or quiet)
 //   0.480 onset                an onset the analysis heard
+//   tap 12.480                 a beat tapped along in the viewer
+//   downbeat 12.480            a bar starts at the beat nearest this time (set in the viewer)
 //
 // Beats run in time order, each numbered one past the one before it
 // (BAR.BEAT+1) or starting the next bar (BAR+1.1); onsets run in time order;
