@@ -25,6 +25,8 @@ bool manual_beat_map(const manual_tempo_t& tempo, double duration, beat_map_t& m
   made.identity = map.identity;
   made.markers = map.markers;
   made.onsets = map.onsets;
+  made.taps = map.taps;
+  made.downbeats = map.downbeats;
   made.duration = duration;
   made.tempo = tempo.bpm;
   made.beats_per_bar = tempo.beats_per_bar;

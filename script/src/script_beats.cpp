@@ -43,6 +43,8 @@ bool make_script_beats(const std::string& script_path, const std::string& music,
     error = "[music]: " + error;
     return false;
   }
+  // Beats tapped in the viewer correct a tempo set by hand as well.
+  apply_manual_beats(map);
   return true;
 }
 

@@ -15,7 +15,8 @@ struct manual_tempo_t {
 };
 
 // Beats from the music's start (a pickup before the first downbeat is bar 0)
-// to its end; the identity, markers and onsets already in `map` stay. False with a plain message in `error` for a tempo that is not
+// to its end; the identity, markers, onsets, taps and downbeats already in
+// `map` stay (not yet laid over it). False with a plain message in `error` for a tempo that is not
 // positive, a downbeat before 0 or past the end, or beats per bar outside 1..64.
 bool manual_beat_map(const manual_tempo_t& tempo, double duration, beat_map_t& map, std::string& error);
 
