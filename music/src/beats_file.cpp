@@ -90,6 +90,10 @@ class reader_t {
     if (words[0] == "marker") return marker(words);
     if (words[0] == "tempo") return tempo(words);
     if (words[0] == "unsure") return unsure(words);
+    if (words.size() == 2 && words[0] == "metre" && words[1] == "found") {
+      m_map.metre_found = true;
+      return true;
+    }
     if (words[0] == "tap" || words[0] == "downbeat") return by_hand(words);
     if (words.size() >= 2 && words[1] == "beat") return beat(words);
     if (words.size() >= 2 && words[1] == "onset") return onset(words);
@@ -235,6 +239,7 @@ std::string format_beats(const beat_map_t& map) {
       << map.beats_per_bar << '\n'
       << "# Edit freely: move beats, add 'marker NAME TIME' lines. The analysis runs again only\n"
       << "# when the music changes (markers are kept).\n";
+  if (map.metre_found) out << "metre found\n";
   for (const tempo_change_t& t : map.tempos) out << "tempo " << seconds(t.time) << ' ' << seconds(t.bpm) << '\n';
   if (!map.unsure.empty()) out << "# Where the analysis is unsure: check these by ear.\n";
   for (const unsure_t& u : map.unsure)

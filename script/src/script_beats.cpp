@@ -1,6 +1,7 @@
 #include "hokuva/script_beats.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "hokuva/manual_beats.h"
 #include "hokuva/time_expression.h"
@@ -13,7 +14,9 @@ bool make_script_beats(const std::string& script_path, const std::string& music,
                        beat_map_t& map, std::string& error) {
   map = {};
   analysis_options_t options;
+  // Without a bar length given, the music's own metre counts the bars.
   if (settings.beats_per_bar) options.beats_per_bar = *settings.beats_per_bar;
+  else options.find_metre = true;
   const bool by_hand = settings.tempo || settings.downbeat;
   if (!music.empty()) {
     if (!load_or_analyse(music, beats_path_for(script_path), map, options,
@@ -84,6 +87,22 @@ time_resolver_t beat_map_resolver(const std::string& script_path, const std::str
     seconds += music_start;
     return true;
   };
+}
+
+std::string unsure_warning(const beat_map_t& map, std::string_view expression, double music_time) {
+  const bool bars = expression.substr(0, 3) == "bar";
+  const bool musical = bars || expression.substr(0, 4) == "beat" || expression.substr(0, 7) == "marker:";
+  if (!musical) return {};
+  const unsure_t* u = nullptr;
+  for (const unsure_t& s : map.unsure)
+    if (s.reason == "bar-1" && bars) u = &s;
+  if (!u) u = unsure_at(map, music_time);
+  if (!u) return {};
+  const char* what = u->reason == "bar-1" ? "where bar 1 falls" : u->reason == "tempo" ? "a change of tempo" : "quiet music";
+  char span[64];
+  std::snprintf(span, sizeof span, "%.3f to %.3f s", u->from, u->to);
+  return "'" + std::string(expression) + "' relies on the beat map where its analysis is unsure (" + what + ", " +
+         span + " of the music): check it by ear, or set it with T and D in the viewer";
 }
 
 }  // namespace hokuva

@@ -54,6 +54,9 @@ class compiler_t {
              const effect_set_t& effects)
       : m_doc(doc), m_d(d), m_options(options), m_effects(effects) {}
 
+  // The beat map the cues are timed by, once made (for its unsure stretches).
+  const std::shared_ptr<const beat_map_t>* beats = nullptr;
+
   void site(site_t& site) {
     for (const position_document_t& p : m_doc.positions) {
       const auto same = std::find_if(site.positions.begin(), site.positions.end(),
@@ -177,6 +180,11 @@ class compiler_t {
       ok = false;
     }
     if (!ok) return;
+    // A cue timed by the beats where their analysis is unsure is worth a look.
+    if (beats && *beats && !c.at->value.is_number) {
+      const std::string unsure = unsure_warning(**beats, c.at->value.text, at - m_doc.music_start);
+      if (!unsure.empty()) m_d.warning(c.at->place, unsure);
+    }
 
     const unsigned shots_in_cue = static_cast<unsigned>(count);
     for (unsigned i = 0; i < shots_in_cue; ++i) {
@@ -346,6 +354,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
                                            options.analyse, result.beats);
   if (!d.failed()) {
     compiler_t compiler(doc, d, timed, effects);
+    compiler.beats = &result.beats;
     compiler.site(result.site);
     for (unsigned i = 0; i < doc.cues.size(); ++i) compiler.cue(i, doc.cues[i], shots);
     std::stable_sort(shots.begin(), shots.end(), [](const shot_t& a, const shot_t& b) {

@@ -13,8 +13,8 @@ namespace hokuva {
 using analyser_fn = std::function<bool(const std::string& music_path, beat_map_t& map, const analysis_options_t& options)>;
 
 // The map from beats_path when that file was made from this music (same size
-// and hashed bytes) with the same beats per bar (any, when the metre is to be
-// found): then the file is all that is read, edits and all, with its taps and
+// and hashed bytes) with the same beats per bar (or its own found metre, when
+// the metre is to be found): then the file is all that is read, edits and all, with its taps and
 // downbeats laid over its beats. Otherwise (no file, other music, other bars)
 // the music is analysed, the markers, taps and downbeats of an older file are
 // kept, and the file is written again. False after one line on the standard error stream: music that cannot

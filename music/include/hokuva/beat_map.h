@@ -47,6 +47,7 @@ struct beat_map_t {
   double duration = 0;   // seconds of music
   double tempo = 0;      // beats per minute of the longest steady stretch
   int beats_per_bar = 4;
+  bool metre_found = false;  // beats_per_bar is the music's own metre, not one asked for
   std::vector<tempo_change_t> tempos;  // in time order, the first at the first beat
   std::vector<beat_t> beats;           // in time order
   std::vector<double> onsets;          // in time order
