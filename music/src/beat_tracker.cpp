@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numeric>
 
 namespace hokuva::detail {
@@ -16,11 +14,6 @@ namespace {
 constexpr double snap_distance = 0.03;
 // Tempos closer than this (relative) are one steady tempo.
 constexpr double same_tempo = 0.04;
-
-bool debugging() {
-  static const bool on = std::getenv("HOKUVA_BEATS_DEBUG") != nullptr;
-  return on;
-}
 
 double mean(const std::vector<double>& v) {
   return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
@@ -200,19 +193,6 @@ void smooth_beats(std::vector<double>& beats) {
   beats = std::move(smoothed);
 }
 
-// Each beat moved onto the aubio attack nearest it, when one lies close.
-void snap_to_attacks(const onset_track_t& track, std::vector<double>& beats) {
-  for (double& t : beats) {
-    const auto near = std::lower_bound(track.onsets.begin(), track.onsets.end(), t - snap_distance);
-    double best = snap_distance, at = t;
-    for (auto it = near; it != track.onsets.end() && *it <= t + snap_distance; ++it)
-      if (std::abs(*it - t) <= best) best = std::abs(*it - t), at = *it;
-    t = at;
-  }
-  std::sort(beats.begin(), beats.end());
-  beats.erase(std::unique(beats.begin(), beats.end(), [](double a, double b) { return b - a < 0.05; }), beats.end());
-}
-
 // The beats from the first sound to the last: none in the silence before
 // or after the music (sound: a hop louder than -60 dB).
 void trim_to_music(const onset_track_t& track, std::vector<double>& beats) {
@@ -327,14 +307,6 @@ std::vector<double> bar_evidence(const beat_sound_t& s, int m) {
   standardise(change), standardise(bass);
   std::vector<double> evidence(n);
   for (std::size_t i = 0; i < n; ++i) evidence[i] = change[i] + 0.5 * bass[i] + s.low[i] + 0.25 * s.attack[i] + 0.5 * s.loud[i];
-  if (debugging()) {
-    for (int p = 0; p < m; ++p) {
-      double c = 0, b = 0, l = 0, a = 0;
-      int k = 0;
-      for (std::size_t i = std::size_t(p); i < n; i += w) c += change[i], b += bass[i], l += s.low[i], a += s.attack[i], ++k;
-      std::fprintf(stderr, "  m %d phase %d: change %.2f bass %.2f low %.2f attack %.2f\n", m, p, c / k, b / k, l / k, a / k);
-    }
-  }
   return evidence;
 }
 
@@ -356,11 +328,6 @@ bars_t find_bars(const beat_sound_t& sound, int beats_per_bar) {
     std::vector<double> rest = scores;
     rest.erase(rest.begin() + p);
     const double margin = scores[std::size_t(p)] - *std::max_element(rest.begin(), rest.end());
-    if (debugging()) {
-      std::fprintf(stderr, "metre %d:", m);
-      for (double s : scores) std::fprintf(stderr, " %.3f", s);
-      std::fprintf(stderr, "\n");
-    }
     if (scores[std::size_t(p)] > best_score) best_score = scores[std::size_t(p)], best = {m, p, margin};
   }
   if (beats_per_bar > 0 && beats_per_bar != 2 && beats_per_bar != 3 && beats_per_bar != 4) {
@@ -473,7 +440,6 @@ void mend_tempo_changes(const onset_track_t& track, std::vector<double>& times) 
     for (double t : new_grid)
       if (t >= best_change) mended.push_back(t);
     mended.insert(mended.end(), times.begin() + long(b), times.end());
-    if (debugging()) std::fprintf(stderr, "tempo change mended: %.3f to %.3f, at %.3f\n", ta, tb, best_change);
     times = std::move(mended);
     done = tb;
   }
@@ -531,7 +497,6 @@ static std::vector<double> tapped_level(const onset_track_t& track, const std::v
     on += low_at(track, beats[i]) + 1e-3 * loudness_at(track, beats[i]);
     off += low_at(track, mid) + 1e-3 * loudness_at(track, mid);
   }
-  if (debugging()) std::fprintf(stderr, "phase: on %.4g off %.4g\n", on, off);
   if (off > 20 * on) {
     std::vector<double> halves;
     const double before = beats[0] - 0.5 * (beats[1] - beats[0]);
@@ -541,9 +506,6 @@ static std::vector<double> tapped_level(const onset_track_t& track, const std::v
   }
   const level_evidence_t e = level_evidence(track, beats);
   const bars_t bars = find_bars(beat_sounds(track, beats), 0);
-  if (debugging())
-    std::fprintf(stderr, "level: bpm %.1f alternation %.3f between %.3f thirds %.3f metre %d\n", e.bpm,
-                 e.alternation, e.between, e.thirds, bars.per_bar);
   // Every other beat far stronger: the tracker counts eighths of a slow beat.
   if (e.alternation > 0.4 && e.bpm > 120) return tapped_level(track, every_other(beats, e.strong_phase));
   if (bars.per_bar == 2 && e.between > 0.15 && e.between > e.thirds && 2 * e.bpm <= 190) return doubled(beats);

@@ -90,19 +90,26 @@ time_resolver_t beat_map_resolver(const std::string& script_path, const std::str
 }
 
 std::string unsure_warning(const beat_map_t& map, std::string_view expression, double music_time) {
-  const bool bars = expression.substr(0, 3) == "bar";
-  const bool musical = bars || expression.substr(0, 4) == "beat" || expression.substr(0, 7) == "marker:";
-  if (!musical) return {};
-  const unsure_t* u = nullptr;
-  for (const unsure_t& s : map.unsure)
-    if (s.reason == "bar-1" && bars) u = &s;
-  if (!u) u = unsure_at(map, music_time);
-  if (!u) return {};
-  const char* what = u->reason == "bar-1" ? "where bar 1 falls" : u->reason == "tempo" ? "a change of tempo" : "quiet music";
-  char span[64];
-  std::snprintf(span, sizeof span, "%.3f to %.3f s", u->from, u->to);
-  return "'" + std::string(expression) + "' relies on the beat map where its analysis is unsure (" + what + ", " +
-         span + " of the music): check it by ear, or set it with T and D in the viewer";
+  // Bars and beats are counted from bar 1; a marker is a time of its own.
+  const bool counted = expression.substr(0, 3) == "bar" || expression.substr(0, 4) == "beat";
+  if (!counted && expression.substr(0, 7) != "marker:") return {};
+  for (const unsure_t& u : map.unsure) {
+    const bool applies = u.reason == "bar-1" ? counted : music_time >= u.from && music_time <= u.to;
+    if (!applies) continue;
+    const char* what =
+        u.reason == "bar-1" ? "where bar 1 falls" : u.reason == "tempo" ? "a change of tempo" : "quiet music";
+    char span[64];
+    std::snprintf(span, sizeof span, "%.3f to %.3f s", u.from, u.to);
+    std::string text = "'";
+    text.append(expression);
+    text += "' relies on the beat map where its analysis is unsure (";
+    text += what;
+    text += ", ";
+    text += span;
+    text += " of the music): check it by ear, or set it with T and D in the viewer";
+    return text;
+  }
+  return {};
 }
 
 }  // namespace hokuva

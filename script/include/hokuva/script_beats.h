@@ -35,8 +35,8 @@ time_resolver_t beat_map_resolver(const std::string& script_path, const std::str
                                   std::shared_ptr<const beat_map_t>& made);
 
 // The warning for a cue timed by `expression` at music_time when the map is
-// unsure there (for bars, unsure of bar 1 anywhere); empty otherwise, and
-// for times in seconds.
+// unsure there (for bars and beats, unsure of bar 1 anywhere); empty
+// otherwise, and for times in seconds.
 std::string unsure_warning(const beat_map_t& map, std::string_view expression, double music_time);
 
 }  // namespace hokuva
