@@ -13,6 +13,7 @@ Per file it prints beat F (within 70 ms), CMLt, AMLt, whether the tempo is
 within 4 %, downbeat F, the error of bar 9.1 in ms and the metre found; then
 the means and counts, and, for every piece made in more than one encoding,
 the largest distance of a beat of an encoded copy from the clean copy's.
+The metre is the beats a bar, or N/8 for compound time.
 With --line it prints only "name value" pairs of one file, for tests.
 """
 import argparse
@@ -74,18 +75,21 @@ def read_truth(path):
 
 
 def read_map(text):
-    """Beats and their BAR.BEAT labels, and beats a bar, from .beats text."""
-    beats, labels, per_bar = [], [], 0
+    """Beats and their BAR.BEAT labels, beats a bar and whether a beat is
+    three eighths, from .beats text."""
+    beats, labels, per_bar, compound = [], [], 0, 0
     for line in text.splitlines():
         words = line.split("#")[0].split()
         if not words:
             continue
         if words[0] == "hokuva-beats":
             per_bar = int(words[words.index("bar") + 1])
+        elif words == ["beat-value", "3/8"]:
+            compound = 1
         elif len(words) >= 3 and words[1] == "beat":
             beats.append(float(words[0]))
             labels.append(words[2])
-    return numpy.array(beats), labels, per_bar
+    return numpy.array(beats), labels, per_bar, compound
 
 
 def downbeats(beats, labels):
@@ -107,7 +111,7 @@ def score(tool, path, truth_path):
     ref, ref_labels = read_truth(truth_path)
     start = time.process_time()
     made = subprocess.run([tool, "beats", path], capture_output=True, text=True)
-    est, est_labels, per_bar = read_map(made.stdout) if made.returncode == 0 else (numpy.array([]), [], 0)
+    est, est_labels, per_bar, compound = read_map(made.stdout) if made.returncode == 0 else (numpy.array([]), [], 0, 0)
     f = mir_eval.beat.f_measure(ref, est)
     _, cmlt, _, amlt = mir_eval.beat.continuity(ref, est) if len(est) > 1 else (0, 0, 0, 0)
     p_ref, p_est = median_period(ref), median_period(est)
@@ -116,7 +120,7 @@ def score(tool, path, truth_path):
     true9, found9 = beat_of(ref, ref_labels, "9.1"), beat_of(est, est_labels, "9.1")
     bar9 = abs(found9 - true9) * 1000 if found9 is not None else float("inf")
     return {"status": made.returncode, "beat_f": f, "cmlt": cmlt, "amlt": amlt, "tempo_ok": int(tempo_ok),
-            "downbeat_f": down_f, "bar9_ms": bar9, "metre": per_bar, "beats": est, "error": made.stderr}
+            "downbeat_f": down_f, "bar9_ms": bar9, "metre": per_bar, "compound": compound, "beats": est, "error": made.stderr}
 
 
 def largest_shift(a, b):
@@ -148,9 +152,10 @@ def main():
                 print(" ".join("%s %s" % (k, v) for k, v in r.items() if k not in ("beats", "error")))
                 sys.stderr.write(r["error"])
             else:
-                print("%-11s %-7s F %.3f CMLt %.3f AMLt %.3f tempo %s downbeat F %.3f bar 9.1 %7.1f ms metre %d%s"
+                print("%-11s %-7s F %.3f CMLt %.3f AMLt %.3f tempo %s downbeat F %.3f bar 9.1 %7.1f ms metre %s%s"
                       % (name, kind, r["beat_f"], r["cmlt"], r["amlt"], "ok " if r["tempo_ok"] else "off",
-                         r["downbeat_f"], r["bar9_ms"], r["metre"], "" if r["status"] == 0 else " EXIT %d" % r["status"]))
+                         r["downbeat_f"], r["bar9_ms"], "%d/8" % (3 * r["metre"]) if r["compound"] else r["metre"],
+                         "" if r["status"] == 0 else " EXIT %d" % r["status"]))
     if o.line:
         return
     rs = list(results.values())

@@ -108,4 +108,9 @@ std::vector<double> tapped_level(const onset_track_t& track, const std::vector<d
   return beats;
 }
 
+bool compound_beats(const onset_track_t& track, const std::vector<double>& beats) {
+  const level_evidence_t e = level_evidence(track, beats);
+  return e.thirds > 0.12 && e.thirds > 2 * e.between;
+}
+
 }  // namespace hokuva::detail

@@ -13,5 +13,8 @@ namespace hokuva::detail {
 // a bar with strong attacks between them are a compound bar's eighths in
 // pairs. Otherwise the tracker's level stands.
 std::vector<double> tapped_level(const onset_track_t& track, const std::vector<double>& beats);
+// True when the beats divide in three (compound time: 6/8, 9/8, 12/8):
+// attacks a third and two thirds of the way clearly stronger than half way.
+bool compound_beats(const onset_track_t& track, const std::vector<double>& beats);
 
 }  // namespace hokuva::detail

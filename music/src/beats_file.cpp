@@ -90,6 +90,7 @@ class reader_t {
     if (words[0] == "marker") return marker(words);
     if (words[0] == "tempo") return tempo(words);
     if (words[0] == "unsure") return unsure(words);
+    if (words[0] == "beat-value") return beat_value(words);
     if (words.size() == 2 && words[0] == "metre" && words[1] == "found") {
       m_map.metre_found = true;
       return true;
@@ -212,6 +213,13 @@ class reader_t {
     return true;
   }
 
+  bool beat_value(const std::vector<std::string_view>& w) {
+    if (w.size() != 2 || (w[1] != "1/4" && w[1] != "3/8"))
+      return fail("a beat-value line gives the note value of a beat: beat-value 1/4 or beat-value 3/8");
+    m_map.beat_eighths = w[1] == "3/8" ? 3 : 2;
+    return true;
+  }
+
   bool by_hand(const std::vector<std::string_view>& w) {
     const std::string what(w[0]);
     if (w.size() < 2) return fail("a " + what + " line needs a TIME, as " + what + " 12.480");
@@ -240,6 +248,7 @@ std::string format_beats(const beat_map_t& map) {
       << "# Edit freely: move beats, add 'marker NAME TIME' lines. The analysis runs again only\n"
       << "# when the music changes (markers are kept).\n";
   if (map.metre_found) out << "metre found\n";
+  if (map.beat_eighths == 3) out << "beat-value 3/8\n";
   for (const tempo_change_t& t : map.tempos) out << "tempo " << seconds(t.time) << ' ' << seconds(t.bpm) << '\n';
   if (!map.unsure.empty()) out << "# Where the analysis is unsure: check these by ear.\n";
   for (const unsure_t& u : map.unsure)

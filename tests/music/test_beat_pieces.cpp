@@ -30,6 +30,7 @@ struct piece_case {
   double beat_f;        // at least
   double downbeat_f;    // at least
   int metre;            // beats a bar found
+  bool compound = false;  // each beat three eighths
 };
 
 std::ostream& operator<<(std::ostream& out, const piece_case& c) { return out << c.name; }
@@ -57,13 +58,14 @@ TEST_P(BeatPieces, ScoreAtLeastTheirFloor) {
   EXPECT_EQ(got["tempo_ok"], 1) << "the tempo is off by more than 4 %: " << scored.out;
   EXPECT_LE(got["bar9_ms"], 70) << "bar 9.1 is off: " << scored.out;
   EXPECT_EQ(got["metre"], c.metre) << scored.out;
+  EXPECT_EQ(got["compound"], c.compound ? 1 : 0) << scored.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FailureModes, BeatPieces,
     testing::Values(piece_case{"ballad_at_the_slow_level", "ballad", "clean", 0.95, 0.95, 4},
                     piece_case{"drum_and_bass_at_174", "dnb", "mp3", 0.95, 0.9, 4},
-                    piece_case{"six_eight_in_two", "six_eight", "clean", 0.95, 0.9, 2},
+                    piece_case{"six_eight_in_two", "six_eight", "clean", 0.95, 0.9, 2, true},
                     piece_case{"waltz_in_three", "waltz", "ogg", 0.95, 0.95, 3},
                     piece_case{"tempo_ramp", "ramp", "clean", 0.95, 0.95, 4},
                     piece_case{"closing_ritardando", "ritardando", "clean", 0.85, 0.75, 4},

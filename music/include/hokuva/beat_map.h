@@ -48,6 +48,9 @@ struct beat_map_t {
   double tempo = 0;      // beats per minute of the longest steady stretch
   int beats_per_bar = 4;
   bool metre_found = false;  // beats_per_bar is the music's own metre, not one asked for
+  // The note value of one beat: a quarter (3/4, 4/4), a dotted quarter in
+  // compound time (6/8 is two beats of 3/8 each).
+  int beat_eighths = 2;
   std::vector<tempo_change_t> tempos;  // in time order, the first at the first beat
   std::vector<beat_t> beats;           // in time order
   std::vector<double> onsets;          // in time order

@@ -3,6 +3,7 @@
 //   hokuva-beats 1 size 1234567 mtime 1700000000123456789 hash 0123456789abcdef duration 180.000 tempo 120.000 bar 4
 //   # comments and blank lines anywhere
 //   metre found                the bar length is the music's own (found, not asked for)
+//   beat-value 3/8             a beat is a dotted quarter (compound time); 1/4 when absent
 //   tempo 0.480 120.000        a steady stretch starts at 0.480 s at 120 per minute
 //   0.480 beat 1.1             a beat: time in seconds, bar.beat
 //   marker drop 32.480         a named time
