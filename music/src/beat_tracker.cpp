@@ -1,11 +1,10 @@
 #include "beat_tracker.h"
 
-#include <qm-dsp/dsp/tempotracking/TempoTrackV2.h>
-
 #include "bar_finder.h"
 #include "beat_confidence.h"
 #include "beat_level.h"
 #include "beat_timing.h"
+#include "qm_module.h"
 
 namespace hokuva::detail {
 
@@ -19,13 +18,13 @@ std::vector<double> tracked_beats(const onset_track_t& track) {
   // The first values see the frame start, not the music.
   df[0] = df[1] = 0;
   const double rate = 1.0 / track.df_hop_seconds;
-  TempoTrackV2 tracker(float(rate * 512), 512);
-  std::vector<double> periods(df.size(), 0.0), tempi, beats;
   // The tracker's prior is written for 44.1 kHz at 512 a step: scaled, it
   // centres on 120 a minute at our step too.
   const double prior = 120.0 * (44100.0 / 512.0) / rate;
-  tracker.calculateBeatPeriod(df, periods, tempi, prior, false);
-  tracker.calculateBeats(df, periods, beats);
+  const qm_track_fn track_with = qm_track();
+  if (!track_with) return {};
+  std::vector<double> beats(df.size());
+  beats.resize(track_with(df.data(), df.size(), rate, prior, beats.data()));
   std::vector<double> times;
   for (double b : beats) times.push_back(b * track.df_hop_seconds);
   return times;

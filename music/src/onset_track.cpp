@@ -1,8 +1,6 @@
 #include "onset_track.h"
 
 #include <aubio/aubio.h>
-#include <qm-dsp/dsp/onsets/DetectionFunction.h>
-#include <qm-dsp/dsp/transforms/FFT.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +30,10 @@ constexpr unsigned chroma_window = 8192;
 struct aubio_deleter_t {
   void operator()(aubio_onset_t* o) const { del_aubio_onset(o); }
   void operator()(fvec_t* v) const { del_fvec(v); }
+  void operator()(cvec_t* v) const { del_cvec(v); }
+  void operator()(aubio_fft_t* f) const { del_aubio_fft(f); }
+  void operator()(aubio_pvoc_t* p) const { del_aubio_pvoc(p); }
+  void operator()(aubio_specdesc_t* s) const { del_aubio_specdesc(s); }
 };
 
 // The pitch class of each FFT bin (-1 outside 55 Hz to 2 kHz), and whether it is bass.
@@ -79,24 +81,22 @@ bool detect_onsets(const std::string& music_path, onset_track_t& track) {
   track.df_hop_seconds = double(df_step) / rate;
   track.frame_hop_seconds = double(chroma_step) / rate;
 
-  // Complex spectral difference: it hears soft, pitched onsets (strings,
-  // piano) as well as drums.
-  DFConfig config{};
-  config.stepSize = df_step;
-  config.frameLength = df_window;
-  config.DFType = DF_COMPLEXSD;
-  config.dbRise = 3;
-  config.adaptiveWhitening = false;
-  config.whiteningRelaxCoeff = -1;
-  config.whiteningFloor = -1;
-  DetectionFunction df(config);
-  FFTReal fft(chroma_window);
+  // The complex-domain detection function (changes of magnitude and phase
+  // from the last two frames' prediction): it hears soft, pitched onsets
+  // (strings, piano) as well as drums.
+  std::unique_ptr<aubio_pvoc_t, aubio_deleter_t> pvoc(new_aubio_pvoc(df_window, df_step));
+  std::unique_ptr<aubio_specdesc_t, aubio_deleter_t> complex(new_aubio_specdesc("complex", df_window));
+  std::unique_ptr<fvec_t, aubio_deleter_t> df_in(new_fvec(df_step));
+  std::unique_ptr<cvec_t, aubio_deleter_t> df_grain(new_cvec(df_window));
+  std::unique_ptr<fvec_t, aubio_deleter_t> df_out(new_fvec(1));
+  std::unique_ptr<aubio_fft_t, aubio_deleter_t> fft(new_aubio_fft(chroma_window));
+  std::unique_ptr<fvec_t, aubio_deleter_t> frame(new_fvec(chroma_window));
+  std::unique_ptr<cvec_t, aubio_deleter_t> spectrum(new_cvec(chroma_window));
   const pitch_bins_t bins(chroma_window, rate);
   std::vector<double> hann(chroma_window);
   for (unsigned i = 0; i < chroma_window; ++i) hann[i] = 0.5 - 0.5 * std::cos(2 * M_PI * i / chroma_window);
   // The last chroma_window samples of the mono mix, oldest first.
   std::vector<double> recent(chroma_window, 0.0);
-  std::vector<double> frame(chroma_window), magnitude(chroma_window);
 
   std::vector<float> stereo(std::size_t(hop) * 2);
   std::size_t frames = 0, hops = 0;
@@ -120,10 +120,16 @@ bool detect_onsets(const std::string& music_path, onset_track_t& track) {
     ++hops;
     // Each detection value is centred df_window/2 before the newest sample,
     // so value k belongs to time k * df_hop_seconds.
-    if (hops % (df_step / hop) == 0) track.df.push_back(df.processTimeDomain(&recent[chroma_window - df_window]));
+    if (hops % (df_step / hop) == 0) {
+      for (unsigned i = 0; i < df_step; ++i) df_in->data[i] = float(recent[chroma_window - df_step + i]);
+      aubio_pvoc_do(pvoc.get(), df_in.get(), df_grain.get());
+      aubio_specdesc_do(complex.get(), df_grain.get(), df_out.get());
+      track.df.push_back(df_out->data[0]);
+    }
     if (hops % (chroma_step / hop) == 0) {
-      for (unsigned i = 0; i < chroma_window; ++i) frame[i] = recent[i] * hann[i];
-      fft.forwardMagnitude(frame.data(), magnitude.data());
+      for (unsigned i = 0; i < chroma_window; ++i) frame->data[i] = float(recent[i] * hann[i]);
+      aubio_fft_do(fft.get(), frame.get(), spectrum.get());
+      const float* magnitude = spectrum->norm;
       std::array<float, 12> all{}, bass{};
       float low = 0;
       for (std::size_t b = 1; b < bins.pitch_class.size(); ++b) {

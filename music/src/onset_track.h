@@ -1,5 +1,5 @@
 // What the beat tracker works from, made in one pass over the decoded music:
-// aubio's onsets, qm-dsp's onset detection function, and per frame the
+// aubio's onsets and complex-domain onset detection function, and per frame the
 // pitch classes and the low-band energy that bars are found from.
 #pragma once
 #include <array>
@@ -16,7 +16,7 @@ struct onset_track_t {
   std::vector<float> accents;  // for each onset, how loud it strikes
   double duration = 0;
 
-  // qm-dsp's complex spectral difference, one value per df_hop_seconds.
+  // aubio's complex-domain detection function, one value per df_hop_seconds.
   double df_hop_seconds = 0;
   std::vector<double> df;
   // Per frame of frame_hop_seconds: energy in twelve pitch classes over the
