@@ -2,9 +2,9 @@
 // tempo tracking, bars) of rendered test pieces, as seconds of one core per
 // minute of music (the counter cpu_s_per_music_min; target: at most 1).
 //
-// Measured on a shared 15-processor machine (load average 15 from other
-// work), Release build, one thread: pop (41.5 s of music) 0.53 s a minute,
-// ritardando (55 s) 0.53 s a minute.
+// Measured on a shared 15-processor machine (load average 14-20 from other
+// work), Release build, one thread: pop (41.7 s of music) 0.58 s a minute,
+// ritardando (55 s) 0.58 s a minute.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
