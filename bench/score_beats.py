@@ -40,7 +40,7 @@ def variant(set_dir, name, kind):
         return wav
     ext = {"flac": "flac", "mp3": "mp3", "ogg": "ogg"}.get(kind, "wav")
     path = os.path.join(set_dir, "%s.%s.%s" % (name, kind, ext))
-    if os.path.exists(path):
+    if os.path.exists(path) and os.path.getmtime(path) >= os.path.getmtime(wav):
         return path
     part = "%s.%d.part.%s" % (path, os.getpid(), ext)
     if kind == "flac":
@@ -50,14 +50,15 @@ def variant(set_dir, name, kind):
     elif kind == "ogg":
         run(["ffmpeg", "-y", "-v", "error", "-i", wav, "-c:a", "libvorbis", "-q:a", "3", part])
     elif kind == "reverb":
-        run(["sox", wav, part, "compand", "0.005,0.15", "6:-60,-40,-30,-12,0,-6", "-3", "-60", "0.05",
+        run(["sox", "-R", wav, part, "compand", "0.005,0.15", "6:-60,-40,-30,-12,0,-6", "-3", "-60", "0.05",
              "reverb", "60", "50", "90", "gain", "-n", "-1"])
     elif kind == "noise":
         noise = "%s.%d.pink.wav" % (path, os.getpid())
         seconds = float(subprocess.run(["soxi", "-D", wav], check=True, capture_output=True, text=True).stdout)
-        run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", noise, "synth", "%.3f" % seconds, "pinknoise",
+        # -R: the same noise every time, so scores repeat.
+        run(["sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", noise, "synth", "%.3f" % seconds, "pinknoise",
              "vol", "0.08"])
-        run(["sox", "-m", wav, noise, part])
+        run(["sox", "-R", "-m", wav, noise, part])
         os.remove(noise)
     else:
         sys.exit("no variant " + kind)

@@ -6,8 +6,10 @@ and rendered with fluidsynth and the General MIDI sound font.
 
 For each piece OUTDIR gets NAME.mid, NAME.wav (44.1 kHz stereo) and
 NAME.truth: one line a beat, "SECONDS BAR.BEAT", bar 1 at the first full bar
-(a pickup is bar 0). A piece already rendered is left alone.
+(a pickup is bar 0). A piece already rendered by this same script is left
+alone (NAME.made holds the script's hash).
 """
+import hashlib
 import os
 import random
 import subprocess
@@ -282,23 +284,34 @@ def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     out = sys.argv[1]
+    pieces = [make() for make in PIECES]
     wanted = set(sys.argv[2:])
+    unknown = wanted - {p.name for p in pieces}
+    if unknown:
+        sys.exit("no piece " + ", ".join(sorted(unknown)))
+    # A piece is made again when this script changes.
+    with open(__file__, "rb") as source:
+        made_by = hashlib.sha1(source.read()).hexdigest()
     os.makedirs(out, exist_ok=True)
-    for make in PIECES:
-        piece = make()
+    for piece in pieces:
         if wanted and piece.name not in wanted:
             continue
         base = os.path.join(out, piece.name)
-        if os.path.exists(base + ".wav") and os.path.exists(base + ".truth"):
-            continue
+        try:
+            with open(base + ".made") as stamp:
+                if stamp.read() == made_by and os.path.exists(base + ".wav") and os.path.exists(base + ".truth"):
+                    continue
+        except OSError:
+            pass
         part = "%s.%d" % (base, os.getpid())
         write_midi(piece, part + ".mid")
         write_truth(piece, part + ".truth")
         render(part + ".mid", base + ".wav")
         os.replace(part + ".mid", base + ".mid")
         os.replace(part + ".truth", base + ".truth")
-    for name in wanted - {make.__name__ for make in PIECES} - {make().name for make in PIECES}:
-        sys.exit("no piece " + name)
+        with open(part + ".made", "w") as stamp:
+            stamp.write(made_by)
+        os.replace(part + ".made", base + ".made")
 
 
 if __name__ == "__main__":
