@@ -1,6 +1,7 @@
 #include "beat_confidence.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "beat_signal.h"
 
@@ -16,10 +17,20 @@ void find_unsure(const onset_track_t& track, const bars_t& bars, beat_map_t& map
     const std::size_t bar2 = std::min(beats.size() - 1, std::size_t(bars.phase + 2 * bars.per_bar));
     found.push_back({from, beats[bar2].time, "bar-1"});
   }
-  for (std::size_t i = 1; i < map.tempos.size(); ++i) {
-    const double t = map.tempos[i].time;
-    const double period = 60.0 / map.tempos[i].bpm;
-    found.push_back({std::max(0.0, t - 2 * period), t + 2 * period, "tempo"});
+  // A beat interval far from the mean of its neighbours: a sudden change of
+  // tempo, or a beat the tracker placed wrong. A ramp or a ritardando it
+  // follows changes every interval a little and is not flagged.
+  constexpr double irregular = 0.08;
+  for (std::size_t i = 2; i + 2 < beats.size(); ++i) {
+    const double before = beats[i - 1].time - beats[i - 2].time, now = beats[i].time - beats[i - 1].time;
+    const double after = beats[i + 1].time - beats[i].time;
+    const double expected = 0.5 * (before + after);
+    if (std::abs(now - expected) <= irregular * expected) continue;
+    const unsure_t u{beats[i - 2].time, beats[i + 2].time, "tempo"};
+    if (!found.empty() && found.back().reason == "tempo" && found.back().to >= u.from)
+      found.back().to = u.to;
+    else
+      found.push_back(u);
   }
   // Beats whose attack is far below the music's usual one.
   std::vector<double> strength;

@@ -97,7 +97,7 @@ std::string unsure_warning(const beat_map_t& map, std::string_view expression, d
     const bool applies = u.reason == "bar-1" ? counted : music_time >= u.from && music_time <= u.to;
     if (!applies) continue;
     const char* what =
-        u.reason == "bar-1" ? "where bar 1 falls" : u.reason == "tempo" ? "a change of tempo" : "quiet music";
+        u.reason == "bar-1" ? "where bar 1 falls" : u.reason == "tempo" ? "uneven beats" : "quiet music";
     char span[64];
     std::snprintf(span, sizeof span, "%.3f to %.3f s", u.from, u.to);
     std::string text = "'";

@@ -86,7 +86,7 @@ TEST(BeatsCommand, FailsWithoutABeatAndWarnsOfUnsureStretches) {
   const hokuva::unsure_t* u = hokuva::unsure_at(map, 24.0);
   ASSERT_NE(u, nullptr) << r.out;
   EXPECT_EQ(u->reason, "tempo");
-  EXPECT_NE(r.err.find("hokuva-show: " + music.string() + ": warning: unsure of a change of tempo from "),
+  EXPECT_NE(r.err.find("hokuva-show: " + music.string() + ": warning: unsure of uneven beats (a sudden change of tempo, or a beat placed wrong) from "),
             std::string::npos)
       << r.err;
 }

@@ -13,7 +13,7 @@ namespace {
 
 const char* reason_text(const std::string& reason) {
   if (reason == "bar-1") return "where bar 1 falls";
-  if (reason == "tempo") return "a change of tempo";
+  if (reason == "tempo") return "uneven beats (a sudden change of tempo, or a beat placed wrong)";
   return "the beat in quiet music";
 }
 
