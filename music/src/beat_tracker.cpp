@@ -48,7 +48,9 @@ void track_beats(const onset_track_t& track, int beats_per_bar, beat_map_t& map)
   align_to_attacks(track, times);
   const bars_t bars = find_bars(beat_sounds(track, times), beats_per_bar);
   map.beats_per_bar = bars.per_bar;
-  map.beat_eighths = compound_beats(track, times) ? 3 : 2;
+  // Three beats a bar divided in three would be 9/8, rare beside a waltz
+  // with triplets in it: only 6/8 and 12/8 are told.
+  map.beat_eighths = bars.per_bar != 3 && compound_beats(track, times) ? 3 : 2;
   for (double t : times) map.beats.push_back({std::max(0.0, t), 0, 1});
   number_beats(map.beats, std::size_t(bars.phase), bars.per_bar);
   steady_stretches(map.beats, map);
