@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     piece_case{"drum_and_bass_at_174", "dnb", "mp3", 0.95, 0.9, 4},
                     piece_case{"six_eight_in_two", "six_eight", "clean", 0.95, 0.9, 2, true},
                     piece_case{"waltz_in_three", "waltz", "ogg", 0.95, 0.95, 3},
+                    piece_case{"waltz_in_three_under_noise", "waltz", "noise", 0.95, 0.95, 3},
                     piece_case{"tempo_ramp", "ramp", "clean", 0.95, 0.95, 4},
                     piece_case{"closing_ritardando", "ritardando", "clean", 0.85, 0.75, 4},
                     piece_case{"strings_without_drums", "strings", "clean", 0.95, 0.95, 4},
