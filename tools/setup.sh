@@ -19,7 +19,10 @@ HOKUVA_TEST_PACKAGES=(
   ffmpeg clang libfuzzer-14-dev libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file
   poppler-utils
-  python3-mido fluidsynth fluid-soundfont-gm python3-mir-eval
+  python3-mido
+  fluidsynth
+  fluid-soundfont-gm
+  python3-mir-eval
 )
 
 as_root() {
