@@ -10,6 +10,8 @@ if(TARGET hokuva-render)
   list(APPEND HOKUVA_PROGRAMS hokuva-render)
 endif()
 install(TARGETS ${HOKUVA_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The beat tracker's module, where the programs look for it: ../lib/hokuva from bin/.
+install(TARGETS hokuva_qm LIBRARY DESTINATION lib/hokuva)
 install(FILES ${CMAKE_BINARY_DIR}/bin/reverb.wav DESTINATION ${CMAKE_INSTALL_DATADIR}/hokuva)
 
 # Man pages: the sources name the version and the installed data folder.

@@ -10,6 +10,7 @@ HOKUVA_PACKAGES=(
   libegl-dev libegl-mesa0 libavcodec-dev libavformat-dev libavutil-dev
   libswscale-dev libswresample-dev libpng-dev libimgui-dev
   libltc-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core libtomlplusplus-dev libaubio-dev
+  libqm-dsp-dev
 )
 # Only ./test needs these: ./run builds with BUILD_TESTING off.
 HOKUVA_TEST_PACKAGES=(
@@ -18,6 +19,10 @@ HOKUVA_TEST_PACKAGES=(
   ffmpeg clang libfuzzer-14-dev libclang-rt-14-dev
   desktop-file-utils appstream man-db dpkg-dev file
   poppler-utils
+  python3-mido
+  fluidsynth
+  fluid-soundfont-gm
+  python3-mir-eval
 )
 
 as_root() {

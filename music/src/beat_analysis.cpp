@@ -13,7 +13,8 @@ bool analyse_music(const std::string& music_path, beat_map_t& map, const analysi
   if (!detail::detect_onsets(music_path, track)) return false;
   made.duration = track.duration;
   made.onsets = track.onsets;
-  detail::track_beats(track, options.beats_per_bar, made);
+  made.metre_found = options.find_metre;
+  detail::track_beats(track, options.find_metre ? 0 : options.beats_per_bar, made);
   map = std::move(made);
   return true;
 }

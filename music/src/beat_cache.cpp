@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "hokuva/beats_file.h"
+#include "hokuva/manual_beats.h"
 #include "hokuva/music_identity.h"
 #include "libutils/error.h"
 
@@ -18,7 +19,9 @@ bool load_or_analyse(const std::string& music_path, const std::string& beats_pat
   const bool have_file = std::filesystem::exists(beats_path, error);
   if (have_file) {
     if (!read_beats_file(beats_path, cached)) return false;
-    if (same_music(cached.identity, identity) && cached.beats_per_bar == options.beats_per_bar) {
+    const bool same_bars = options.find_metre ? cached.metre_found : cached.beats_per_bar == options.beats_per_bar;
+    if (same_music(cached.identity, identity) && same_bars) {
+      apply_manual_beats(cached);
       map = std::move(cached);
       return true;
     }
@@ -26,7 +29,12 @@ bool load_or_analyse(const std::string& music_path, const std::string& beats_pat
   beat_map_t made;
   if (!analyse(music_path, made, options)) return false;
   made.identity = identity;
+  made.metre_found = options.find_metre;
   made.markers = std::move(cached.markers);
+  // What was set by hand outlives the analysis it corrected.
+  made.taps = std::move(cached.taps);
+  made.downbeats = std::move(cached.downbeats);
+  apply_manual_beats(made);
   if (!write_beats_file(beats_path, made)) return false;
   map = std::move(made);
   return true;

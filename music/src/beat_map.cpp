@@ -29,6 +29,12 @@ double beat_period_at(const beat_map_t& map, double time) {
   return beats[i].time - beats[i - 1].time;
 }
 
+const unsure_t* unsure_at(const beat_map_t& map, double time, double slack) {
+  for (const unsure_t& u : map.unsure)
+    if (time >= u.from - slack && time <= u.to + slack) return &u;
+  return nullptr;
+}
+
 void number_beats(std::vector<beat_t>& beats, std::size_t first_downbeat, int beats_per_bar) {
   const long per_bar = std::max(1, beats_per_bar);
   for (std::size_t i = 0; i < beats.size(); ++i) {

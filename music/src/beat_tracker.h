@@ -1,23 +1,15 @@
-// From onsets to beats: a local tempo per window of the music, stretches of
-// steady tempo, one beat grid fitted to each stretch's onsets, bars counted
-// from the loudest beat phase.
+// From the onset track to beats: qm-dsp's tempo tracker places a beat at a
+// time, following the tempo as it moves; then ours: the beat level a
+// listener taps, each beat moved onto the attack it sits on, the metre and
+// bar 1 from harmonic change and accent, and where the map is unsure.
 #pragma once
 #include "hokuva/beat_map.h"
 #include "onset_track.h"
 
 namespace hokuva::detail {
 
-struct grid_t {
-  double origin = 0;  // a beat time
-  double period = 0;  // seconds per beat
-};
-
-// The tempo (seconds per beat) the onsets between from and to repeat at,
-// between 50 and 190 beats per minute; 0 when they do not repeat.
-double local_period(const onset_track_t& track, double from, double to);
-// The grid through the onsets of [from, to] that beat near `period`.
-grid_t fit_grid(const onset_track_t& track, double from, double to, double period);
-// Beats, tempos and tempo of the map from the track; bars of beats_per_bar.
+// Beats, tempos, metre and unsure stretches of the map from the track; bars
+// of beats_per_bar, or of the metre the music has when it is 0.
 void track_beats(const onset_track_t& track, int beats_per_bar, beat_map_t& map);
 
 }  // namespace hokuva::detail

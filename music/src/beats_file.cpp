@@ -92,6 +92,13 @@ class reader_t {
     if (!m_header) return header(words);
     if (words[0] == "marker") return marker(words);
     if (words[0] == "tempo") return tempo(words);
+    if (words[0] == "unsure") return unsure(words);
+    if (words[0] == "beat-value") return beat_value(words);
+    if (words.size() == 2 && words[0] == "metre" && words[1] == "found") {
+      m_map.metre_found = true;
+      return true;
+    }
+    if (words[0] == "tap" || words[0] == "downbeat") return by_hand(words);
     if (words.size() >= 2 && words[1] == "beat") return beat(words);
     if (words.size() >= 2 && words[1] == "onset") return onset(words);
     return fail("unknown line '" + std::string(words[0]) +
@@ -196,6 +203,35 @@ class reader_t {
     return true;
   }
 
+  bool unsure(const std::vector<std::string_view>& w) {
+    if (w.size() < 4) return fail("an unsure line needs FROM, TO and a REASON, as unsure 0.480 8.480 bar-1");
+    unsure_t u;
+    if (!time_of(w[1], u.from) || !time_of(w[2], u.to)) return false;
+    if (u.to < u.from) return fail("unsure stretch ends at " + seconds(u.to) + " before it starts");
+    u.reason = std::string(w[3]);
+    if (u.reason != "bar-1" && u.reason != "tempo" && u.reason != "quiet")
+      return fail("bad reason '" + u.reason + "' (bar-1, tempo or quiet)");
+    if (!nothing_after(w, 4, "unsure stretch")) return false;
+    m_map.unsure.push_back(u);
+    return true;
+  }
+
+  bool beat_value(const std::vector<std::string_view>& w) {
+    if (w.size() != 2 || (w[1] != "1/4" && w[1] != "3/8"))
+      return fail("a beat-value line gives the note value of a beat: beat-value 1/4 or beat-value 3/8");
+    m_map.beat_eighths = w[1] == "3/8" ? 3 : 2;
+    return true;
+  }
+
+  bool by_hand(const std::vector<std::string_view>& w) {
+    const std::string what(w[0]);
+    if (w.size() < 2) return fail("a " + what + " line needs a TIME, as " + what + " 12.480");
+    double t = 0;
+    if (!time_of(w[1], t) || !nothing_after(w, 2, what.c_str())) return false;
+    (what == "tap" ? m_map.taps : m_map.downbeats).push_back(t);
+    return true;
+  }
+
   const std::string& m_name;
   beat_map_t& m_map;
   std::size_t m_line = 0;
@@ -222,6 +258,17 @@ beat_map_t as_written(const beat_map_t& map) {
   out.duration = std::max(0.0, written(map.duration));
   out.tempo = std::max(0.0, written(map.tempo));
   out.beats_per_bar = std::clamp(map.beats_per_bar, 1, 64);
+  out.metre_found = map.metre_found;
+  out.beat_eighths = map.beat_eighths == 3 ? 3 : 2;
+  for (const unsure_t& u : map.unsure) {
+    const unsure_t w{written(u.from), written(u.to), u.reason};
+    const bool known = w.reason == "bar-1" || w.reason == "tempo" || w.reason == "quiet";
+    if (w.from >= 0 && w.to >= w.from && known) out.unsure.push_back(w);
+  }
+  for (double t : map.taps)
+    if (const double w = written(t); w >= 0) out.taps.push_back(w);
+  for (double t : map.downbeats)
+    if (const double w = written(t); w >= 0) out.downbeats.push_back(w);
   for (const tempo_change_t& t : map.tempos) {
     const tempo_change_t c{written(t.time), written(t.bpm)};
     if (c.time >= 0 && c.bpm > 0 && (out.tempos.empty() || c.time > out.tempos.back().time)) out.tempos.push_back(c);
@@ -260,7 +307,12 @@ std::string format_beats(const beat_map_t& given) {
       << map.beats_per_bar << '\n'
       << "# Edit freely: move beats, add 'marker NAME TIME' lines. The analysis runs again only\n"
       << "# when the music changes (markers are kept).\n";
+  if (map.metre_found) out << "metre found\n";
+  if (map.beat_eighths == 3) out << "beat-value 3/8\n";
   for (const tempo_change_t& t : map.tempos) out << "tempo " << seconds(t.time) << ' ' << seconds(t.bpm) << '\n';
+  if (!map.unsure.empty()) out << "# Where the analysis is unsure: check these by ear.\n";
+  for (const unsure_t& u : map.unsure)
+    out << "unsure " << seconds(u.from) << ' ' << seconds(u.to) << ' ' << u.reason << '\n';
   // Markers sit among the beats at their times, where an editor looks for them.
   std::size_t m = 0;
   std::vector<const marker_t*> markers;
@@ -272,6 +324,11 @@ std::string format_beats(const beat_map_t& given) {
     out << seconds(b.time) << " beat " << b.bar << '.' << b.beat << '\n';
   }
   for (; m < markers.size(); ++m) out << "marker " << markers[m]->name << ' ' << seconds(markers[m]->time) << '\n';
+  if (!map.taps.empty() || !map.downbeats.empty()) out << "# set by hand: beats tapped along, where bars start\n";
+  std::vector<double> taps = map.taps;
+  std::sort(taps.begin(), taps.end());
+  for (double t : taps) out << "tap " << seconds(t) << '\n';
+  for (double t : map.downbeats) out << "downbeat " << seconds(t) << '\n';
   if (!map.onsets.empty()) out << "# onsets\n";
   for (double t : map.onsets) out << seconds(t) << " onset\n";
   return out.str();

@@ -1,5 +1,6 @@
 #include "hokuva/manual_beats.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hokuva {
@@ -24,6 +25,8 @@ bool manual_beat_map(const manual_tempo_t& tempo, double duration, beat_map_t& m
   made.identity = map.identity;
   made.markers = map.markers;
   made.onsets = map.onsets;
+  made.taps = map.taps;
+  made.downbeats = map.downbeats;
   made.duration = duration;
   made.tempo = tempo.bpm;
   made.beats_per_bar = tempo.beats_per_bar;
@@ -36,6 +39,52 @@ bool manual_beat_map(const manual_tempo_t& tempo, double duration, beat_map_t& m
   made.tempos.push_back({made.beats.front().time, tempo.bpm});
   map = std::move(made);
   return true;
+}
+
+namespace {
+
+constexpr double longest_tap_gap = 2.0;  // seconds between taps of one run
+
+std::size_t nearest_index(const std::vector<beat_t>& beats, double t) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < beats.size(); ++i)
+    if (std::abs(beats[i].time - t) < std::abs(beats[best].time - t)) best = i;
+  return best;
+}
+
+}  // namespace
+
+void apply_manual_beats(beat_map_t& map) {
+  if (map.taps.empty() && map.downbeats.empty()) return;
+  const beat_t* old_one = find_beat(map, 1, 1);
+  const double one = old_one ? old_one->time : (map.beats.empty() ? 0.0 : map.beats.front().time);
+  std::vector<double> taps = map.taps;
+  std::sort(taps.begin(), taps.end());
+  std::vector<double> times;
+  for (const beat_t& b : map.beats) times.push_back(b.time);
+  for (std::size_t start = 0; start < taps.size();) {
+    std::size_t end = start + 1;
+    while (end < taps.size() && taps[end] - taps[end - 1] <= longest_tap_gap) ++end;
+    if (end - start >= 2) {
+      const double half = 0.5 * (taps[start + 1] - taps[start]);
+      const double from = taps[start] - half, to = taps[end - 1] + 0.5 * (taps[end - 1] - taps[end - 2]);
+      std::vector<double> kept;
+      for (double t : times)
+        if (t < from || t > to) kept.push_back(t);
+      kept.insert(kept.end(), taps.begin() + long(start), taps.begin() + long(end));
+      std::sort(kept.begin(), kept.end());
+      times = std::move(kept);
+    }
+    start = end;
+  }
+  if (times.empty()) return;
+  std::vector<beat_t> beats;
+  for (double t : times) beats.push_back({t, 0, 1});
+  const int per_bar = std::max(1, map.beats_per_bar);
+  const double downbeat = map.downbeats.empty() ? one : map.downbeats.back();
+  // The first downbeat within the first bar, so that no bar number falls below 0.
+  number_beats(beats, nearest_index(beats, downbeat) % std::size_t(per_bar), per_bar);
+  map.beats = std::move(beats);
 }
 
 }  // namespace hokuva

@@ -1,5 +1,6 @@
 #include "hokuva/time_expression.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -180,7 +181,8 @@ bool note_value_seconds(std::string_view value, const beat_map_t& map, double at
     error = "the music has no tempo to measure '" + std::string(value) + "' by";
     return false;
   }
-  seconds = 4.0 * double(n) / double(d) * period;
+  // A beat lasts beat_eighths eighths of a whole note.
+  seconds = 8.0 / std::max(1, map.beat_eighths) * double(n) / double(d) * period;
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "hokuva/script_beats.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "hokuva/manual_beats.h"
 #include "hokuva/time_expression.h"
@@ -13,7 +14,9 @@ bool make_script_beats(const std::string& script_path, const std::string& music,
                        beat_map_t& map, std::string& error) {
   map = {};
   analysis_options_t options;
+  // Without a bar length given, the music's own metre counts the bars.
   if (settings.beats_per_bar) options.beats_per_bar = *settings.beats_per_bar;
+  else options.find_metre = true;
   const bool by_hand = settings.tempo || settings.downbeat;
   if (!music.empty()) {
     if (!load_or_analyse(music, beats_path_for(script_path), map, options,
@@ -43,6 +46,8 @@ bool make_script_beats(const std::string& script_path, const std::string& music,
     error = "[music]: " + error;
     return false;
   }
+  // Beats tapped in the viewer correct a tempo set by hand as well.
+  apply_manual_beats(map);
   return true;
 }
 
@@ -82,6 +87,29 @@ time_resolver_t beat_map_resolver(const std::string& script_path, const std::str
     seconds += music_start;
     return true;
   };
+}
+
+std::string unsure_warning(const beat_map_t& map, std::string_view expression, double music_time) {
+  // Bars and beats are counted from bar 1; a marker is a time of its own.
+  const bool counted = expression.substr(0, 3) == "bar" || expression.substr(0, 4) == "beat";
+  if (!counted && expression.substr(0, 7) != "marker:") return {};
+  for (const unsure_t& u : map.unsure) {
+    const bool applies = u.reason == "bar-1" ? counted : music_time >= u.from && music_time <= u.to;
+    if (!applies) continue;
+    const char* what =
+        u.reason == "bar-1" ? "where bar 1 falls" : u.reason == "tempo" ? "uneven beats" : "quiet music";
+    char span[64];
+    std::snprintf(span, sizeof span, "%.3f to %.3f s", u.from, u.to);
+    std::string text = "'";
+    text.append(expression);
+    text += "' relies on the beat map where its analysis is unsure (";
+    text += what;
+    text += ", ";
+    text += span;
+    text += " of the music): check it by ear, or set it with T and D in the viewer";
+    return text;
+  }
+  return {};
 }
 
 }  // namespace hokuva

@@ -62,6 +62,9 @@ class compiler_t {
              const effect_set_t& effects, double origin)
       : m_doc(doc), m_d(d), m_options(options), m_effects(effects), m_origin(origin) {}
 
+  // The beat map the cues are timed by, once made (for its unsure stretches).
+  const std::shared_ptr<const beat_map_t>* beats = nullptr;
+
   void site(site_t& site) {
     for (const position_document_t& p : m_doc.positions) {
       const auto same = std::find_if(site.positions.begin(), site.positions.end(),
@@ -203,6 +206,11 @@ class compiler_t {
       ok = false;
     }
     if (!ok) return;
+    // A cue timed by the beats where their analysis is unsure is worth a look.
+    if (beats && *beats && !c.at->value.is_number) {
+      const std::string unsure = unsure_warning(**beats, c.at->value.text, at - m_doc.music_start);
+      if (!unsure.empty()) m_d.warning(c.at->place, unsure);
+    }
 
     const unsigned shots_in_cue = static_cast<unsigned>(count);
     const double last = at + step * (shots_in_cue - 1);
@@ -373,8 +381,9 @@ std::string preroll_note(const shot_t& first, double preroll) {
 
 void compile_cues(const script_document_t& doc, diagnostics_t& d, const compile_options_t& timed,
                   const effect_set_t& effects, double origin, site_t& site, std::vector<shot_t>& shots,
-                  std::vector<script_diagnostic_t>& safety) {
+                  std::vector<script_diagnostic_t>& safety, const std::shared_ptr<const beat_map_t>& beats) {
   compiler_t compiler(doc, d, timed, effects, origin);
+  compiler.beats = &beats;
   compiler.site(site);
   for (unsigned i = 0; i < doc.cues.size(); ++i) compiler.cue(i, doc.cues[i], shots);
   std::stable_sort(shots.begin(), shots.end(), [](const shot_t& a, const shot_t& b) {
@@ -471,7 +480,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   double preroll = 0.0;
   if (effects_read) {
     const diagnostics_t read = d;
-    compile_cues(doc, d, timed, effects, 0.0, result.site, shots, result.safety);
+    compile_cues(doc, d, timed, effects, 0.0, result.site, shots, result.safety, result.beats);
     const shot_t* first = d.failed() ? nullptr : first_launch(shots);
     preroll = preroll_for(first);
     if (preroll > 0.0) {
@@ -481,7 +490,7 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
       result.site = {};
       shots.clear();
       result.safety.clear();
-      compile_cues(doc, d, timed, effects, preroll, result.site, shots, result.safety);
+      compile_cues(doc, d, timed, effects, preroll, result.site, shots, result.safety, result.beats);
       d.note(at, note);
     }
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -101,19 +102,27 @@ TEST(MusicClock, ClicksStayWithinTenMillisecondsOfTheShowThroughPauseSeeksAndEnt
   // start, and the position moves, in finer steps.
   options.audio_general = "period_size=128\n";
   options.args = {"--music", music, "--sound-model", "spatial", show};
+  const auto started = std::chrono::steady_clock::now();
   e2e::viewer_process viewer(options);
   const auto w = screen.find_window(viewer.pid(), 15s);
   ASSERT_TRUE(w.has_value()) << viewer.err();
+  // When each key went, in seconds since the viewer was started: the
+  // capture starts a little after that, never before.
+  std::vector<double> keys_at;
+  const auto send = [&](const char* keys) {
+    keys_at.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    e2e::send_keys(*w, keys);
+  };
   std::this_thread::sleep_for(8s);
-  e2e::send_keys(*w, "space");  // pause
+  send("space");  // pause
   std::this_thread::sleep_for(3s);
-  e2e::send_keys(*w, "space");
+  send("space");
   std::this_thread::sleep_for(10s);
-  e2e::send_keys(*w, "Right Right Right Right Right");  // 5 s forward
+  send("Right Right Right Right Right");  // 5 s forward
   std::this_thread::sleep_for(10s);
-  e2e::send_keys(*w, "Left Left Left");  // 3 s back
+  send("Left Left Left");  // 3 s back
   std::this_thread::sleep_for(10s);
-  e2e::send_keys(*w, "Return");  // from the start
+  send("Return");  // from the start
   std::this_thread::sleep_for(19s);
   screen.request_close(*w);
   ASSERT_EQ(viewer.wait_exit(10s), 0) << viewer.err();
@@ -131,13 +140,19 @@ TEST(MusicClock, ClicksStayWithinTenMillisecondsOfTheShowThroughPauseSeeksAndEnt
   // Clicks come a second apart while the music plays on; a gap of another
   // length is a seek. The music then settles at its new place (the show clock
   // waits for it), so the first two seconds after a seek are held only to the
-  // search window: how long the settling takes depends on the machine.
+  // search window: how long the settling takes depends on the machine. A seek
+  // whose music settles at once leaves no gap, so the seconds after each key
+  // are held to the window as well (the capture lags the keys' clock by at
+  // most the viewer's start).
+  const auto just_after_a_key = [&](double c) {
+    return std::any_of(keys_at.begin(), keys_at.end(), [&](double k) { return c >= k - 1.5 && c <= k + 2.5; });
+  };
   int settling = 0;
   for (std::size_t i = 0; i < heard.size(); ++i) {
     const double c = heard[i];
     if (c > closing) break;
     if (i > 0 && std::fabs(c - heard[i - 1] - 1.0) > 0.05) settling = 2;
-    const bool after_seek = settling > 0;
+    const bool after_seek = settling > 0 || just_after_a_key(c);
     if (settling > 0) --settling;
     // The show's sound of the same second, 29 ms of travel later.
     const double s = first_rise(left, c + travel - 0.05, c + travel + 0.05, 0.02f);

@@ -39,6 +39,7 @@ std::vector<std::string> installed_files() {
       "share/bash-completion/completions/hokuva",
       "share/bash-completion/completions/hokuva-show",
       "share/doc/hokuva/copyright",
+      "lib/hokuva/hokuva_qm.so",
   };
   for (const char* size : {"16", "24", "32", "48", "64", "128", "256"})
     files.push_back(std::string("share/icons/hicolor/") + size + "x" + size + "/apps/hokuva.png");

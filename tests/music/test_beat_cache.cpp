@@ -98,6 +98,29 @@ TEST_F(BeatCache, OtherMusicIsAnalysedAgainKeepingMarkers) {
   EXPECT_NEAR(map.tempo, 140, 1.4);
 }
 
+TEST_F(BeatCache, TapsAndDownbeatsOutliveANewAnalysis) {
+  hokuva::beat_map_t map;
+  ASSERT_TRUE(load(map));
+  // Four taps a little off the analysed beats, and bar 1 a beat later.
+  append("tap 2.020\ntap 2.520\ntap 3.020\ntap 3.520");
+  append("downbeat 0.500");
+  ASSERT_TRUE(load(map));
+  EXPECT_EQ(m_analyses, 1);
+  const hokuva::beat_t* one = hokuva::find_beat(map, 1, 1);
+  ASSERT_NE(one, nullptr);
+  EXPECT_NEAR(one->time, 0.5, 0.02);
+  ASSERT_NE(hokuva::find_beat(map, 1, 4), nullptr);
+  EXPECT_NEAR(hokuva::find_beat(map, 1, 4)->time, 2.02, 1e-9) << "a tapped beat";
+  music_test::track_t other;
+  other.seconds = 8.5;
+  ASSERT_NO_FATAL_FAILURE(music_test::make_track(other, m_music));
+  ASSERT_TRUE(load(map));
+  EXPECT_EQ(m_analyses, 2);
+  EXPECT_EQ(map.taps.size(), 4u);
+  ASSERT_EQ(map.downbeats.size(), 1u);
+  EXPECT_NEAR(hokuva::find_beat(map, 1, 4)->time, 2.02, 1e-9) << "the taps laid over the new analysis";
+}
+
 TEST_F(BeatCache, OtherBeatsPerBarAnalyseAgain) {
   hokuva::beat_map_t map;
   ASSERT_TRUE(load(map));

@@ -49,3 +49,46 @@ TEST(BeatsCommand, RefusesWhatItCannotTake) {
 }
 
 }  // namespace
+
+namespace {
+
+// Music with no steady beat is an error, never an empty map; the stretches
+// the map is unsure of are warned of, each on a line of its own.
+TEST(BeatsCommand, FailsWithoutABeatAndWarnsOfUnsureStretches) {
+  const auto dir = music_test::testdir();
+  const auto silent = dir / "nothing.flac";
+  const auto made = test_support::run_program(
+      "ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-t", "5",
+                 silent.string()},
+      dir);
+  ASSERT_EQ(made.status, 0) << made.err;
+  auto r = test_support::run_program(tool, {"beats", silent.string()}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "hokuva-show: " + silent.string() +
+                       ": no steady beat found in the music: give the script's [music] tempo and downbeat\n");
+
+  // Drums that change from 100 to 130 a minute at 24 s.
+  music_test::track_t change;
+  change.voice = music_test::voice_t::drums;
+  change.bpm = 100;
+  change.seconds = 40;
+  change.change_at = 24;
+  change.second_bpm = 130;
+  const auto music = dir / "change.flac";
+  ASSERT_NO_FATAL_FAILURE(music_test::make_track(change, music));
+  r = test_support::run_program(tool, {"beats", music.string()}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  hokuva::beat_map_t map;
+  ASSERT_TRUE(hokuva::parse_beats(r.out, "stdout", map));
+  EXPECT_TRUE(map.metre_found);
+  ASSERT_FALSE(map.unsure.empty());
+  const hokuva::unsure_t* u = hokuva::unsure_at(map, 24.0);
+  ASSERT_NE(u, nullptr) << r.out;
+  EXPECT_EQ(u->reason, "tempo");
+  EXPECT_NE(r.err.find("hokuva-show: " + music.string() + ": warning: unsure of uneven beats (a sudden change of tempo, or a beat placed wrong) from "),
+            std::string::npos)
+      << r.err;
+}
+
+}  // namespace

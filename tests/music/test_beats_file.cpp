@@ -50,6 +50,36 @@ TEST(BeatsFile, RoundTripKeepsEverything) {
   EXPECT_EQ(hokuva::format_beats(back), text);
 }
 
+TEST(BeatsFile, MetreUnsureStretchesTapsAndDownbeatsRoundTrip) {
+  hokuva::beat_map_t map = sample_map();
+  map.metre_found = true;
+  map.beat_eighths = 3;
+  map.unsure = {{0.5, 4.5, "bar-1"}, {3.0, 5.0, "tempo"}, {5.0, 6.0, "quiet"}};
+  map.taps = {2.0, 2.5};
+  map.downbeats = {1.5};
+  const std::string text = hokuva::format_beats(map);
+  EXPECT_NE(text.find("\nunsure 0.500 4.500 bar-1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ntap 2.000\ntap 2.500\ndownbeat 1.500\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nmetre found\nbeat-value 3/8\n"), std::string::npos) << text;
+  hokuva::beat_map_t back;
+  ASSERT_TRUE(hokuva::parse_beats(text, "x.beats", back));
+  ASSERT_EQ(back.unsure.size(), 3u);
+  EXPECT_EQ(back.unsure[1].reason, "tempo");
+  EXPECT_EQ(back.taps, map.taps);
+  EXPECT_EQ(back.downbeats, map.downbeats);
+  EXPECT_TRUE(back.metre_found);
+  EXPECT_EQ(back.beat_eighths, 3);
+  EXPECT_EQ(hokuva::format_beats(back), text);
+  // A file written before these lines existed reads with none of them.
+  hokuva::beat_map_t old;
+  ASSERT_TRUE(hokuva::parse_beats(hokuva::format_beats(sample_map()), "old.beats", old));
+  EXPECT_TRUE(old.unsure.empty() && old.taps.empty() && old.downbeats.empty());
+  EXPECT_FALSE(old.metre_found);
+  EXPECT_EQ(old.beat_eighths, 2) << "a quarter";
+  EXPECT_EQ(hokuva::unsure_at(back, 4.6, 0.2)->reason, "bar-1");
+  EXPECT_EQ(hokuva::unsure_at(back, 6.5), nullptr);
+}
+
 TEST(BeatsFile, WritesAndReadsAFile) {
   const auto path = music_test::testdir() / "song.beats";
   ASSERT_TRUE(hokuva::write_beats_file(path.string(), sample_map()));
@@ -141,7 +171,15 @@ INSTANTIATE_TEST_SUITE_P(
         fault_case{"marker_twice", "marker drop 1\nmarker drop 2\n", false, "song.beats:4: marker 'drop' is named twice"},
         fault_case{"onsets_out_of_order", "2.000 onset\n1.000 onset\n", false,
                    "song.beats:4: onset at 1.000 is before the onset at 2.000"},
-        fault_case{"tempo_zero", "tempo 1.000 0\n", false, "song.beats:3: bad tempo '0'"}),
+        fault_case{"tempo_zero", "tempo 1.000 0\n", false, "song.beats:3: bad tempo '0'"},
+        fault_case{"unsure_backwards", "unsure 2.000 1.000 quiet\n", false,
+                   "song.beats:3: unsure stretch ends at 1.000 before it starts"},
+        fault_case{"unsure_reason", "unsure 1.000 2.000 loud\n", false,
+                   "song.beats:3: bad reason 'loud' (bar-1, tempo or quiet)"},
+        fault_case{"tap_without_time", "tap\n", false, "song.beats:3: a tap line needs a TIME, as tap 12.480"},
+        fault_case{"beat_value", "beat-value 1/8\n", false,
+                   "song.beats:3: a beat-value line gives the note value of a beat: beat-value 1/4 or beat-value 3/8"},
+        fault_case{"downbeat_extra", "downbeat 1.000 2\n", false, "song.beats:3: unexpected '2' after the downbeat"}),
     [](const testing::TestParamInfo<fault_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

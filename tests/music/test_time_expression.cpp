@@ -149,4 +149,15 @@ TEST(NoteValue, IsAFractionOfFourBeatsAtTheLocalTempo) {
   EXPECT_EQ(error, "the music has no tempo to measure '1/8' by");
 }
 
+TEST(NoteValue, InCompoundTimeABeatIsThreeEighths) {
+  hokuva::beat_map_t map = song();  // a beat each half second
+  map.beat_eighths = 3;
+  for (const auto& [value, seconds] : {std::pair{"1/8", 0.5 / 3}, std::pair{"3/8", 0.5}, std::pair{"6/8", 1.0}}) {
+    double s = 0;
+    std::string error;
+    EXPECT_TRUE(hokuva::note_value_seconds(value, map, 5, s, error)) << error;
+    EXPECT_DOUBLE_EQ(s, seconds) << value;
+  }
+}
+
 }  // namespace

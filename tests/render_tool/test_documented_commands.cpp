@@ -59,8 +59,10 @@ run_t run_documented(const fs::path& dir, const std::string& command) {
                          test_support::shell_quote(shortened(command)));
 }
 
+// Twelve seconds of plucks at 120 bpm: music with a beat to find.
 void make_music(const fs::path& dir, const std::string& name) {
-  const run_t r = run_in(dir, "sox -n -r 44100 -c 2 " + name + " synth 6 sine 440 vol 0.2");
+  const run_t r = run_in(dir, "sox -n -r 44100 -c 2 pluck.wav synth 0.03 pluck 880 vol 0.6 pad 0 0.47 && sox pluck.wav " +
+                                  name + " repeat 23");
   ASSERT_EQ(r.status, 0) << r.err;
 }
 

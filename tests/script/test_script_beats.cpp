@@ -45,6 +45,7 @@ class ScriptBeats : public testing::Test {
       for (int k = 0; k < 40; ++k) map.beats.push_back({k * 0.5, 0, 1});
       hokuva::number_beats(map.beats, 1, o.beats_per_bar);
       map.tempos.push_back({0, 120});
+      map.unsure = m_unsure;
       return true;
     };
   }
@@ -75,6 +76,7 @@ class ScriptBeats : public testing::Test {
 
   fs::path m_dir;
   int m_analyses = 0;
+  std::vector<hokuva::unsure_t> m_unsure;  // what the stand-in analysis is unsure of
 };
 
 TEST_F(ScriptBeats, TimesFromBarsBeatsAndMarkersAfterTheMusicStart) {
@@ -131,6 +133,36 @@ TEST_F(ScriptBeats, AnalysedOnceUntilTheMusicChanges) {
   ASSERT_TRUE(hokuva::script_beat_map(s, map, counting()));
   EXPECT_EQ(map.beats.size(), 40u);
   EXPECT_EQ(m_analyses, 2);
+}
+
+TEST_F(ScriptBeats, CuesWhereTheAnalysisIsUnsureAreWarnedOf) {
+  m_unsure = {{0.0, 4.5, "bar-1"}, {10.0, 12.0, "quiet"}};
+  struct case_t {
+    const char* at;
+    const char* warning;  // what the warning says, or null for none
+  };
+  const case_t cases[] = {
+      {"bar 9.1", "warning: 'bar 9.1' relies on the beat map where its analysis is unsure (where bar 1 falls, "
+                  "0.000 to 4.500 s of the music): check it by ear, or set it with T and D in the viewer"},
+      {"beat 30", "warning: 'beat 30' relies on the beat map where its analysis is unsure (where bar 1 falls"},
+      {"0:11", nullptr},
+      {"marker:drop", "warning: 'marker:drop' relies on the beat map where its analysis is unsure (quiet music, "
+                      "10.000 to 12.000 s of the music)"},
+      {"marker:intro", nullptr},
+  };
+  // The map made once, its markers added by hand.
+  hokuva::compiled_script_t s;
+  ASSERT_TRUE(compile("[show]\nmusic = \"song.wav\"\n" + site() + cue("bar 1.1"), s));
+  std::ofstream(m_dir / "show.show.beats", std::ios::app) << "marker drop 11.000\nmarker intro 1.000\n";
+  for (const case_t& c : cases) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(compile("[show]\nmusic = \"song.wav\"\n" + site() + cue(c.at), s, &lines)) << c.at;
+    ASSERT_EQ(lines.size(), c.warning ? 1u : 0u) << c.at;
+    if (c.warning) {
+      EXPECT_NE(lines[0].find(c.warning), std::string::npos) << lines[0];
+    }
+  }
+  EXPECT_EQ(m_analyses, 1);
 }
 
 TEST_F(ScriptBeats, ChaseStepsAsNoteValues) {

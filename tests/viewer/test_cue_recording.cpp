@@ -169,6 +169,33 @@ TEST_F(CueRecording, ACueRecordedInAShowWithAPrerollBurstsWhereItWasRecorded) {
   EXPECT_NEAR(view->current_show_time(), s.preroll + 2.0, 0.01);
 }
 
+TEST_F(CueRecording, TDAndUndoSetTheBeatAndBarOneByHand) {
+  open({"--window", "--mute", m_script.string()});
+  const fs::path beats = hokuva::beats_path_for(m_script.string());
+  const std::string beats_made = read(beats);
+  // Taps a little behind the beats from 2 s on, then bar 1 a beat later.
+  for (double t : {2.04, 2.54, 3.04, 3.54}) key_at(t, 't');
+  key_at(1.02, 'd');
+  EXPECT_EQ(view->m_recording.told, "added downbeat at 0:01.020");
+  EXPECT_NE(read(beats).find("\ntap 2.040\n"), std::string::npos) << read(beats);
+  ASSERT_TRUE(view->m_recording.beats);
+  const hokuva::beat_map_t& map = *view->m_recording.beats;
+  ASSERT_NE(hokuva::find_beat(map, 1, 1), nullptr);
+  EXPECT_NEAR(hokuva::find_beat(map, 1, 1)->time, 1.0, 1e-9) << "bar 1 where D was pressed";
+  ASSERT_NE(hokuva::find_beat(map, 1, 3), nullptr);
+  EXPECT_NEAR(hokuva::find_beat(map, 1, 3)->time, 2.04, 1e-9) << "a tapped beat";
+  // The overlay numbers the bars.
+  const hokuva::music_strip_t& strip = view->overlay().music();
+  const auto one = std::find_if(strip.beats.begin(), strip.beats.end(), [](const auto& b) { return b.downbeat; });
+  ASSERT_NE(one, strip.beats.end());
+  EXPECT_EQ(one->bar, 1) << "the first downbeat is bar 1";
+  // The cue at bar 9.1 follows: a beat later than before.
+  EXPECT_TRUE(cue_near(compiled(), "peony", 1.0 + 8 * 4 * 0.5));
+  for (int k = 0; k < 5; ++k) view->keyboard(26, 0, 0);
+  EXPECT_EQ(read(beats), beats_made);
+  EXPECT_NEAR(hokuva::find_beat(*view->m_recording.beats, 1, 1)->time, 0.5, 1e-9);
+}
+
 TEST_F(CueRecording, KOffersOnlyTheCalibresTheChosenEffectIsMadeIn) {
   open({"--window", "--mute", m_script.string()});
   const hokuva::recording_t& r = view->m_recording;

@@ -13,7 +13,7 @@ HOKUVA_SHOW_COMMAND(frame, "SHOW T",
                     "print the points drawn at show time T (x y z size r g b a); SHOW is a built-in show, a show file "
                     "or a show script (*.toml), whose shots alive at T alone are made")
 HOKUVA_SHOW_COMMAND(beats, "MUSIC [BEATS_PER_BAR]",
-                    "analyse the music file MUSIC and print its beat map as a .beats file (4 beats per bar by default)")
+                    "analyse the music file MUSIC and print its beat map as a .beats file (the music's own metre unless BEATS_PER_BAR is given)")
 HOKUVA_SHOW_COMMAND(firing, "SCRIPT [--format generic|cobra|firebywire|firelinx|firepioneer] [--fps N] -o OUT",
                     "write the firing script of the show script SCRIPT: one row per ignition, by time "
                     "(format and timecode rate default to the script's firing and timecode)")

@@ -74,6 +74,12 @@ std::string marker_line(const std::string& name, double seconds) {
   return "marker " + name + text;
 }
 
+std::string by_hand_line(const std::string& what, double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, " %.3f\n", seconds);
+  return what + text;
+}
+
 std::string new_marker_name(const beat_map_t& map) {
   for (std::size_t n = 1;; ++n) {
     const std::string name = "m" + std::to_string(n);
@@ -132,7 +138,7 @@ void ViewWindow::take_script(const compiled_script_t& script) {
   if (r.beats) {
     strip.length = static_cast<float>(r.beats->duration);
     for (const beat_t& b : r.beats->beats)
-      strip.beats.push_back({static_cast<float>(b.time + script.music_start), b.beat == 1});
+      strip.beats.push_back({static_cast<float>(b.time + script.music_start), b.beat == 1, b.bar});
   }
   for (const script_cue_t& c : script.cues) strip.cues.push_back(static_cast<float>(c.effect_time));
   m_overlay.set_music(std::move(strip));
@@ -188,6 +194,26 @@ void ViewWindow::record_marker() {
     return;
   }
   r.edits.push_back({file, appended, "marker " + name});
+  r.told = "added " + r.edits.back().what;
+  reload_after_edit();
+}
+
+// T and D: a beat tapped along, or "a bar starts here", at the play head,
+// into the music's .beats file, where the map is laid out anew from them.
+void ViewWindow::record_by_hand(bool downbeat) {
+  recording_t& r = m_recording;
+  const double t = current_show_time() - r.music_start;
+  const char* what = downbeat ? "downbeat" : "tap";
+  if (r.music.empty() || !r.beats || t < 0.0) {
+    r.told = r.music.empty() || !r.beats ? std::string(what) + "s need the script's music"
+                                         : std::string("a ") + what + " lies within the music";
+    manager().PostRedisplay();
+    return;
+  }
+  const std::string file = beats_path_for(r.script);
+  std::string appended;
+  if (!append_to_file(file, by_hand_line(what, t), appended)) return;
+  r.edits.push_back({file, appended, std::string(what) + " at " + format_clock_time(t)});
   r.told = "added " + r.edits.back().what;
   reload_after_edit();
 }

@@ -18,6 +18,8 @@ const beat_t* beat_at_or_before(const beat_map_t& map, double t);
 std::string bar_beat_text(const beat_t& beat);
 // "marker NAME SECONDS", a .beats file line with its newline.
 std::string marker_line(const std::string& name, double seconds);
+// "tap SECONDS" or "downbeat SECONDS", a .beats file line with its newline.
+std::string by_hand_line(const std::string& what, double seconds);
 // "m1", "m2", ...: the first such name the map has no marker of.
 std::string new_marker_name(const beat_map_t& map);
 

@@ -69,6 +69,12 @@ void ViewWindow::keyboard(unsigned char key, int, int) {
     case 'm':
       record_marker();
       break;
+    case 't':
+      record_by_hand(false);
+      break;
+    case 'd':
+      record_by_hand(true);
+      break;
     case 26:  // Ctrl+Z
       undo_recording();
       break;

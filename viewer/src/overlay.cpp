@@ -253,11 +253,17 @@ void overlay_t::draw_music(ImDrawList* list, float x0, float y0, float width,
   const float beat_gap = m_music.beats.size() > 1 && m_length > 0.0f
                              ? width * (m_music.beats[1].time - m_music.beats[0].time) / m_length
                              : 0.0f;
+  // Bar numbers beside their marks, as many as fit: a wrong bar 1 shows at once.
+  float free_from = -1e9f;
   for (const music_strip_t::beat_mark_t& b : m_music.beats) {
     if (!b.downbeat && beat_gap < 4.0f) continue;
     const float x = std::floor(x_of(b.time)) + 0.5f;
     list->AddLine(ImVec2(x, b.downbeat ? y0 : y0 + wave_height * 0.75f), ImVec2(x, y0 + wave_height),
                   b.downbeat ? IM_COL32(230, 230, 230, 200) : IM_COL32(160, 160, 160, 140));
+    if (!b.downbeat || x < free_from) continue;
+    const std::string number = std::to_string(b.bar);
+    list->AddText(ImVec2(x + 2.0f, y0), IM_COL32(230, 230, 230, 200), number.c_str());
+    free_from = x + 2.0f + ImGui::CalcTextSize(number.c_str()).x + 6.0f;
   }
   for (const float t : m_music.cues) {
     const float x = std::floor(x_of(t)) + 0.5f;

@@ -41,6 +41,7 @@ struct music_strip_t {
   struct beat_mark_t {
     float time;
     bool downbeat;
+    int bar = 0;  // numbered over its mark where there is room
   };
   std::vector<beat_mark_t> beats;
   std::vector<float> cues;  // every cue's effect time

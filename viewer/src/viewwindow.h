@@ -156,6 +156,7 @@ class ViewWindow : public gems::glutyAPI4 {
   void take_site(const site_t& site);
   void record_cue();
   void record_marker();
+  void record_by_hand(bool downbeat);
   void undo_recording();
   // 'b' snapping, 'e' effect, 'k' calibre, 'p' position.
   void choose_next(char what);

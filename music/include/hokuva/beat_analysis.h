@@ -1,6 +1,7 @@
-// A beat map worked out from the music itself with aubio's onset detection:
-// a tempo per steady stretch, beat grids fitted to the onsets, bars counted
-// from the loudest beat phase.
+// A beat map worked out from the music itself: qm-dsp's tempo tracker over
+// its onset detection function, beat by beat; the beat level, attacks from
+// aubio, metre and bar 1 from harmonic change and accent; the stretches it
+// is unsure of.
 #pragma once
 #include <string>
 
@@ -10,11 +11,14 @@ namespace hokuva {
 
 struct analysis_options_t {
   int beats_per_bar = 4;
+  // Bars of the metre the music has (2, 3 or 4 beats), not beats_per_bar.
+  bool find_metre = false;
 };
 
 // Decodes the music piece by piece and fills the map (identity, duration,
-// tempo, beats, onsets; no markers); false after one line on the standard
-// error stream. Music without a steady beat gives a map without beats.
+// tempo, beats, onsets, unsure stretches; no markers); false after one line on
+// the standard error stream. Music without a steady beat gives a map without
+// beats.
 bool analyse_music(const std::string& music_path, beat_map_t& map, const analysis_options_t& options = {});
 
 }  // namespace hokuva

@@ -2,10 +2,15 @@
 //
 //   hokuva-beats 1 size 1234567 mtime 1700000000123456789 hash 0123456789abcdef duration 180.000 tempo 120.000 bar 4
 //   # comments and blank lines anywhere
+//   metre found                the bar length is the music's own (found, not asked for)
+//   beat-value 3/8             a beat is a dotted quarter (compound time); 1/4 when absent
 //   tempo 0.480 120.000        a steady stretch starts at 0.480 s at 120 per minute
 //   0.480 beat 1.1             a beat: time in seconds, bar.beat
 //   marker drop 32.480         a named time
+//   unsure 0.480 8.480 bar-1   a stretch the analysis is unsure of (bar-1, tempo or quiet)
 //   0.480 onset                an onset the analysis heard
+//   tap 12.480                 a beat tapped along in the viewer
+//   downbeat 12.480            a bar starts at the beat nearest this time (set in the viewer)
 //
 // Beats run in time order, each numbered one past the one before it
 // (BAR.BEAT+1) or starting the next bar (BAR+1.1); onsets run in time order;

@@ -22,7 +22,7 @@ namespace hokuva {
 bool resolve_time(std::string_view expression, const beat_map_t& map, double& seconds, std::string& error);
 
 // A note value "N/D", a fraction of a whole note (four beats: in 4/4 "1/4"
-// is one beat), in seconds at the tempo around time `at`.
+// is one beat; in 6/8 "3/8" is), in seconds at the tempo around time `at`.
 bool note_value_seconds(std::string_view value, const beat_map_t& map, double at, double& seconds,
                         std::string& error);
 

@@ -3,6 +3,7 @@
 // (analysed only when the music changes), with the [music] section's tempo,
 // downbeat and bar length taking over from the analysis where given.
 #include <string>
+#include <string_view>
 
 #include "hokuva/beat_cache.h"
 #include "hokuva/beat_map.h"
@@ -32,5 +33,10 @@ time_resolver_t beat_map_resolver(const std::string& script_path, const std::str
                                   double music_start, const music_settings_t& settings,
                                   const analyser_fn& analyse,
                                   std::shared_ptr<const beat_map_t>& made);
+
+// The warning for a cue timed by `expression` at music_time when the map is
+// unsure there (for bars and beats, unsure of bar 1 anywhere); empty
+// otherwise, and for times in seconds.
+std::string unsure_warning(const beat_map_t& map, std::string_view expression, double music_time);
 
 }  // namespace hokuva
