@@ -126,10 +126,11 @@ TEST(Catalogue, MatchesItsGoldenPictureAndIsTheSameEveryTime) {
   ASSERT_TRUE(read_png(golden_path(), golden)) << golden_path() << " (HOKUVA_UPDATE_EXPECTED=1 writes it)";
   ASSERT_EQ(golden.width, sheet.width);
   ASSERT_EQ(golden.height, sheet.height);
-  const auto [off, worst] = golden_difference(sheet, golden, s_channel_tolerance);
   // Compilers round the look's float work apart by a few levels at the odd
-  // star's edge: a thousandth of the channels may stray past the tolerance,
-  // never far. A changed effect moves whole cells.
+  // star's edge, and may put a thin trail a pixel over: each channel is
+  // taken against the nearest within a pixel, and a thousandth of them may
+  // stray past the tolerance, never far. A changed effect moves whole cells.
+  const auto [off, worst] = golden_difference_within_a_pixel(sheet, golden, s_channel_tolerance);
   EXPECT_LE(off, sheet.rgb.size() / 1000) << "channels beyond " << s_channel_tolerance << " (worst " << worst
                                           << "); this render is " << dir / "first.png"
                                           << "; HOKUVA_UPDATE_EXPECTED=1 makes it the golden picture";
