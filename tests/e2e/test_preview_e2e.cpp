@@ -199,7 +199,10 @@ TEST_F(PreviewProgram, VKeepsTheMiniExhibitionOnScreenAtEverySecond) {
 
   std::size_t dark_seconds[2] = {0, 0}, seen_seconds = 0;
   for (const bool framed : {false, true}) {
-    e2e::viewer_process viewer({{"--start", "0.5", path}, true, ""});
+    // At an eighth of the speed the pause lands within a few hundredths of
+    // 0.5 s however long a busy machine takes to handle it, so each step's
+    // picture is of the second the test reckons with.
+    e2e::viewer_process viewer({{"--start", "0.5", "--speed", "0.125", path}, true, ""});
     const unsigned long w = window_of(viewer);
     ASSERT_NE(w, 0u);
     e2e::send_keys(w, framed ? "space v" : "space");
