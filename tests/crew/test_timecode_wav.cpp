@@ -15,6 +15,17 @@ namespace {
 
 using namespace hokuva;
 
+// The first frame libltc reads from the first second of a 25 fps timecode
+// channel at 48 kHz, and its time; false when it reads none.
+bool first_ltc_frame(std::vector<float>& channel, LTCFrameExt& frame, SMPTETimecode& time) {
+  LTCDecoder* decoder = ltc_decoder_create(48000 / 25, 16);
+  ltc_decoder_write_float(decoder, channel.data(), 48000, 0);
+  const bool read = ltc_decoder_read(decoder, &frame) != 0;
+  if (read) ltc_frame_to_time(&time, &frame.ltc, 0);
+  ltc_decoder_free(decoder);
+  return read;
+}
+
 struct wav_case_t {
   const char* m_name;
   double m_fps;
@@ -128,17 +139,13 @@ TEST(timecode_wav, a_reader_given_piece_by_piece_and_a_start_hour) {
   EXPECT_EQ(wav.m_samples[1][2 * 48000 - 1], 0.0f);
   EXPECT_NEAR(wav.m_samples[1][2 * 48000], 0.25f, 1e-4);
 
-  LTCDecoder* decoder = ltc_decoder_create(48000 / 25, 16);
-  ltc_decoder_write_float(decoder, wav.m_samples[0].data(), 48000, 0);
   LTCFrameExt frame;
-  ASSERT_TRUE(ltc_decoder_read(decoder, &frame));
   SMPTETimecode stime;
-  ltc_frame_to_time(&stime, &frame.ltc, 0);
+  ASSERT_TRUE(first_ltc_frame(wav.m_samples[0], frame, stime));
   // The first hour is 1, and the label still follows the file's clock.
   EXPECT_EQ(stime.hours, 1);
   const timecode_t label{stime.hours, stime.mins, stime.secs, stime.frame};
   EXPECT_NEAR(frame_of_timecode(label, 25) / 25.0 - 3600, frame.off_start / 48000.0, 1.0 / 25);
-  ltc_decoder_free(decoder);
 }
 
 TEST(timecode_wav, refuses_a_rate_it_cannot_label) {
@@ -186,15 +193,11 @@ TEST(timecode_wav, a_file_past_what_wav_sizes_hold_is_written_as_rf64) {
     ASSERT_TRUE(crew_test::read_wav(plain, wav));
     ASSERT_EQ(wav.m_samples.size(), 2u);
     EXPECT_EQ(wav.m_samples[0].size(), 3u * 48000u);
-    LTCDecoder* decoder = ltc_decoder_create(48000 / 25, 16);
-    ltc_decoder_write_float(decoder, wav.m_samples[0].data(), 48000, 0);
     LTCFrameExt frame;
-    ASSERT_TRUE(ltc_decoder_read(decoder, &frame));
     SMPTETimecode stime;
-    ltc_frame_to_time(&stime, &frame.ltc, 0);
+    ASSERT_TRUE(first_ltc_frame(wav.m_samples[0], frame, stime));
     EXPECT_EQ(stime.hours, 0);
     EXPECT_EQ(stime.secs, 0);
-    ltc_decoder_free(decoder);
   }
 }
 

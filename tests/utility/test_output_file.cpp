@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "file_folder_test.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,27 +25,14 @@ std::string contents(const fs::path& path) {
   return text.str();
 }
 
-class OutputFile : public testing::Test {
+class OutputFile : public utility_test::file_folder_test {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("output_file_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-  std::string put(const std::string& name, const std::string& text) {
-    const std::string path = (m_dir / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
   // The names in the folder: a temporary file left behind shows here.
   std::string names() const {
     std::string all;
     for (const auto& e : fs::directory_iterator(m_dir)) all += e.path().filename().string() + " ";
     return all;
   }
-  fs::path m_dir;
 };
 
 TEST_F(OutputFile, ReplacesAFileKeepingItsModeAndLeavesNothingBeside) {

@@ -8,26 +8,13 @@
 #include <fstream>
 #include <string>
 
+#include "file_folder_test.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class RegularFile : public testing::Test {
- protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("regular_file_" + std::to_string(::getpid()) + "_" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-  std::string put(const std::string& name, const std::string& text) {
-    const std::string path = (m_dir / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  fs::path m_dir;
-};
+class RegularFile : public utility_test::file_folder_test {};
 
 TEST_F(RegularFile, ReadsAFileWholeAndThroughALink) {
   const std::string text = std::string("a\0b", 3) + std::string(200000, 'x');
