@@ -11,7 +11,7 @@
 #include <ctime>
 #include <string>
 
-#include "hokuva/beat_analysis.h"
+#include "hokuva/music/beat_analysis.h"
 
 namespace {
 

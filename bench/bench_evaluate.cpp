@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "hokuva/show_physics.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/evaluate_literal.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show_reference/evaluate_literal.h"
+#include "hokuva/show/sample.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "hokuva/evaluate.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show/sample.h"
 #include "libgr/constants.h"
 
 namespace {

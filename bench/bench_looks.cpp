@@ -12,20 +12,20 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "hokuva/show_physics.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/evaluate_literal.h"
-#include "hokuva/evaluate_motion.h"
-#include "hokuva/effects_resolution.h"
-#include "hokuva/look.h"
-#include "hokuva/show_frame.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show_reference/evaluate_literal.h"
+#include "hokuva/show/evaluate_motion.h"
+#include "hokuva/render/effects_resolution.h"
+#include "hokuva/render/look.h"
+#include "hokuva/render/show_frame.h"
 #include "night_pass.h"
 #include "night_sky.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/sample.h"
 #include "libgr/projection.h"
 #include "glfw_gl.h"
 #include "viewglobals.h"
-#include "hokuva/view_projection.h"
+#include "hokuva/render/view_projection.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/product_list.h"
+#include "hokuva/script/product_list.h"
 
 namespace {
 

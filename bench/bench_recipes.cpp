@@ -11,8 +11,8 @@
 #include <toml++/toml.h>
 #include <vector>
 
-#include "hokuva/recipe_player.h"
-#include "hokuva/script.h"
+#include "hokuva/script/recipe_player.h"
+#include "hokuva/script/script.h"
 
 namespace {
 

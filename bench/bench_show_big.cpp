@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/loadsave.h"
-#include "hokuva/loadsave_reference.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show_reference/loadsave_reference.h"
+#include "hokuva/show/sample.h"
 
 namespace {
 

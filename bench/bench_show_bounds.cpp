@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "hokuva/show_physics.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/sample.h"
-#include "hokuva/show_bounds.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show/sample.h"
+#include "hokuva/show/show_bounds.h"
 
 namespace {
 

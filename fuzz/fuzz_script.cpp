@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "hokuva/beats_file.h"
-#include "hokuva/script.h"
+#include "hokuva/music/beats_file.h"
+#include "hokuva/script/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "hokuva/show_physics.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/evaluate_literal.h"
-#include "hokuva/firework.h"
-#include "hokuva/loadsave.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show_reference/evaluate_literal.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/show/loadsave.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hokuva/address_limits.h"
+#include "hokuva/crew/address_limits.h"
 
 #include <algorithm>
 #include <iterator>

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "csv_text.h"
-#include "hokuva/address_limits.h"
-#include "hokuva/firing_script.h"
+#include "hokuva/crew/address_limits.h"
+#include "hokuva/crew/firing_script.h"
 #include "script_writers.h"
 
 namespace hokuva {

@@ -1,7 +1,7 @@
 #include <map>
 
 #include "csv_text.h"
-#include "hokuva/firing_script.h"
+#include "hokuva/crew/firing_script.h"
 #include "script_writers.h"
 
 namespace hokuva {

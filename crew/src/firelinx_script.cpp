@@ -2,7 +2,7 @@
 #include <tuple>
 
 #include "csv_text.h"
-#include "hokuva/firing_script.h"
+#include "hokuva/crew/firing_script.h"
 #include "script_writers.h"
 
 namespace hokuva {

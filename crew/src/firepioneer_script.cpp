@@ -1,5 +1,5 @@
 #include "csv_text.h"
-#include "hokuva/firing_script.h"
+#include "hokuva/crew/firing_script.h"
 #include "script_writers.h"
 
 namespace hokuva {

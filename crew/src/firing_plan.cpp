@@ -1,4 +1,4 @@
-#include "hokuva/firing_plan.h"
+#include "hokuva/crew/firing_plan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <map>
 #include <tuple>
 
-#include "hokuva/address_limits.h"
+#include "hokuva/crew/address_limits.h"
 #include "libutils/error.h"
 
 namespace hokuva {

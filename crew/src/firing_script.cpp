@@ -1,4 +1,4 @@
-#include "hokuva/firing_script.h"
+#include "hokuva/crew/firing_script.h"
 
 #include <cerrno>
 #include <cstdio>

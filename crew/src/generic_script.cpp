@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "csv_text.h"
-#include "hokuva/timecode.h"
+#include "hokuva/crew/timecode.h"
 #include "script_writers.h"
 
 namespace hokuva {

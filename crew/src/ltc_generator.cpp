@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "hokuva/timecode.h"
+#include "hokuva/crew/timecode.h"
 #include "libutils/error.h"
 
 namespace hokuva {

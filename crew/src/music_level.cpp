@@ -1,4 +1,4 @@
-#include "hokuva/music_level.h"
+#include "hokuva/crew/music_level.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/crew_plan.h"
-#include "hokuva/firing_plan.h"
-#include "hokuva/safety_plan.h"
+#include "hokuva/crew/crew_plan.h"
+#include "hokuva/crew/firing_plan.h"
+#include "hokuva/crew/safety_plan.h"
 
 namespace hokuva {
 

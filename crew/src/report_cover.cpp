@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <set>
 
-#include "hokuva/timecode.h"
+#include "hokuva/crew/timecode.h"
 #include "report_canvas.h"
 
 namespace hokuva {

@@ -1,5 +1,5 @@
 // The report's safety answers, all asked here, from the rules every program
-// shares (hokuva/site_safety.h): which cues come too close to the audience,
+// shares (hokuva/script/site_safety.h): which cues come too close to the audience,
 // the rule's words, and where each shell's stars and casings come down
 // (under its burst point, which a tilted mortar moves away from the position).
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "hokuva/safety_plan.h"
+#include "hokuva/crew/safety_plan.h"
 
 #include <algorithm>
 #include <set>

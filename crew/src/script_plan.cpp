@@ -1,4 +1,4 @@
-#include "hokuva/script_plan.h"
+#include "hokuva/crew/script_plan.h"
 
 #include <algorithm>
 #include <filesystem>

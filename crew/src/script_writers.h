@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/crew_plan.h"
-#include "hokuva/firing_plan.h"
+#include "hokuva/crew/crew_plan.h"
+#include "hokuva/crew/firing_plan.h"
 
 namespace hokuva {
 

@@ -1,4 +1,4 @@
-#include "hokuva/show_report.h"
+#include "hokuva/crew/show_report.h"
 
 #include <cairo-pdf.h>
 

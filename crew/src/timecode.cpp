@@ -1,4 +1,4 @@
-#include "hokuva/timecode.h"
+#include "hokuva/crew/timecode.h"
 
 #include <cmath>
 #include <cstdio>

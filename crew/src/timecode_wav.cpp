@@ -1,4 +1,4 @@
-#include "hokuva/timecode_wav.h"
+#include "hokuva/crew/timecode_wav.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "hokuva/timecode.h"
+#include "hokuva/crew/timecode.h"
 #include "libutils/error.h"
 #include "libutils/output_file.h"
 

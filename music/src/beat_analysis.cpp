@@ -1,7 +1,7 @@
-#include "hokuva/beat_analysis.h"
+#include "hokuva/music/beat_analysis.h"
 
 #include "beat_tracker.h"
-#include "hokuva/music_identity.h"
+#include "hokuva/music/music_identity.h"
 #include "onset_track.h"
 
 namespace hokuva {

@@ -1,11 +1,11 @@
-#include "hokuva/beat_cache.h"
+#include "hokuva/music/beat_cache.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "hokuva/beats_file.h"
-#include "hokuva/manual_beats.h"
-#include "hokuva/music_identity.h"
+#include "hokuva/music/beats_file.h"
+#include "hokuva/music/manual_beats.h"
+#include "hokuva/music/music_identity.h"
 #include "libutils/error.h"
 
 namespace hokuva {

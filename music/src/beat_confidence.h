@@ -1,7 +1,7 @@
 // Where a beat map is unsure of itself: bar 1, tempo changes, quiet music.
 #pragma once
 #include "bar_finder.h"
-#include "hokuva/beat_map.h"
+#include "hokuva/music/beat_map.h"
 #include "onset_track.h"
 
 namespace hokuva::detail {

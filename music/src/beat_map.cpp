@@ -1,4 +1,4 @@
-#include "hokuva/beat_map.h"
+#include "hokuva/music/beat_map.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "hokuva/beat_map.h"
+#include "hokuva/music/beat_map.h"
 #include "onset_track.h"
 
 namespace hokuva::detail {

@@ -3,7 +3,7 @@
 // listener taps, each beat moved onto the attack it sits on, the metre and
 // bar 1 from harmonic change and accent, and where the map is unsure.
 #pragma once
-#include "hokuva/beat_map.h"
+#include "hokuva/music/beat_map.h"
 #include "onset_track.h"
 
 namespace hokuva::detail {

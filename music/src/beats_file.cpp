@@ -1,4 +1,4 @@
-#include "hokuva/beats_file.h"
+#include "hokuva/music/beats_file.h"
 
 #include <unistd.h>
 

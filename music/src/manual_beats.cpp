@@ -1,4 +1,4 @@
-#include "hokuva/manual_beats.h"
+#include "hokuva/music/manual_beats.h"
 
 #include <algorithm>
 #include <cmath>

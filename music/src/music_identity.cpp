@@ -1,4 +1,4 @@
-#include "hokuva/music_identity.h"
+#include "hokuva/music/music_identity.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "hokuva/time_expression.h"
+#include "hokuva/music/time_expression.h"
 
 #include <algorithm>
 #include <charconv>

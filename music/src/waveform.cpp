@@ -1,4 +1,4 @@
-#include "hokuva/waveform.h"
+#include "hokuva/music/waveform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "hokuva/waveform_cache.h"
+#include "hokuva/music/waveform_cache.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "hokuva/music_identity.h"
+#include "hokuva/music/music_identity.h"
 #include "libutils/output_file.h"
 #include "libutils/regular_file.h"
 

@@ -1,4 +1,4 @@
-#include "hokuva/camera.h"
+#include "hokuva/render/camera.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "hokuva/classic_look.h"
+#include "hokuva/render/classic_look.h"
 
-#include "hokuva/glreport.h"
+#include "hokuva/render/glreport.h"
 #include "libgr/glerror.h"
 
 namespace hokuva {

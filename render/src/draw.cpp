@@ -1,4 +1,4 @@
-#include "hokuva/draw.h"
+#include "hokuva/render/draw.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "hokuva/effects_resolution.h"
+#include "hokuva/render/effects_resolution.h"
 
 #include <algorithm>
 #include <cmath>

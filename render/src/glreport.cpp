@@ -1,4 +1,4 @@
-#include "hokuva/glreport.h"
+#include "hokuva/render/glreport.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "hokuva/look.h"
+#include "hokuva/render/look.h"
 
 #include "look_registry.h"
 

@@ -1,6 +1,6 @@
 #include "look_registry.h"
 
-#include "hokuva/classic_look.h"
+#include "hokuva/render/classic_look.h"
 #include "night_look.h"
 
 namespace hokuva {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <span>
 
-#include "hokuva/look.h"
+#include "hokuva/render/look.h"
 
 namespace hokuva {
 

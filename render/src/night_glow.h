@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "hokuva/look.h"
+#include "hokuva/render/look.h"
 #include "night_settings.h"
 
 namespace hokuva {

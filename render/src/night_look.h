@@ -5,7 +5,7 @@
 // exposure keeps adding light into the same target.
 #include <vector>
 
-#include "hokuva/look.h"
+#include "hokuva/render/look.h"
 #include "night_bloom.h"
 #include "night_region.h"
 #include "night_settings.h"

@@ -6,7 +6,7 @@
 
 #include "gl_extloader.h"
 #include "night_region.h"
-#include "hokuva/pgmshdr.h"
+#include "hokuva/render/pgmshdr.h"
 
 namespace hokuva {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "hokuva/look.h"
+#include "hokuva/render/look.h"
 #include "night_settings.h"
 #include "night_sky.h"
 

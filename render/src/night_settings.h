@@ -2,7 +2,7 @@
 // The night look's constants in one place: sizes in pixels or show units,
 // light in the scene's linear units (1 is a star's core before tone mapping).
 
-#include "hokuva/look.h"
+#include "hokuva/render/look.h"
 
 namespace hokuva {
 

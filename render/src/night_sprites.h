@@ -7,9 +7,9 @@
 // else an instanced quad.
 #include <cstddef>
 
-#include "hokuva/look.h"
+#include "hokuva/render/look.h"
 #include "night_settings.h"
-#include "hokuva/pgmshdr.h"
+#include "hokuva/render/pgmshdr.h"
 
 namespace hokuva {
 

@@ -4,7 +4,7 @@
 // time. Drawn last, over the tone-mapped frame, only where the ground is
 // water; a site without water costs nothing.
 #include "gl_extloader.h"
-#include "hokuva/look.h"
+#include "hokuva/render/look.h"
 #include "night_pass.h"
 
 namespace hokuva {

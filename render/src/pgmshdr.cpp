@@ -1,4 +1,4 @@
-#include "hokuva/pgmshdr.h"
+#include "hokuva/render/pgmshdr.h"
 
 #include <iostream>
 #include <vector>

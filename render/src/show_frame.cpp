@@ -1,9 +1,9 @@
-#include "hokuva/show_frame.h"
+#include "hokuva/render/show_frame.h"
 
 
-#include "hokuva/frame_bound.h"
-#include "hokuva/show_bounds.h"
-#include "hokuva/show_physics.h"
+#include "hokuva/show/frame_bound.h"
+#include "hokuva/show/show_bounds.h"
+#include "hokuva/show/show_physics.h"
 
 namespace hokuva {
 

@@ -1,4 +1,4 @@
-#include "hokuva/texture.h"
+#include "hokuva/render/texture.h"
 
 #include "libgr/constants.h"
 #include "libgr/projection.h"

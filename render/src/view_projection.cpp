@@ -1,6 +1,6 @@
-#include "hokuva/view_projection.h"
+#include "hokuva/render/view_projection.h"
 
-#include "hokuva/camera.h"
+#include "hokuva/render/camera.h"
 
 namespace hokuva {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "hokuva/product_list.h"
+#include "hokuva/script/product_list.h"
 #include "nearest_name.h"
 
 namespace hokuva {

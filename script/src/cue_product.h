@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "hokuva/effect_library.h"
-#include "hokuva/product.h"
+#include "hokuva/script/effect_library.h"
+#include "hokuva/script/product.h"
 #include "script_document.h"
 
 namespace hokuva {

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "hokuva/script_physics.h"
-#include "hokuva/shell_ballistics.h"
+#include "hokuva/script/script_physics.h"
+#include "hokuva/script/shell_ballistics.h"
 #include "star_motion.h"
 #include "star_patterns.h"
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "hokuva/effect_library.h"
-#include "hokuva/firework.h"
-#include "hokuva/shell_recipe.h"
+#include "hokuva/script/effect_library.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/script/shell_recipe.h"
 
 namespace hokuva {
 

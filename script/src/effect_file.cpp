@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "hokuva/script_limits.h"
+#include "hokuva/script/script_limits.h"
 #include "libutils/regular_file.h"
 #include "nearest_name.h"
 #include "number_text.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "hokuva/effect_library.h"
+#include "hokuva/script/effect_library.h"
 #include "script_document.h"
 
 namespace hokuva {

@@ -1,6 +1,6 @@
 // The effects a script can name. Each entry is data only: the expansion
 // into shells reads these templates and nothing else.
-#include "hokuva/effect_library.h"
+#include "hokuva/script/effect_library.h"
 
 #include <array>
 #include <cctype>

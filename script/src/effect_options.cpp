@@ -5,9 +5,9 @@
 #include <array>
 #include <cmath>
 
-#include "hokuva/effect_library.h"
-#include "hokuva/script_physics.h"
-#include "hokuva/shell_ballistics.h"
+#include "hokuva/script/effect_library.h"
+#include "hokuva/script/script_physics.h"
+#include "hokuva/script/shell_ballistics.h"
 
 namespace hokuva {
 namespace {

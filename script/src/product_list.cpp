@@ -1,6 +1,6 @@
 // A designer's product list: strict CSV, every error located at its file,
 // line and column, the file's size, rows and cells bounded.
-#include "hokuva/product_list.h"
+#include "hokuva/script/product_list.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "hokuva/effect_library.h"
+#include "hokuva/script/effect_library.h"
 #include "libutils/regular_file.h"
 
 namespace hokuva {

@@ -1,11 +1,11 @@
-#include "hokuva/recipe_player.h"
+#include "hokuva/script/recipe_player.h"
 
 #include <algorithm>
 #include <future>
 #include <thread>
 
-#include "hokuva/show_bounds.h"
-#include "hokuva/show_physics.h"
+#include "hokuva/show/show_bounds.h"
+#include "hokuva/show/show_physics.h"
 
 namespace hokuva {
 namespace {

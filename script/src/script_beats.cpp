@@ -1,10 +1,10 @@
-#include "hokuva/script_beats.h"
+#include "hokuva/script/script_beats.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "hokuva/manual_beats.h"
-#include "hokuva/time_expression.h"
+#include "hokuva/music/manual_beats.h"
+#include "hokuva/music/time_expression.h"
 #include "libutils/error.h"
 
 namespace hokuva {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hokuva/script.h"
+#include "hokuva/script/script.h"
 
 namespace hokuva {
 

@@ -1,4 +1,4 @@
-#include "hokuva/script_edit.h"
+#include "hokuva/script/script_edit.h"
 
 #include <cstdio>
 

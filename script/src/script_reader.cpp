@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "hokuva/effect_library.h"
-#include "hokuva/script_limits.h"
-#include "hokuva/script_physics.h"
+#include "hokuva/script/effect_library.h"
+#include "hokuva/script/script_limits.h"
+#include "hokuva/script/script_physics.h"
 
 #include "nearest_name.h"
 #include "script_document.h"

@@ -1,5 +1,5 @@
 // Clock times and the one resolution path for every time of a script.
-#include "hokuva/script_time.h"
+#include "hokuva/script/script_time.h"
 
 #include <charconv>
 #include <cmath>

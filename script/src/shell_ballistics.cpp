@@ -1,5 +1,5 @@
 // Flights under the damping rule, solved in double precision.
-#include "hokuva/shell_ballistics.h"
+#include "hokuva/script/shell_ballistics.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <map>
 
-#include "hokuva/script_physics.h"
+#include "hokuva/script/script_physics.h"
 
 namespace hokuva {
 namespace {

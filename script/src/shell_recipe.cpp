@@ -1,7 +1,7 @@
-#include "hokuva/shell_recipe.h"
+#include "hokuva/script/shell_recipe.h"
 
 #include "effect_builder.h"
-#include "hokuva/script.h"
+#include "hokuva/script/script.h"
 
 namespace hokuva {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hokuva/script_physics.h"
+#include "hokuva/script/script_physics.h"
 
 namespace hokuva {
 namespace {

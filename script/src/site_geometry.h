@@ -1,8 +1,8 @@
 #pragma once
-// The site's water and default camera (its safety: hokuva/site_safety.h).
+// The site's water and default camera (its safety: hokuva/script/site_safety.h).
 #include <vector>
 
-#include "hokuva/script.h"
+#include "hokuva/script/script.h"
 
 namespace hokuva {
 

@@ -1,10 +1,10 @@
-#include "hokuva/site_safety.h"
+#include "hokuva/script/site_safety.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "hokuva/script.h"
+#include "hokuva/script/script.h"
 #include "number_text.h"
 
 namespace hokuva {

@@ -4,7 +4,7 @@
 // after s seconds. Further shells that go on from a star start from these.
 #include <cmath>
 
-#include "hokuva/script_physics.h"
+#include "hokuva/script/script_physics.h"
 #include "star_patterns.h"
 
 namespace hokuva {

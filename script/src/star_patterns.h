@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "hokuva/effect_library.h"
+#include "hokuva/script/effect_library.h"
 #include "script_random.h"
 
 namespace hokuva {

@@ -1,8 +1,8 @@
-#include "hokuva/built_in_shows.h"
+#include "hokuva/show/built_in_shows.h"
 
 #include <filesystem>
 
-#include "hokuva/sample.h"
+#include "hokuva/show/sample.h"
 #include "libgr/constants.h"
 
 namespace hokuva {

@@ -15,8 +15,8 @@
 
 #include "evaluate_fp.h"
 #include "evaluate_pool.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/show_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show/show_physics.h"
 
 namespace hokuva {
 namespace {

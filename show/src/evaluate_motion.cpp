@@ -2,11 +2,11 @@
 // decisions (in the same single-precision steps) so that point k of the
 // motion belongs to point k of the frame. A spark held still where its star
 // left it is the one exception: it gives the velocity of the path behind it.
-#include "hokuva/evaluate_motion.h"
+#include "hokuva/show/evaluate_motion.h"
 
 #include <cmath>
 
-#include "hokuva/show_physics.h"
+#include "hokuva/show/show_physics.h"
 
 namespace hokuva {
 namespace {

@@ -3,7 +3,7 @@
 // the latest time since the burst at which the evaluation's walk can reach
 // it with time left on its ramps. The most intervals that overlap bound every
 // frame; margins cover the rounding of the evaluation's float arithmetic.
-#include "hokuva/frame_bound.h"
+#include "hokuva/show/frame_bound.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "hokuva/loadsave.h"
+#include "hokuva/show/loadsave.h"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 
-#include "hokuva/show_lines.h"
-#include "hokuva/terminal_progress.h"
+#include "hokuva/show/show_lines.h"
+#include "hokuva/show/terminal_progress.h"
 #include "libgr/notation.h"
 #include "libutils/error.h"
 #include "libutils/output_file.h"

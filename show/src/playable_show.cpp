@@ -1,9 +1,9 @@
-#include "hokuva/playable_show.h"
+#include "hokuva/show/playable_show.h"
 
 #include <algorithm>
 
-#include "hokuva/frame_bound.h"
-#include "hokuva/show_physics.h"
+#include "hokuva/show/frame_bound.h"
+#include "hokuva/show/show_physics.h"
 
 namespace hokuva {
 

@@ -1,4 +1,4 @@
-#include "hokuva/sample.h"
+#include "hokuva/show/sample.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "hokuva/show_bounds.h"
+#include "hokuva/show/show_bounds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "hokuva/show_physics.h"
+#include "hokuva/show/show_physics.h"
 
 namespace hokuva {
 

@@ -1,4 +1,4 @@
-#include "hokuva/show_lines.h"
+#include "hokuva/show/show_lines.h"
 
 #include <unistd.h>
 

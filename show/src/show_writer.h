@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "hokuva/firework.h"
+#include "hokuva/show/firework.h"
 
 namespace hokuva {
 

@@ -1,4 +1,4 @@
-#include "hokuva/terminal_progress.h"
+#include "hokuva/show/terminal_progress.h"
 
 #include <unistd.h>
 

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "hokuva/crew_plan.h"
+#include "hokuva/crew/crew_plan.h"
 
 namespace crew_test {
 

@@ -2,7 +2,7 @@
 // channel and cue, and the channels a module takes.
 #include <gtest/gtest.h>
 
-#include "hokuva/address_limits.h"
+#include "hokuva/crew/address_limits.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include <stdlib.h>
 
-#include "hokuva/firing_plan.h"
-#include "hokuva/firing_script.h"
-#include "hokuva/script.h"
-#include "hokuva/script_plan.h"
+#include "hokuva/crew/firing_plan.h"
+#include "hokuva/crew/firing_script.h"
+#include "hokuva/script/script.h"
+#include "hokuva/crew/script_plan.h"
 #include "sample_plan.h"
 #include "test_support/run_program.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <tuple>
 
-#include "hokuva/firing_plan.h"
+#include "hokuva/crew/firing_plan.h"
 #include "sample_plan.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "hokuva/firing_script.h"
+#include "hokuva/crew/firing_script.h"
 #include "sample_plan.h"
 #include "test_support/run_program.h"
 

@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "hokuva/script.h"
-#include "hokuva/show_report.h"
+#include "hokuva/script/script.h"
+#include "hokuva/crew/show_report.h"
 #include "sample_plan.h"
 #include "test_support/run_program.h"
 

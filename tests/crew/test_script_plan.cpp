@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "hokuva/firing_plan.h"
-#include "hokuva/script.h"
-#include "hokuva/script_plan.h"
+#include "hokuva/crew/firing_plan.h"
+#include "hokuva/script/script.h"
+#include "hokuva/crew/script_plan.h"
 #include "test_support/run_program.h"
 
 #include <unistd.h>

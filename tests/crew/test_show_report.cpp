@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hokuva/show_report.h"
+#include "hokuva/crew/show_report.h"
 #include "sample_plan.h"
 #include "test_support/run_program.h"
 

@@ -1,7 +1,7 @@
 // Frame labels at each rate, drop frame included.
 #include <gtest/gtest.h>
 
-#include "hokuva/timecode.h"
+#include "hokuva/crew/timecode.h"
 
 namespace {
 

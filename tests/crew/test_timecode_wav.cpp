@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "hokuva/timecode.h"
-#include "hokuva/timecode_wav.h"
+#include "hokuva/crew/timecode.h"
+#include "hokuva/crew/timecode_wav.h"
 #include "sample_plan.h"
 #include "wav_file.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hokuva/timecode_wav.h"
+#include "hokuva/crew/timecode_wav.h"
 
 namespace {
 

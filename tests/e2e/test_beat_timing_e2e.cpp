@@ -11,8 +11,8 @@
 #include <fstream>
 #include <thread>
 
-#include "hokuva/script.h"
-#include "hokuva/show_physics.h"
+#include "hokuva/script/script.h"
+#include "hokuva/show/show_physics.h"
 #include "viewer_process.h"
 #include "wave_capture.h"
 #include "x_screen.h"

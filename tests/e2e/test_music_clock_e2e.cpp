@@ -12,8 +12,8 @@
 #include <fstream>
 #include <thread>
 
-#include "hokuva/loadsave.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/sample.h"
 #include "viewer_process.h"
 #include "wave_capture.h"
 #include "x_screen.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "hokuva/show_physics.h"
-#include "hokuva/camera.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/loadsave.h"
-#include "hokuva/sample.h"
-#include "hokuva/show_bounds.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/render/camera.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/sample.h"
+#include "hokuva/show/show_bounds.h"
 #include "libgr/projection.h"
 #include "viewer_process.h"
 #include "wave_capture.h"

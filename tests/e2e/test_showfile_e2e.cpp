@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "hokuva/loadsave.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/sample.h"
 #include "viewer_process.h"
 #include "x_screen.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hokuva/beat_analysis.h"
+#include "hokuva/music/beat_analysis.h"
 #include "music_tracks.h"
 #include "test_support/run_program.h"
 

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "hokuva/beat_cache.h"
-#include "hokuva/beats_file.h"
+#include "hokuva/music/beat_cache.h"
+#include "hokuva/music/beats_file.h"
 #include "music_tracks.h"
 #include "test_support/run_program.h"
 

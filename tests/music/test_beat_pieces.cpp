@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "hokuva/beats_file.h"
+#include "hokuva/music/beats_file.h"
 #include "music_tracks.h"
 #include "test_support/run_program.h"
 

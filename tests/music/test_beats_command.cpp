@@ -1,7 +1,7 @@
 // hokuva-show beats MUSIC: the beat map as .beats text on standard output.
 #include <gtest/gtest.h>
 
-#include "hokuva/beats_file.h"
+#include "hokuva/music/beats_file.h"
 #include "music_tracks.h"
 #include "test_support/run_program.h"
 

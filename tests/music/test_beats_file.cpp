@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <random>
 
-#include "hokuva/beats_file.h"
-#include "hokuva/manual_beats.h"
+#include "hokuva/music/beats_file.h"
+#include "hokuva/music/manual_beats.h"
 #include "music_tracks.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Beats and downbeats set by hand laid over an analysed map.
 #include <gtest/gtest.h>
 
-#include "hokuva/manual_beats.h"
+#include "hokuva/music/manual_beats.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // 120 per minute (half a second a beat), bar 1.1 at 1.0 s, 4 beats a bar.
 #include <gtest/gtest.h>
 
-#include "hokuva/manual_beats.h"
-#include "hokuva/time_expression.h"
+#include "hokuva/music/manual_beats.h"
+#include "hokuva/music/time_expression.h"
 
 namespace {
 

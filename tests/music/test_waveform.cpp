@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "hokuva/waveform.h"
-#include "hokuva/waveform_cache.h"
+#include "hokuva/music/waveform.h"
+#include "hokuva/music/waveform_cache.h"
 #include "music_tracks.h"
 #include "test_support/run_program.h"
 

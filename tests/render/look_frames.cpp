@@ -1,14 +1,14 @@
 #include "look_frames.h"
 
-#include "hokuva/show_frame.h"
-#include "hokuva/show_physics.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/evaluate_literal.h"
-#include "hokuva/evaluate_motion.h"
-#include "hokuva/sample.h"
+#include "hokuva/render/show_frame.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show_reference/evaluate_literal.h"
+#include "hokuva/show/evaluate_motion.h"
+#include "hokuva/show/sample.h"
 #include "libgr/projection.h"
 #include "viewglobals.h"
-#include "hokuva/view_projection.h"
+#include "hokuva/render/view_projection.h"
 
 namespace render_test {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "gl_extloader.h"
-#include "hokuva/firework.h"
-#include "hokuva/camera.h"
-#include "hokuva/look.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/render/camera.h"
+#include "hokuva/render/look.h"
 
 namespace render_test {
 

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "hokuva/show_physics.h"
-#include "hokuva/camera.h"
-#include "hokuva/sample.h"
-#include "hokuva/show_frame.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/render/camera.h"
+#include "hokuva/show/sample.h"
+#include "hokuva/render/show_frame.h"
 #include "libgr/projection.h"
 #include "viewglobals.h"
-#include "hokuva/view_projection.h"
+#include "hokuva/render/view_projection.h"
 
 namespace {
 

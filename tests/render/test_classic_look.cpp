@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "hokuva/classic_look.h"
+#include "hokuva/render/classic_look.h"
 #include "libgr/constants.h"
 #include "render_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "hokuva/draw.h"
+#include "hokuva/render/draw.h"
 #include "libgr/constants.h"
 #include "libgr/projection.h"
 #include "render_fixture.h"

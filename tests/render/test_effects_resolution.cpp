@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "hokuva/effects_resolution.h"
+#include "hokuva/render/effects_resolution.h"
 
 namespace {
 

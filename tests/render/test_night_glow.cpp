@@ -19,7 +19,7 @@
 #include "look_frames.h"
 #include "test_support/gl_window.h"
 #include "viewglobals.h"
-#include "hokuva/view_projection.h"
+#include "hokuva/render/view_projection.h"
 
 namespace render_test {
 namespace {

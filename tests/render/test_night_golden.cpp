@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "hokuva/camera.h"
-#include "hokuva/show_bounds.h"
-#include "hokuva/show_frame.h"
+#include "hokuva/render/camera.h"
+#include "hokuva/show/show_bounds.h"
+#include "hokuva/render/show_frame.h"
 #include "look_frames.h"
 #include "png_file.h"
 #include "test_support/gl_window.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "hokuva/evaluate.h"
-#include "hokuva/evaluate_literal.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show_reference/evaluate_literal.h"
 #include "night_look.h"
 #include "look_frames.h"
 #include "test_support/gl_window.h"

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "hokuva/evaluate.h"
-#include "hokuva/evaluate_literal.h"
-#include "hokuva/evaluate_motion.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show_reference/evaluate_literal.h"
+#include "hokuva/show/evaluate_motion.h"
 #include "night_look.h"
 #include "libgr/vecmath.h"
 #include "look_frames.h"

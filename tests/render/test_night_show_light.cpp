@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/camera.h"
-#include "hokuva/evaluate_literal.h"
-#include "hokuva/evaluate_motion.h"
-#include "hokuva/show_bounds.h"
-#include "hokuva/show_frame.h"
+#include "hokuva/render/camera.h"
+#include "hokuva/show_reference/evaluate_literal.h"
+#include "hokuva/show/evaluate_motion.h"
+#include "hokuva/show/show_bounds.h"
+#include "hokuva/render/show_frame.h"
 #include "look_frames.h"
 #include "png_file.h"
 #include "night_look.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/camera.h"
-#include "hokuva/look.h"
+#include "hokuva/render/camera.h"
+#include "hokuva/render/look.h"
 #include "libgr/vecmath.h"
 #include "look_frames.h"
 #include "png_file.h"

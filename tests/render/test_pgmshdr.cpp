@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "hokuva/draw.h"
-#include "hokuva/pgmshdr.h"
-#include "hokuva/texture.h"
+#include "hokuva/render/draw.h"
+#include "hokuva/render/pgmshdr.h"
+#include "hokuva/render/texture.h"
 #include "render_fixture.h"
 
 namespace render_test {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "hokuva/texture.h"
+#include "hokuva/render/texture.h"
 #include "libgr/image2d.h"
 #include "render_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "hokuva/view_projection.h"
+#include "hokuva/render/view_projection.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the burst's sound is heard against the music's click.
 #include <cstring>
 
-#include "hokuva/beat_cache.h"
-#include "hokuva/script.h"
+#include "hokuva/music/beat_cache.h"
+#include "hokuva/script/script.h"
 #include "render_tool_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "catalogue_cells.h"
 #include "contact_sheet.h"
-#include "hokuva/effect_library.h"
-#include "hokuva/evaluate.h"
+#include "hokuva/script/effect_library.h"
+#include "hokuva/show/evaluate.h"
 #include "render_tool_support.h"
 
 namespace {

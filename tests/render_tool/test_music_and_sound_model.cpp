@@ -3,7 +3,7 @@
 // the sources made by sox.
 #include <cstring>
 
-#include "hokuva/loadsave.h"
+#include "hokuva/show/loadsave.h"
 #include "render_tool_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The parts of a render on their own: the sound track, the sound file
 // decoder, the times taken from a show and the plan of frames.
-#include "hokuva/show_physics.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show/sample.h"
 #include "libwave/decoder.h"
 #include "libwave/decode_all.h"
 #include "render.h"

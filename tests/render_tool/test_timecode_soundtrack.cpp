@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "hokuva/timecode.h"
+#include "hokuva/crew/timecode.h"
 #include "render_tool_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "hokuva/loadsave.h"
+#include "hokuva/show/loadsave.h"
 #include "render_tool_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // A classic still equals, pixel for pixel, what the viewer window shows at
 // the same show time.
-#include "hokuva/clock.h"
-#include "hokuva/loadsave.h"
-#include "hokuva/sample.h"
+#include "hokuva/viewer/clock.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/sample.h"
 #include "render_tool_support.h"
 #include "viewer_fixture.h"
 

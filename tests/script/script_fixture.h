@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/evaluate.h"
-#include "hokuva/evaluate_literal.h"
-#include "hokuva/script.h"
-#include "hokuva/script_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show_reference/evaluate_literal.h"
+#include "hokuva/script/script.h"
+#include "hokuva/script/script_physics.h"
 
 namespace script_test {
 

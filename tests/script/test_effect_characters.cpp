@@ -2,7 +2,7 @@
 // calibres across each effect's range.
 #include <cmath>
 
-#include "hokuva/effect_library.h"
+#include "hokuva/script/effect_library.h"
 
 #include "script_fixture.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/effect_library.h"
-#include "hokuva/recipe_player.h"
+#include "hokuva/script/effect_library.h"
+#include "hokuva/script/recipe_player.h"
 #include "script_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <array>
 #include <cmath>
 
-#include "hokuva/effect_library.h"
+#include "hokuva/script/effect_library.h"
 
 #include "script_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/effect_library.h"
-#include "hokuva/script.h"
+#include "hokuva/script/effect_library.h"
+#include "hokuva/script/script.h"
 #include "test_support/run_program.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "hokuva/product_list.h"
+#include "hokuva/script/product_list.h"
 #include "script_fixture.h"
 
 namespace {

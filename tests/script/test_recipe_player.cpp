@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/effect_library.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/recipe_player.h"
-#include "hokuva/show_physics.h"
+#include "hokuva/script/effect_library.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/script/recipe_player.h"
+#include "hokuva/show/show_physics.h"
 #include "script_fixture.h"
 
 namespace {

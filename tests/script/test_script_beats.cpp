@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hokuva/beats_file.h"
-#include "hokuva/script.h"
-#include "hokuva/script_beats.h"
+#include "hokuva/music/beats_file.h"
+#include "hokuva/script/script.h"
+#include "hokuva/script/script_beats.h"
 #include "test_support/run_program.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "hokuva/script.h"
-#include "hokuva/script_edit.h"
+#include "hokuva/script/script.h"
+#include "hokuva/script/script_edit.h"
 
 namespace {
 

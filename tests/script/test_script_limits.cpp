@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hokuva/script_limits.h"
+#include "hokuva/script/script_limits.h"
 #include "script_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "hokuva/loadsave.h"
+#include "hokuva/show/loadsave.h"
 #include "script_fixture.h"
 
 namespace {

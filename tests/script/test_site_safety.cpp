@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/site_safety.h"
+#include "hokuva/script/site_safety.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/firework.h"
+#include "hokuva/show/firework.h"
 
 namespace show_test {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/loadsave.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/sample.h"
 #include "show_files.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 #include <numeric>
 
-#include "hokuva/sample.h"
+#include "hokuva/show/sample.h"
 #include "libgr/constants.h"
 
 namespace {

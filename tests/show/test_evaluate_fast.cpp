@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/sample.h"
 #include "test_evaluate_support.h"
 
 namespace {

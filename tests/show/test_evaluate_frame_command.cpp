@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "hokuva/loadsave.h"
+#include "hokuva/show/loadsave.h"
 #include "test_evaluate_support.h"
 #include "test_support/run_program.h"
 

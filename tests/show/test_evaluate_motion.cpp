@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "hokuva/evaluate_motion.h"
+#include "hokuva/show/evaluate_motion.h"
 #include "test_evaluate_support.h"
 
 namespace evaluate_test {

@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "hokuva/show_physics.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/evaluate_literal.h"
-#include "hokuva/firework.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show_reference/evaluate_literal.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/show/sample.h"
 #include "gtest/gtest.h"
 
 namespace evaluate_test {

@@ -1,4 +1,4 @@
-#include "hokuva/firework.h"
+#include "hokuva/show/firework.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/evaluate.h"
-#include "hokuva/frame_bound.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show/frame_bound.h"
+#include "hokuva/show/sample.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hokuva/loadsave.h"
+#include "hokuva/show/loadsave.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,7 +13,7 @@
 #include <limits>
 #include <string>
 
-#include "hokuva/sample.h"
+#include "hokuva/show/sample.h"
 #include "libgr/constants.h"
 #include "show_files.h"
 

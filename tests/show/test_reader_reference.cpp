@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "hokuva/loadsave.h"
-#include "hokuva/loadsave_reference.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show_reference/loadsave_reference.h"
+#include "hokuva/show/sample.h"
 #include "random_show_text.h"
 #include "show_compare.h"
 #include "show_files.h"

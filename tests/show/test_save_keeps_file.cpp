@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/loadsave.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/sample.h"
 #include "libgr/constants.h"
 #include "show_files.h"
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <string>
 
-#include "hokuva/show_physics.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/sample.h"
-#include "hokuva/show_bounds.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show/sample.h"
+#include "hokuva/show/show_bounds.h"
 
 namespace {
 

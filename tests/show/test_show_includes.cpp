@@ -74,10 +74,10 @@ TEST(ShowIncludes, NoFileUnderShowReachesARendererViewerGlGlfwOrOpenAlHeader) {
 
 TEST(ShowIncludes, TheCheckSeesAForbiddenHeader) {
   // The rule itself, on names a careless include would use.
-  for (const char* header : {"GL/gl.h", "GLFW/glfw3.h", "AL/al.h", "EGL/egl.h", "gl_extloader.h", "hokuva/look.h",
-                             "hokuva/camera.h", "viewwindow.h", "night_glow.h", "libwave/xaudio2.h"})
+  for (const char* header : {"GL/gl.h", "GLFW/glfw3.h", "AL/al.h", "EGL/egl.h", "gl_extloader.h", "hokuva/render/look.h",
+                             "hokuva/render/camera.h", "viewwindow.h", "night_glow.h", "libwave/xaudio2.h"})
     EXPECT_TRUE(forbidden(header)) << header;
-  for (const char* header : {"hokuva/firework.h", "libgr/types.h", "libutils/error.h", "vector", "cmath"})
+  for (const char* header : {"hokuva/show/firework.h", "libgr/types.h", "libutils/error.h", "vector", "cmath"})
     EXPECT_FALSE(forbidden(header)) << header;
 }
 

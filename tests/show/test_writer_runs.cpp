@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "hokuva/loadsave.h"
-#include "hokuva/loadsave_reference.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show_reference/loadsave_reference.h"
 #include "show_files.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "hokuva/clock.h"
-#include "hokuva/frame_bound.h"
-#include "hokuva/loadsave.h"
-#include "hokuva/sample.h"
+#include "hokuva/viewer/clock.h"
+#include "hokuva/show/frame_bound.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/sample.h"
 #include "viewer_fixture.h"
 
 using viewer_test::Viewer;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "hokuva/clock.h"
+#include "hokuva/viewer/clock.h"
 
 namespace {
 

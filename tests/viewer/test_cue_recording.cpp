@@ -12,9 +12,9 @@
 #include <string>
 
 #include "cue_recording.h"
-#include "hokuva/beat_cache.h"
-#include "hokuva/beats_file.h"
-#include "hokuva/script.h"
+#include "hokuva/music/beat_cache.h"
+#include "hokuva/music/beats_file.h"
+#include "hokuva/script/script.h"
 #include "test_support/run_program.h"
 #include "viewer_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "hokuva/clock.h"
+#include "hokuva/viewer/clock.h"
 #include "viewer_fixture.h"
 
 using viewer_test::Viewer;

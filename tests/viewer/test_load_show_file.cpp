@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/built_in_shows.h"
-#include "hokuva/loadsave.h"
+#include "hokuva/show/built_in_shows.h"
+#include "hokuva/show/loadsave.h"
 #include "load_show_file.h"
 #include "viewer_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/loadsave.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/sample.h"
 #include "libgr/constants.h"
 #include "viewer_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/built_in_shows.h"
+#include "hokuva/show/built_in_shows.h"
 #include "options.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "hokuva/clock.h"
-#include "hokuva/loadsave.h"
-#include "hokuva/sample.h"
+#include "hokuva/viewer/clock.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/sample.h"
 #include "libgr/constants.h"
 #include "libgr/projection.h"
 #include "viewer_fixture.h"
-#include "hokuva/view_projection.h"
+#include "hokuva/render/view_projection.h"
 
 using viewer_test::Viewer;
 

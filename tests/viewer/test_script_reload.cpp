@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "hokuva/beat_cache.h"
-#include "hokuva/script.h"
+#include "hokuva/music/beat_cache.h"
+#include "hokuva/script/script.h"
 #include "sound_music.h"
 #include "test_support/run_program.h"
 #include "viewer_fixture.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/loadsave.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/sample.h"
 #include "viewer_fixture.h"
 #include "windowtitle.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "glfw_gl.h"
-#include "hokuva/clock.h"
+#include "hokuva/viewer/clock.h"
 #include "sound_music.h"
 #include "test_support/openal_env.h"
 

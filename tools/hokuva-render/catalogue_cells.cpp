@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "hokuva/evaluate.h"
-#include "hokuva/script.h"
-#include "hokuva/show_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/script/script.h"
+#include "hokuva/show/show_physics.h"
 #include "show_input.h"
 
 namespace hokuva_render {

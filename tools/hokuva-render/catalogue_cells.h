@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/effect_library.h"
-#include "hokuva/firework.h"
+#include "hokuva/script/effect_library.h"
+#include "hokuva/show/firework.h"
 
 namespace hokuva_render {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "egl_context.h"
-#include "hokuva/look.h"
-#include "hokuva/show_frame.h"
+#include "hokuva/render/look.h"
+#include "hokuva/render/show_frame.h"
 #include "options.h"
 #include "readback.h"
 #include "render.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/camera.h"
-#include "hokuva/look.h"
+#include "hokuva/render/camera.h"
+#include "hokuva/render/look.h"
 #include "sound_model.h"
 
 namespace hokuva_render {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/firework.h"
+#include "hokuva/show/firework.h"
 #include "options.h"
 #include "render.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/firework.h"
-#include "hokuva/playable_show.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/show/playable_show.h"
 #include "options.h"
 
 namespace hokuva_render {

@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hokuva/beat_cache.h"
-#include "hokuva/built_in_shows.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/loadsave.h"
-#include "hokuva/recipe_player.h"
-#include "hokuva/script.h"
-#include "hokuva/script_path.h"
-#include "hokuva/show_physics.h"
+#include "hokuva/music/beat_cache.h"
+#include "hokuva/show/built_in_shows.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/script/recipe_player.h"
+#include "hokuva/script/script.h"
+#include "hokuva/script/script_path.h"
+#include "hokuva/show/show_physics.h"
 #include "libgr/constants.h"
 
 namespace hokuva_render {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/firework.h"
-#include "hokuva/look.h"
-#include "hokuva/playable_show.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/render/look.h"
+#include "hokuva/show/playable_show.h"
 #include "libgr/types.h"
 
 namespace hokuva_render {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "hokuva/timecode_wav.h"
+#include "hokuva/crew/timecode_wav.h"
 #include "hokuva_media/soundtrack.h"
 #include "libutils/error.h"
 #include "soundtrack.h"

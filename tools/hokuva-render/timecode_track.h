@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/timecode.h"
+#include "hokuva/crew/timecode.h"
 
 namespace hokuva_render {
 

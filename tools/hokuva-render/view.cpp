@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "hokuva/camera.h"
-#include "hokuva/show_bounds.h"
-#include "hokuva/show_physics.h"
+#include "hokuva/render/camera.h"
+#include "hokuva/show/show_bounds.h"
+#include "hokuva/show/show_physics.h"
 #include "libgr/projection.h"
 
 namespace hokuva_render {

@@ -3,9 +3,9 @@
 #pragma once
 #include <vector>
 
-#include "hokuva/camera.h"
-#include "hokuva/firework.h"
-#include "hokuva/playable_show.h"
+#include "hokuva/render/camera.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/show/playable_show.h"
 #include "libgr/types.h"
 #include "options.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "command.h"
-#include "hokuva/beat_analysis.h"
-#include "hokuva/beats_file.h"
+#include "hokuva/music/beat_analysis.h"
+#include "hokuva/music/beats_file.h"
 
 namespace hokuva_show {
 

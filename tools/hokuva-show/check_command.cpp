@@ -16,10 +16,10 @@
 #include <string_view>
 
 #include "command.h"
-#include "hokuva/loadsave.h"
-#include "hokuva/script_path.h"
-#include "hokuva/terminal_progress.h"
-#include "hokuva/show_lines.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/script/script_path.h"
+#include "hokuva/show/terminal_progress.h"
+#include "hokuva/show/show_lines.h"
 
 namespace hokuva_show {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "command.h"
-#include "hokuva/firing_script.h"
-#include "hokuva/music_level.h"
-#include "hokuva/script.h"
-#include "hokuva/script_plan.h"
-#include "hokuva/show_report.h"
+#include "hokuva/crew/firing_script.h"
+#include "hokuva/crew/music_level.h"
+#include "hokuva/script/script.h"
+#include "hokuva/crew/script_plan.h"
+#include "hokuva/crew/show_report.h"
 #include "output_guard.h"
 
 namespace hokuva_show {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "command.h"
-#include "hokuva/effect_library.h"
+#include "hokuva/script/effect_library.h"
 
 namespace hokuva_show {
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "command.h"
-#include "hokuva/show_physics.h"
-#include "hokuva/evaluate.h"
-#include "hokuva/recipe_player.h"
-#include "hokuva/script.h"
-#include "hokuva/script_path.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/show/evaluate.h"
+#include "hokuva/script/recipe_player.h"
+#include "hokuva/script/script.h"
+#include "hokuva/script/script_path.h"
 #include "show_file.h"
 
 namespace hokuva_show {

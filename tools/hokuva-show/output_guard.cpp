@@ -1,8 +1,8 @@
 #include "output_guard.h"
 
 #include "command.h"
-#include "hokuva/beat_cache.h"
-#include "hokuva/product_list.h"
+#include "hokuva/music/beat_cache.h"
+#include "hokuva/script/product_list.h"
 #include "libutils/output_file.h"
 
 namespace hokuva_show {

@@ -3,7 +3,7 @@
 // would replace the script with the show made from it.
 #include <string>
 
-#include "hokuva/script.h"
+#include "hokuva/script/script.h"
 
 namespace hokuva_show {
 

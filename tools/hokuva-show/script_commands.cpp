@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "command.h"
-#include "hokuva/firing_plan.h"
-#include "hokuva/script.h"
-#include "hokuva/script_plan.h"
+#include "hokuva/crew/firing_plan.h"
+#include "hokuva/script/script.h"
+#include "hokuva/crew/script_plan.h"
 #include "output_guard.h"
 #include "show_file.h"
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "hokuva/built_in_shows.h"
-#include "hokuva/loadsave.h"
-#include "hokuva/terminal_progress.h"
+#include "hokuva/show/built_in_shows.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/terminal_progress.h"
 
 namespace hokuva_show {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/firework.h"
-#include "hokuva/loadsave.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/show/loadsave.h"
 
 namespace hokuva_show {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "hokuva/frame_bound.h"
+#include "hokuva/show/frame_bound.h"
 
 namespace hokuva_show {
 

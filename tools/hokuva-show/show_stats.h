@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "hokuva/firework.h"
-#include "hokuva/shell_recipe.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/script/shell_recipe.h"
 
 namespace hokuva_show {
 

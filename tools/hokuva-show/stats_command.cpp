@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "command.h"
-#include "hokuva/built_in_shows.h"
-#include "hokuva/script.h"
-#include "hokuva/script_path.h"
+#include "hokuva/show/built_in_shows.h"
+#include "hokuva/script/script.h"
+#include "hokuva/script/script_path.h"
 #include "show_file.h"
 #include "show_stats.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "command.h"
-#include "hokuva/built_in_shows.h"
-#include "hokuva/sample.h"
+#include "hokuva/show/built_in_shows.h"
+#include "hokuva/show/sample.h"
 #include "libgr/constants.h"
 #include "show_file.h"
 

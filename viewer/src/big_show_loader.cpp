@@ -7,10 +7,10 @@
 #include <iostream>
 #include <string>
 
-#include "hokuva/show_physics.h"
-#include "hokuva/clock.h"
-#include "hokuva/frame_bound.h"
-#include "hokuva/terminal_progress.h"
+#include "hokuva/show/show_physics.h"
+#include "hokuva/viewer/clock.h"
+#include "hokuva/show/frame_bound.h"
+#include "hokuva/show/terminal_progress.h"
 #include "libutils/error.h"
 #include "load_show_file.h"
 #include "viewglobals.h"

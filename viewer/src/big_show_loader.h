@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "hokuva/firework.h"
-#include "hokuva/loadsave.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/show/loadsave.h"
 
 namespace hokuva {
 

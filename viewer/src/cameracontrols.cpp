@@ -4,7 +4,7 @@
 
 #include "libgr/projection.h"
 #include "viewglobals.h"
-#include "hokuva/view_projection.h"
+#include "hokuva/render/view_projection.h"
 #include "viewwindow.h"
 
 namespace hokuva {

@@ -1,4 +1,4 @@
-#include "hokuva/clock.h"
+#include "hokuva/viewer/clock.h"
 
 #include <chrono>
 #include <utility>

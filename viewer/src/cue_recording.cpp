@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <iterator>
 
-#include "hokuva/beat_cache.h"
-#include "hokuva/effect_library.h"
-#include "hokuva/script.h"
-#include "hokuva/script_beats.h"
-#include "hokuva/script_edit.h"
-#include "hokuva/waveform.h"
-#include "hokuva/waveform_cache.h"
+#include "hokuva/music/beat_cache.h"
+#include "hokuva/script/effect_library.h"
+#include "hokuva/script/script.h"
+#include "hokuva/script/script_beats.h"
+#include "hokuva/script/script_edit.h"
+#include "hokuva/music/waveform.h"
+#include "hokuva/music/waveform_cache.h"
 #include "libutils/regular_file.h"
 #include "viewglobals.h"
 #include "viewwindow.h"

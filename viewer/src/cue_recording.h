@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/beat_map.h"
+#include "hokuva/music/beat_map.h"
 
 namespace hokuva {
 

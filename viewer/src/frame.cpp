@@ -1,11 +1,11 @@
 // One frame: the simulation step (idle), its display and the projection.
-#include "hokuva/glreport.h"
-#include "hokuva/clock.h"
+#include "hokuva/render/glreport.h"
+#include "hokuva/viewer/clock.h"
 #include "libgr/projection.h"
 #include "sound_effects.h"
 #include "sound_music.h"
 #include "viewglobals.h"
-#include "hokuva/view_projection.h"
+#include "hokuva/render/view_projection.h"
 #include "viewwindow.h"
 
 namespace hokuva {

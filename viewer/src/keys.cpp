@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "hokuva/clock.h"
+#include "hokuva/viewer/clock.h"
 #include "viewglobals.h"
 #include "viewwindow.h"
 #include "windowplacement.h"

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <iostream>
 
-#include "hokuva/built_in_shows.h"
-#include "hokuva/loadsave.h"
-#include "hokuva/script.h"
-#include "hokuva/script_path.h"
-#include "hokuva/terminal_progress.h"
+#include "hokuva/show/built_in_shows.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/script/script.h"
+#include "hokuva/script/script_path.h"
+#include "hokuva/show/terminal_progress.h"
 #include "libutils/error.h"
 
 namespace hokuva {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/firework.h"
-#include "hokuva/loadsave.h"
-#include "hokuva/shell_recipe.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/script/shell_recipe.h"
 
 namespace hokuva {
 

@@ -5,7 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include "gems/glfwymgr4.h"
-#include "hokuva/built_in_shows.h"
+#include "hokuva/show/built_in_shows.h"
 #include "libutils/error.h"
 #include "glfw_gl.h"
 #include "load_show_file.h"

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "hokuva/built_in_shows.h"
+#include "hokuva/show/built_in_shows.h"
 
 #include <cerrno>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/camera.h"
+#include "hokuva/render/camera.h"
 
 namespace hokuva {
 

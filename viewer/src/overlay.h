@@ -11,7 +11,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "hokuva/waveform.h"
+#include "hokuva/music/waveform.h"
 
 struct ImDrawList;
 

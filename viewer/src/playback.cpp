@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "hokuva/clock.h"
+#include "hokuva/viewer/clock.h"
 #include "viewglobals.h"
 #include "viewwindow.h"
 

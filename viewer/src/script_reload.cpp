@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/beat_cache.h"
-#include "hokuva/recipe_player.h"
-#include "hokuva/script.h"
-#include "hokuva/script_path.h"
-#include "hokuva/show_physics.h"
+#include "hokuva/music/beat_cache.h"
+#include "hokuva/script/recipe_player.h"
+#include "hokuva/script/script.h"
+#include "hokuva/script/script_path.h"
+#include "hokuva/show/show_physics.h"
 #include "sound_music.h"
 #include "viewglobals.h"
 #include "viewwindow.h"

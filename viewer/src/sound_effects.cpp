@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hokuva/show_physics.h"
+#include "hokuva/show/show_physics.h"
 #include "libwave/xaudio2.h"
 #include "sound_music.h"
 #include "viewglobals.h"

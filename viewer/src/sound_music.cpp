@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "hokuva/clock.h"
+#include "hokuva/viewer/clock.h"
 #include "hokuva_media/soundtrack.h"
 #include "libwave/music.h"
 #include "viewwindow.h"

@@ -2,8 +2,8 @@
 // renderer objects and the sound object.
 #pragma once
 #include "gems/glfwymgr4.h"
-#include "hokuva/draw.h"
-#include "hokuva/texture.h"
+#include "hokuva/render/draw.h"
+#include "hokuva/render/texture.h"
 #include "libgr/types.h"
 #include "libwave/wave.h"
 

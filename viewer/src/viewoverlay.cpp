@@ -1,5 +1,5 @@
 // The overlay of the viewer window: what it shows and what its timeline does.
-#include "hokuva/timecode.h"
+#include "hokuva/crew/timecode.h"
 #include "viewglobals.h"
 #include "viewwindow.h"
 

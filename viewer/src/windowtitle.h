@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "hokuva/look.h"
+#include "hokuva/render/look.h"
 
 namespace hokuva {
 

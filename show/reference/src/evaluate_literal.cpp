@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "evaluate_fp.h"
-#include "hokuva/evaluate_literal.h"
-#include "hokuva/show_physics.h"
+#include "hokuva/show_reference/evaluate_literal.h"
+#include "hokuva/show/show_physics.h"
 
 namespace hokuva {
 namespace {

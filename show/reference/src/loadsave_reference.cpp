@@ -1,6 +1,6 @@
 // The line-at-a-time show-file reader and writer over standard streams:
 // the reference that the fast reader and the buffered writer must match.
-#include "hokuva/loadsave_reference.h"
+#include "hokuva/show_reference/loadsave_reference.h"
 
 #include <cstdint>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "hokuva/loadsave.h"
+#include "hokuva/show/loadsave.h"
 #include "libgr/notation.h"
 
 namespace hokuva {

@@ -1,0 +1,87 @@
+#pragma once
+// The looks: how a frame's stars become a picture. Every program that draws
+// a show (the viewer, off-screen renderers) draws it through a look_t.
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "gl_extloader.h"
+#include "hokuva/show/evaluate_motion.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/show/show_bounds.h"
+#include "hokuva/show/show_physics.h"
+#include "libgr/types.h"
+
+namespace hokuva {
+
+enum class look_kind_t { classic, night };
+
+// "classic" or "night"; false (and out untouched) for any other name.
+bool parse_look(std::string_view name, look_kind_t& out);
+const char* look_name(look_kind_t kind);
+// The other look: what the look key switches to.
+look_kind_t next_look(look_kind_t kind);
+
+// The site of a show as a look draws it: the wind that drifts the smoke
+// (show units per second along x and y) and an optional water plane in
+// front of the site that mirrors the sky. A script's [site] sets it.
+struct site_settings_t {
+  bool water = false;
+  float wind_x = 1.5f;
+  float wind_y = 0.0f;
+  // The water's far shore, a line on the ground through `shore` (show x, y)
+  // across `facing`, the unit direction towards the audience; the water
+  // reaches `water_width` from it that way.
+  libgr::position2_t shore{0.0f, -20.0f};
+  libgr::direction2_t facing{0.0f, -1.0f};
+  float water_width = 1.0e6f;
+};
+
+// One frame's picture: the first count points given to update(), seen
+// through these matrices, drawn width x height into framebuffer target
+// (0 for the window), which the caller has bound.
+struct frame_input_t {
+  std::size_t count = 0;
+  libgr::matrix3w_t model{};
+  libgr::matrix3w_t projection{};
+  int width = 0;
+  int height = 0;
+  // Show seconds one frame lasts: how long a star's motion streak is.
+  float dt = 1.0f / 60.0f;
+  // Show height of the ground (the lowest launch point), for looks that draw one.
+  float ground = launch_raise;
+  GLuint target = 0;
+  // The show time of the frame, and the show's bursts (none if null), for
+  // looks whose light changes with time.
+  float time = 0.0f;
+  const std::vector<burst_t>* bursts = nullptr;
+  // The share of width and height at which a look may draw its glow, bloom
+  // and smoke, to hold a frame rate (effects_resolution_t); stars' cores
+  // are drawn at full resolution whatever it is.
+  float effects_scale = 1.0f;
+};
+
+class look_t {
+ public:
+  virtual ~look_t();
+  virtual look_kind_t kind() const = 0;
+  // Creates the OpenGL objects for up to capacity points, once.
+  virtual void init(std::size_t capacity) = 0;
+  // Uploads a frame's points; motion (one per point, or null for none) feeds
+  // looks that draw movement.
+  virtual void update(const primitive_t* points, const motion_t* motion, std::size_t count) = 0;
+  // Long exposure: from begin to end, frames add up instead of replacing
+  // each other. The picture is w x h while it lasts.
+  virtual void begin_exposure(int w, int h) = 0;
+  virtual void end_exposure() = 0;
+  virtual bool exposing() const = 0;
+  virtual void render(const frame_input_t& frame) = 0;
+  // The site: looks without smoke or water ignore it.
+  virtual void set_site(const site_settings_t&) {}
+};
+
+// A look owning all its OpenGL objects; init() needs a current context.
+std::unique_ptr<look_t> make_look(look_kind_t kind);
+
+}  // namespace hokuva
