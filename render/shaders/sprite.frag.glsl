@@ -1,7 +1,8 @@
 #version 330
 // A bright core and a soft halo at the star, and a glowing trail along the
 // path it has just flown that fades to nothing at its far end; a rising
-// shell's tail fades to a tenth. The light adds up in a floating-point target.
+// shell's tail fades to a tenth; a piece of a star's long trail is a line
+// of its own light. The light adds up in a floating-point target.
 #ifdef POINTS
 flat in vec2 tail_pixel;
 flat in vec2 along_pixel;
@@ -16,6 +17,7 @@ flat in float trail_halo;
 flat in float trail_light;
 flat in vec3 light;
 flat in float shell;
+flat in float line;
 
 layout (location = 0) out vec4 FragmentColor;
 
@@ -51,11 +53,14 @@ void main()
 	vec2 to_head = vec2(local.x - clamp(local.x, streak * (1.0 - HeldShare), streak), local.y);
 	float dh2 = dot(to_head, to_head);
 	bool on_trail = d2 < trail_halo * trail_halo;
-	bool on_head = shell < 0.5 && dh2 < halo * halo;
+	bool on_head = shell < 0.5 && line < 0.5 && dh2 < halo * halo;
 	if (!on_trail && !on_head) discard;
 	// 0 at the tail end, 1 at the head.
 	float a = streak > 0.0 ? s / streak : 1.0;
-	float intensity = on_trail ? profile(d2, trail_halo, trail_light) * (shell > 0.5 ? 0.1 + 0.9 * a * a : TrailStrength * a * a) : 0.0;
+	// A piece of a star's trail keeps its point's light along its length:
+	// the points fade with age, so the pieces fade along the trail.
+	float along = line > 0.5 ? TrailStrength : shell > 0.5 ? 0.1 + 0.9 * a * a : TrailStrength * a * a;
+	float intensity = on_trail ? profile(d2, trail_halo, trail_light) * along : 0.0;
 	if (on_head) intensity += profile(dh2, halo, halo_light);
 	// A long exposure gathers light as film does: each frame adds the part
 	// of the path crossed during it, each pixel of it lit for the share of

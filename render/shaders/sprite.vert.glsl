@@ -4,7 +4,9 @@
 layout (location = 0) in vec3 Position;
 layout (location = 1) in float Size;
 layout (location = 2) in vec4 Color;
-// Velocity in show units per second, and 1 for a rising shell.
+// Velocity in show units per second, and 1 for a rising shell; below 0 a
+// point on a star's trail, whose line reaches -w show seconds back along
+// the velocity, to the next point of the same trail.
 layout (location = 3) in vec4 Motion;
 
 // Model-view times projection (row vectors, like the model-view matrix), and
@@ -50,16 +52,19 @@ flat out float trail_halo;   // the trail's reach from its line, in pixels
 flat out float trail_light;  // the trail's halo light, relative to its core
 flat out vec3 light;         // emitted light at the centre of the core
 flat out float shell;
+flat out float line;         // 1 for a piece of a star's trail, drawn without a head
 
 vec2 to_pixels(vec4 clip) { return (clip.xy / clip.w * 0.5 + 0.5) * Viewport; }
 
 void main()
 {
 	vec4 head_clip = vec4(Position, 1.0) * ViewProjection;
-	shell = Motion.w;
-	// Behind the eye, or no light: nothing to draw.
+	line = Motion.w < 0.0 ? 1.0 : 0.0;
+	shell = line > 0.5 ? 0.0 : Motion.w;
+	// Behind the eye, or no light: nothing to draw. A long exposure
+	// gathers a trail from its star's path, as film does.
 	vec3 emitted = Color.rgb * Color.a;
-	if (head_clip.w <= 0.0 || all(equal(emitted, vec3(0.0)))) {
+	if (head_clip.w <= 0.0 || all(equal(emitted, vec3(0.0))) || (line > 0.5 && HeldShare > 0.0)) {
 		gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
 		return;
 	}
@@ -78,7 +83,7 @@ void main()
 	trail_halo = thin ? max(2.0 * core, 1.5) : halo;
 	trail_light = thin ? 0.0 : halo_light;
 
-	float span = shell > 0.5 ? TailTime : max(StreakTime, TrailTime);
+	float span = line > 0.5 ? -Motion.w : shell > 0.5 ? TailTime : max(StreakTime, TrailTime);
 	vec4 tail_clip = head_clip - vec4(Motion.xyz * span, 0.0) * ViewProjection;
 	vec2 tail = tail_clip.w > 0.0 ? to_pixels(tail_clip) : head;
 	vec2 axis = head - tail;

@@ -56,6 +56,10 @@ void show_frame_t::upload(playable_show_t& show, float t, look_t& look) {
   const motion_t* motion = nullptr;
   if (look.kind() == look_kind_t::night) {
     show.motion(t, m_motion);
+    // A point of a star's trail draws its line back to the next one.
+    show.looks(t, m_points.size(), m_looks);
+    for (std::size_t i = 0; i < m_looks.size() && i < m_motion.size(); ++i)
+      if (m_looks[i].reach > 0.0f) m_motion[i].shell = -m_looks[i].reach;
     motion = m_motion.data();
   }
   look.update(m_points.data(), motion, m_points.size());

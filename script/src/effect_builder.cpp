@@ -13,6 +13,7 @@
 #include "hokuva/script/shell_ballistics.h"
 #include "star_motion.h"
 #include "star_patterns.h"
+#include "star_traits.h"
 
 namespace hokuva {
 namespace {
@@ -98,6 +99,8 @@ struct star_look_t {
   libgr::color3a_t trail_colour;
   float size = 1.0f, drag = 0.7f, flicker = 0.0f, trail_flicker = 0.0f;
   trail_t trail = trail_t::none;
+  float persistence = 0.0f;  // seconds the trail glows, as played
+  bool playing = false;      // made for the recipe player (shot_spec_t)
 };
 
 // One star's layers: the body's colour timeline, then its trail sparks.
@@ -108,11 +111,24 @@ std::vector<powder_t> star_layers(const star_look_t& look, double burn, double f
   body.size = look.size;
   body.drag = look.drag;
   const float part = static_cast<float>(burn / look.colours.size());
-  for (const libgr::color3a_t& c : look.colours) add_films(body.films, part, c, c, look.flicker);
-  if (fade > 0.0) add_films(body.films, static_cast<float>(fade), look.colours.back(), black, look.flicker);
+  // Played, a star burns steady and its flicker is worked out at show time.
+  const float flicker = look.playing ? 0.0f : look.flicker;
+  for (const libgr::color3a_t& c : look.colours) add_films(body.films, part, c, c, flicker);
+  if (fade > 0.0) add_films(body.films, static_cast<float>(fade), look.colours.back(), black, flicker);
   layers.push_back(body);
-  if (look.trail == trail_t::none) return layers;
   const trail_spec_t t = trail_spec(look.trail);
+  if (look.playing) {
+    if (look.trail == trail_t::none && look.flicker <= 0.0f) return layers;
+    star_traits_t traits;
+    traits.persistence = look.trail == trail_t::none ? 0.0f : look.persistence;
+    traits.flicker = look.flicker;
+    traits.glitter = look.trail_flicker;
+    traits.trail_size = body.size * t.size;
+    traits.trail_colour = look.trail_colour;
+    layers.push_back(traits_layer(traits));
+    return layers;
+  }
+  if (look.trail == trail_t::none) return layers;
   powder_t spark;
   spark.delay = t.interval;
   spark.size = body.size * t.size;
@@ -201,6 +217,8 @@ star_look_t group_look(const shot_spec_t& spec, const star_group_def_t& g) {
   look.flicker = g.flicker;
   look.trail_flicker = g.trail_flicker;
   look.trail = g.trail;
+  look.persistence = trail_persistence(g);
+  look.playing = spec.playing;
   return look;
 }
 
@@ -278,7 +296,7 @@ group_timing_t group_timing(const star_group_def_t& g, double reach, double burs
 double group_life(const star_group_def_t& g, double burn, double fade) {
   const bool splits = g.split > 0.0f && g.pieces > 0;
   double life = splits ? g.split * g.splits + g.piece_burn + g.piece_fade : burn + fade;
-  if (g.trail != trail_t::none) life += trail_spec(g.trail).life;
+  if (g.trail != trail_t::none) life += std::max<double>(trail_spec(g.trail).life, trail_persistence(g));
   if (g.flicker > 0.0f) life += 0.5 / g.flicker;
   if (g.trail_flicker > 0.0f) life += 0.5 / g.trail_flicker;
   return life + 0.25;
@@ -345,6 +363,8 @@ bool build_aerial(const shot_spec_t& spec, script_random_t& random, built_shot_t
     look.size = static_cast<float>(0.8 * spec.caliber);
     look.drag = shell.drag;
     look.trail = trail_t::long_trail;
+    look.persistence = 1.0f;
+    look.playing = spec.playing;
     const vec3_t v = to_vec(shell.velocity);
     firework_t trunk = bare_shell(shell.launchtime, to_vec(spec.at), v, shell.drag, 0.0f);
     trunk.fires.push_back(make_fire(v, star_layers(look, lift.time, 0.0)));
@@ -360,6 +380,7 @@ bool build_aerial(const shot_spec_t& spec, script_random_t& random, built_shot_t
     carrier.colours = {{0.35f, 0.25f, 0.15f, 1.0f}};
     carrier.size = static_cast<float>(0.5 * spec.caliber);
     carrier.drag = physics::shell_drag;
+    carrier.playing = spec.playing;
     shell.fires.push_back(make_fire(drift, star_layers(carrier, span, 0.0)));
     const std::vector<libgr::color3a_t> colours = effect_colours(spec);
     double scale = 1.0;
@@ -447,6 +468,7 @@ bool build_cake(const shot_spec_t& spec, built_shot_t& out, std::string& error, 
     one.azimuth = std::fmod(spec.azimuth + (angle < 0.0 ? 270.0 : 90.0), 360.0);
     one.at = spec.at;
     one.seed = spec.seed + i;
+    one.playing = spec.playing;
     built_shot_t built;
     one.effect_time = spec.effect_time + interval * i;
     if (!build_shot(one, built, error, make_stars)) return false;

@@ -15,6 +15,9 @@ struct shot_spec_t : shot_params_t {
   const effect_def_t* effect = nullptr;
   // A cake's tubes: the effect each fires.
   const effect_def_t* shot_effect = nullptr;
+  // Stars as the recipe player draws them: no trail sparks and steady
+  // colours, each star carrying its trail and flicker (star_traits.h).
+  bool playing = false;
 };
 
 struct built_shot_t {

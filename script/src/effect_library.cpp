@@ -43,6 +43,7 @@ std::vector<effect_def_t> make_library() {
   willow.summary = "long-burning gold stars with long trails that droop into a weeping dome";
   willow.groups = {sphere(70, 8.0f, 1.5f, 0.8f, trail_t::long_trail)};
   willow.groups[0].size_per_mm = 1.2f;
+  willow.groups[0].persistence = 3.5f;
   willow.colours = {"gold"};
   willow.trail_colour = {0.9f, 0.6f, 0.25f, 1.0f};
   lib.push_back(willow);
@@ -103,6 +104,7 @@ std::vector<effect_def_t> make_library() {
   kamuro.summary = "a dense willow of glittering trails that hang down towards the ground";
   kamuro.groups = {sphere(130, 7.0f, 1.5f, 0.8f, trail_t::long_trail)};
   kamuro.groups[0].size_per_mm = 1.0f;
+  kamuro.groups[0].persistence = 3.5f;
   kamuro.groups[0].trail_flicker = 9.0f;
   kamuro.colours = {"silver"};
   kamuro.trail_colour = {0.95f, 0.8f, 0.5f, 1.0f};
@@ -113,6 +115,7 @@ std::vector<effect_def_t> make_library() {
   brocade.summary = "a chrysanthemum with dense, long, glittering trails";
   brocade.groups = {sphere(110, 3.2f, 0.8f, 0.74f, trail_t::long_trail)};
   brocade.groups[0].trail_flicker = 7.0f;
+  brocade.groups[0].persistence = 3.0f;
   brocade.colours = {"gold"};
   brocade.trail_colour = {1.0f, 0.75f, 0.4f, 1.0f};
   lib.push_back(brocade);
@@ -314,6 +317,12 @@ int hex_digit(char c) {
 }
 
 }  // namespace
+
+float trail_persistence(const star_group_def_t& group) {
+  if (group.trail == trail_t::none) return 0.0f;
+  if (group.persistence > 0.0f) return group.persistence;
+  return group.trail == trail_t::short_trail ? 0.8f : 2.5f;
+}
 
 const std::vector<effect_def_t>& effect_library() {
   static const std::vector<effect_def_t> library = make_library();

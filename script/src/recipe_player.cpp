@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "hokuva/show/show_bounds.h"
+#include "playing_stars.h"
 #include "hokuva/show/show_physics.h"
 
 namespace hokuva {
@@ -27,8 +28,16 @@ struct recipe_player_t::shot_events_t {
 
 struct recipe_player_t::alive_t {
   std::size_t index = 0;
-  std::vector<firework_t> shells;
+  std::vector<firework_t> shells;  // made for playing: no trail sparks
   evaluator_t evaluator;
+  // The trails of its stars at trail_time.
+  std::vector<trail_point_t> trails;
+  float trail_time = std::numeric_limits<float>::quiet_NaN();
+  void follow_trails(float t) {
+    if (trail_time == t) return;
+    star_trails(shells, t, trails);
+    trail_time = t;
+  }
 };
 
 recipe_player_t::recipe_player_t(std::vector<shell_recipe_t> recipes) : m_recipes(std::move(recipes)) {
@@ -69,7 +78,7 @@ void recipe_player_t::follow(float t) {
     }
     auto made = std::make_unique<alive_t>();
     made->index = i;
-    make_shells(m_recipes[i], made->shells);
+    make_playing_shells(m_recipes[i], made->shells);
     raise_for_playing(made->shells);
     for (firework_t& f : made->shells) hokuva::skip_sounds_before(f, m_heard_before);
     made->evaluator.set_threads(1);
@@ -83,10 +92,19 @@ step_result_t recipe_player_t::evaluate(float t, std::vector<primitive_t>& out) 
   follow(t);
   out.clear();
   step_result_t result{0};
+  m_looks.clear();
+  // Each shot's stars, then the points of their trails.
   for (const auto& a : m_alive) {
     result.sounds += a->evaluator.evaluate(a->shells, t, m_points).sounds;
+    star_heads(a->shells, t, m_points.data(), m_points.size(), &m_looks);
     out.insert(out.end(), m_points.begin(), m_points.end());
+    a->follow_trails(t);
+    for (const trail_point_t& p : a->trails) {
+      out.push_back(p.point);
+      m_looks.push_back(p.look);
+    }
   }
+  m_looks_time = t;
   return result;
 }
 
@@ -96,7 +114,14 @@ void recipe_player_t::motion(float t, std::vector<motion_t>& out) {
   for (const auto& a : m_alive) {
     evaluate_motion(a->shells, t, m_motion);
     out.insert(out.end(), m_motion.begin(), m_motion.end());
+    a->follow_trails(t);
+    for (const trail_point_t& p : a->trails) out.push_back(p.motion);
   }
+}
+
+void recipe_player_t::looks(float t, std::size_t points, std::vector<point_look_t>& out) {
+  if (m_looks_time != t || m_looks.size() != points) evaluate(t, m_scratch);
+  out = m_looks;
 }
 
 bool recipe_player_t::should_restart(float t, std::size_t points) const {

@@ -9,6 +9,8 @@ namespace hokuva {
 
 playable_show_t::~playable_show_t() = default;
 
+void playable_show_t::looks(float, std::size_t points, std::vector<point_look_t>& out) { out.assign(points, {}); }
+
 void fixed_show_t::reset() {
   m_evaluator.reset(m_show);
   m_capacity = frame_bound(m_show);

@@ -1,9 +1,14 @@
-// A script played through its recipes gives, frame after frame, the points
+// A script played through its recipes gives, frame after frame, the stars
 // and sounds of the whole show made at once, while holding only the shots
-// alive at the time.
+// alive at the time. Two differences are by design: the show file's rows of
+// trail sparks are not played (each star's trail is drawn from its own
+// past path, in points marked as trail points after the shot's stars), and
+// a strobe's flashes are worked out from show time (which lands on the
+// show file's cut colour ramps for the stars it holds).
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,7 +38,31 @@ bool same_bytes(const std::vector<hokuva::primitive_t>& a, const std::vector<hok
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
 }
 
-// The every-effect script held whole, raised for playing, and as recipes.
+// The points (or motions) of a frame that are stars, not points on their trails.
+template <class T>
+std::vector<T> heads(const std::vector<T>& all, const std::vector<hokuva::point_look_t>& looks) {
+  std::vector<T> out;
+  for (std::size_t i = 0; i < all.size() && i < looks.size(); ++i)
+    if (looks[i].head > 0.5f) out.push_back(all[i]);
+  return out;
+}
+
+// The stars and trail points of the player at t.
+struct played_t {
+  unsigned sounds = 0;
+  std::vector<hokuva::primitive_t> points, stars;
+  std::vector<hokuva::point_look_t> looks;
+};
+played_t play(hokuva::recipe_player_t& player, float t) {
+  played_t p;
+  p.sounds = player.evaluate(t, p.points).sounds;
+  player.looks(t, p.points.size(), p.looks);
+  p.stars = heads(p.points, p.looks);
+  return p;
+}
+
+// The every-effect script held whole, raised for playing, without the
+// layers of trail sparks (those a delay after the burst), and as recipes.
 struct both_t {
   script_test::compiled_t c = compile(every_effect());
   std::vector<hokuva::firework_t> whole = raised(c.show);
@@ -42,6 +71,9 @@ struct both_t {
 
   static std::vector<hokuva::firework_t> raised(std::vector<hokuva::firework_t> show) {
     hokuva::raise_for_playing(show);
+    for (hokuva::firework_t& f : show)
+      for (hokuva::fire_t& star : f.fires)
+        std::erase_if(star.powders, [](const hokuva::powder_t& p) { return p.delay != 0.0f; });
     return show;
   }
   static hokuva::evaluator_t evaluator_of(const std::vector<hokuva::firework_t>& show) {
@@ -56,25 +88,34 @@ TEST(RecipePlayer, PlaysTheWholeShowsPointsAndSoundsHoldingOnlyTheShotsAlive) {
   ASSERT_TRUE(both.c.ok) << ::testing::PrintToString(both.c.errors());
   auto& [c, whole, evaluator, player] = both;
 
-  std::vector<hokuva::primitive_t> expected, got;
+  std::vector<hokuva::primitive_t> expected;
   std::vector<hokuva::motion_t> expected_motion, got_motion;
-  std::size_t most_alive = 0, frames_with_points = 0;
+  std::size_t most_alive = 0, frames_with_points = 0, frames_with_trails = 0;
   for (int frame = 0; frame <= 80 * 20; ++frame) {
     const float t = frame / 20.0f;
     const unsigned sounds = evaluator.evaluate(whole, t, expected).sounds;
-    EXPECT_EQ(player.evaluate(t, got).sounds, sounds) << "t = " << t;
-    ASSERT_TRUE(same_bytes(expected, got)) << "t = " << t << ": " << expected.size() << " against " << got.size();
+    const played_t got = play(player, t);
+    EXPECT_EQ(got.sounds, sounds) << "t = " << t;
+    ASSERT_EQ(got.looks.size(), got.points.size()) << t;
+    ASSERT_TRUE(same_bytes(expected, got.stars))
+        << "t = " << t << ": " << expected.size() << " against " << got.stars.size();
     if (frame % 10 == 0) {
       hokuva::evaluate_motion(whole, t, expected_motion);
       player.motion(t, got_motion);
+      ASSERT_EQ(got_motion.size(), got.points.size()) << t;
+      got_motion = heads(got_motion, got.looks);
       ASSERT_EQ(expected_motion.size(), got_motion.size()) << t;
       if (!got_motion.empty())
         EXPECT_EQ(std::memcmp(expected_motion.data(), got_motion.data(), got_motion.size() * sizeof(got_motion[0])), 0) << t;
     }
-    EXPECT_EQ(player.should_restart(t, got.size()), evaluator.should_restart(t, expected.size())) << t;
+    // The frame ends the show as the whole show's would: trails outlast
+    // their stars by less than the recipe's span.
+    EXPECT_EQ(player.should_restart(t, got.stars.size()), evaluator.should_restart(t, expected.size())) << t;
     most_alive = std::max(most_alive, player.alive());
-    frames_with_points += !got.empty();
+    frames_with_points += !got.points.empty();
+    frames_with_trails += got.points.size() > got.stars.size();
   }
+  EXPECT_GT(frames_with_trails, 500u);
   EXPECT_GT(frames_with_points, 1000u);
   // Shots two seconds apart, each burning a few seconds: a handful at once.
   EXPECT_LT(most_alive, 12u) << "of " << c.script.shells.size();
@@ -85,11 +126,14 @@ TEST(RecipePlayer, ASeekLandsOnTheSamePointsAsPlayingThere) {
   both_t both;
   ASSERT_TRUE(both.c.ok);
   auto& [c, whole, evaluator, player] = both;
-  std::vector<hokuva::primitive_t> expected, got;
-  for (float t : {30.0f, 8.5f, 51.25f, 0.0f, 22.0f, 22.0f, 70.0f, 12.0f}) {
+  std::vector<hokuva::primitive_t> expected;
+  std::map<float, std::vector<hokuva::primitive_t>> first_visit;
+  for (float t : {30.0f, 8.5f, 51.25f, 0.0f, 22.0f, 22.0f, 70.0f, 12.0f, 30.0f, 8.5f}) {
     evaluator.evaluate(whole, t, expected);
-    player.evaluate(t, got);
-    EXPECT_TRUE(same_bytes(expected, got)) << "t = " << t;
+    const played_t got = play(player, t);
+    EXPECT_TRUE(same_bytes(expected, got.stars)) << "t = " << t;
+    // Trails too are closed form: a seek back lands on the same points.
+    if (!first_visit.emplace(t, got.points).second) EXPECT_TRUE(same_bytes(first_visit[t], got.points)) << t;
   }
 }
 

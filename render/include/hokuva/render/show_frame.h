@@ -70,7 +70,10 @@ class show_frame_t {
  private:
   evaluator_t m_evaluator;
   std::vector<primitive_t> m_points;
+  // For a look that draws movement; a point on a star's trail carries
+  // its line's reach as a negative shell mark (sprite.vert.glsl).
   std::vector<motion_t> m_motion;
+  std::vector<point_look_t> m_looks;
   std::vector<burst_t> m_bursts;
   playable_show_t* m_playable = nullptr;
   const std::vector<burst_t>* m_playable_bursts = nullptr;

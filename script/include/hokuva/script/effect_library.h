@@ -53,6 +53,9 @@ struct star_group_def_t {
   // Damping base of the stars.
   float drag = 0.7f;
   trail_t trail = trail_t::none;
+  // Seconds the sparks of its trail glow behind it, as played from a
+  // recipe; 0 takes the trail's own (trail_persistence).
+  float persistence = 0.0f;
   colour_source_t colour = colour_source_t::cue;
   libgr::color3a_t fixed_colour{1, 1, 1, 1};
   // Star size in scene units per mm of calibre.
@@ -123,6 +126,10 @@ struct effect_def_t {
   // Where a user effect was defined ("" for the built-in ones).
   std::string defined_in;
 };
+
+// Seconds a group's trail glows behind its stars: none without a trail,
+// under a second for a short one, seconds for a long one.
+float trail_persistence(const star_group_def_t& group);
 
 // Options shared by every effect; unset ones keep the effect's own.
 struct effect_options_t {

@@ -2,9 +2,12 @@
 // Plays a compiled script's recipes: at each show time only the shots alive
 // then have stars, made from their recipes when they launch and let go when
 // they burn out, so memory follows the shells in the sky, not the show's
-// length. The points, their order and the sounds due are those of the whole
-// show made at once (make_show), evaluated the same way, while time runs
-// forward; a seek sounds only the shots alive where it lands.
+// length. Its stars are those of the whole show made at once (make_show),
+// evaluated the same way and in its order, while time runs forward; a seek
+// sounds only the shots alive where it lands. What the show model cannot
+// hold is worked out at the show time instead: a strobe's flashes, and each
+// star's trail drawn from its own past path (points after the shot's stars)
+// in place of the show model's rows of trail sparks.
 #include <cstddef>
 #include <limits>
 #include <map>
@@ -31,6 +34,9 @@ class recipe_player_t final : public playable_show_t {
 
   step_result_t evaluate(float t, std::vector<primitive_t>& out) override;
   void motion(float t, std::vector<motion_t>& out) override;
+  // Each star's head, trail and flicker; its trail's points follow the
+  // shot's stars.
+  void looks(float t, std::size_t points, std::vector<point_look_t>& out) override;
   // Nothing drawn and no recipe still to launch.
   bool should_restart(float t, std::size_t points) const override;
   std::size_t capacity() const override { return 0; }
@@ -70,6 +76,10 @@ class recipe_player_t final : public playable_show_t {
   float m_ground = launch_raise;
   std::vector<primitive_t> m_points;
   std::vector<motion_t> m_motion;
+  // The look records of the last evaluation, at m_looks_time.
+  std::vector<point_look_t> m_looks;
+  float m_looks_time = std::numeric_limits<float>::quiet_NaN();
+  std::vector<primitive_t> m_scratch;
   // Where a jump last landed: the sounds before it count as heard.
   float m_heard_before = -std::numeric_limits<float>::infinity();
   // Bursts and sounds of the shots bursts() and for_each_sound() look at.

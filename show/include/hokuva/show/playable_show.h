@@ -10,6 +10,7 @@
 #include "hokuva/show/evaluate.h"
 #include "hokuva/show/evaluate_motion.h"
 #include "hokuva/show/firework.h"
+#include "hokuva/show/point_look.h"
 #include "hokuva/show/show_bounds.h"
 
 namespace hokuva {
@@ -21,6 +22,10 @@ class playable_show_t {
   virtual step_result_t evaluate(float t, std::vector<primitive_t>& out) = 0;
   // One motion a point of evaluate() at the same t, in the same order.
   virtual void motion(float t, std::vector<motion_t>& out) = 0;
+  // One look record a point of evaluate() at the same t, in the same order;
+  // `points` is how many it gave. A show held whole has stars without
+  // trails of their own or flicker of their own: each point a head.
+  virtual void looks(float t, std::size_t points, std::vector<point_look_t>& out);
   // Whether a frame of `points` points at t ends the show.
   virtual bool should_restart(float t, std::size_t points) const = 0;
   // The most points a frame can draw, or 0 when that is not known before

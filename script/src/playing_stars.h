@@ -1,0 +1,38 @@
+#pragma once
+// A shot's stars as the recipe player draws them: the show model's stars
+// without trail sparks, each star's flicker a function of show time and its
+// trail made from its own past path, in closed form at any show time.
+#include <cstddef>
+#include <vector>
+
+#include "hokuva/script/shell_recipe.h"
+#include "hokuva/show/evaluate_motion.h"
+#include "hokuva/show/firework.h"
+#include "hokuva/show/point_look.h"
+
+namespace hokuva {
+
+// The shells of a recipe made for playing (launch points unraised); false
+// as make_shells.
+bool make_playing_shells(const shell_recipe_t& recipe, std::vector<firework_t>& out);
+
+// A point on a star's trail, with its motion and look.
+struct trail_point_t {
+  primitive_t point;
+  motion_t motion;
+  point_look_t look;
+};
+
+// The points the evaluation of `shells` gave at t, `heads` of them: each
+// star's flicker applied to its colour, and (when looks is not null) one
+// look record a point appended to looks.
+void star_heads(const std::vector<firework_t>& shells, float t, primitive_t* heads, std::size_t count,
+                std::vector<point_look_t>* looks);
+
+// Clears out and appends the points of the trails of shells' stars at t:
+// star after star, each trail from its youngest point (the star itself
+// while it burns) back along the path it flew, for as long as its trail
+// glows, fading with age to nothing.
+void star_trails(const std::vector<firework_t>& shells, float t, std::vector<trail_point_t>& out);
+
+}  // namespace hokuva
