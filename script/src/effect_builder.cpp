@@ -208,6 +208,17 @@ void add_pieces(const star_group_def_t& g, const star_look_t& look, const vec3_t
     add_pieces(g, look, at.position, pv, time, start_speed, depth + 1, random, out);
 }
 
+// A star thrown from `from` at `start` that stops going across `after`
+// seconds later: a shell of its own at that place and time, its star going
+// on with only the up or down part of its velocity for the rest of its burn.
+void add_fall(const star_look_t& look, const vec3_t& from, const vec3_t& v, double start, double after,
+              double burn, double fade, std::vector<firework_t>& more) {
+  const star_state_t at = star_at(from, v, look.drag, after);
+  firework_t shell = bare_shell(start + after, at.position, {0, 0, 0}, look.drag, 0.0f);
+  shell.fires.push_back(make_fire({0.0, 0.0, at.velocity[2]}, star_layers(look, burn, fade)));
+  more.push_back(std::move(shell));
+}
+
 star_look_t group_look(const shot_spec_t& spec, const star_group_def_t& g) {
   star_look_t look;
   look.colours = group_colours(spec, g);
@@ -235,7 +246,9 @@ void add_stars(const shot_spec_t& spec, const star_group_def_t& g, double unit_s
   const std::vector<vec3_t> dirs = star_directions(g, n, frame, random);
   const star_look_t look = group_look(spec, g);
   const bool splits = g.split > 0.0f && g.pieces > 0;
-  const std::vector<powder_t> layers = star_layers(look, splits ? g.split : burn, splits ? 0.0 : fade);
+  const bool falls = !splits && g.fall > 0.0f && g.fall < burn;
+  const double first_burn = splits ? g.split : falls ? g.fall : burn;
+  const std::vector<powder_t> layers = star_layers(look, first_burn, splits || falls ? 0.0 : fade);
   for (const vec3_t& d : dirs) {
     const double speed = unit_speed * (1.0 - g.speed_spread * random.uniform());
     const vec3_t v{d[0] * speed, d[1] * speed, d[2] * speed};
@@ -245,6 +258,7 @@ void add_stars(const shot_spec_t& spec, const star_group_def_t& g, double unit_s
     star.powders = layers;
     shell.fires.push_back(std::move(star));
     if (splits) add_pieces(g, look, burst, v, time, speed, 0, random, more);
+    if (falls) add_fall(look, burst, v, time, g.fall, burn - g.fall, fade, more);
   }
 }
 

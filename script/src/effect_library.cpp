@@ -85,6 +85,7 @@ std::vector<effect_def_t> make_library() {
   horsetail.groups = {sphere(50, 5.5f, 1.0f, 0.82f, trail_t::long_trail)};
   horsetail.groups[0].pattern = star_pattern_t::half_sphere;
   horsetail.groups[0].reach = 0.6f;
+  horsetail.groups[0].fall = 0.8f;
   horsetail.colours = {"gold"};
   lib.push_back(horsetail);
 

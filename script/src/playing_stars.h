@@ -8,7 +8,7 @@
 #include "hokuva/script/shell_recipe.h"
 #include "hokuva/show/evaluate_motion.h"
 #include "hokuva/show/firework.h"
-#include "hokuva/show/point_look.h"
+#include "hokuva/show/point_looks.h"
 
 namespace hokuva {
 

@@ -221,8 +221,11 @@ TEST(Palm, StarsFlyOutInAFewArms) {
 TEST(Horsetail, StarsGoUpAShortWayThenFallWithLongTails) {
   auto show = effect_show("horsetail", "caliber = 150");
   auto peony = effect_show("peony", "caliber = 150");
+  // The stars without their trail sparks: those of the burst, and those
+  // they go on as when they stop going across.
   std::vector<hokuva::firework_t> bodies = show;
-  for (auto& star : bodies[0].fires) star.powders.resize(1);
+  for (auto& shell : bodies)
+    for (auto& star : shell.fires) star.powders.resize(1);
   const float burst_z = centre(points_at(bodies, cue_time + 0.0005f)).z;
   // Half a second in, no star has gone much lower than gravity alone takes
   // it: none was thrown downward (a sphere's lowest would be 15 m down).
@@ -235,7 +238,9 @@ TEST(Horsetail, StarsGoUpAShortWayThenFallWithLongTails) {
     mean += p.position.z;
   }
   EXPECT_GT(mean / early.size(), burst_z + 1.0);
-  for (const auto& p : points_at(bodies, cue_time + 6.0f)) EXPECT_LT(p.position.z, burst_z);
+  const auto late = points_at(bodies, cue_time + 6.0f);
+  EXPECT_FALSE(late.empty());
+  for (const auto& p : late) EXPECT_LT(p.position.z, burst_z);
   EXPECT_GT(points_at(show, cue_time + 3.0f).size(), 10 * show[0].fires.size());
   EXPECT_GE(lifetime(show), 2.0f * lifetime(peony));
 }

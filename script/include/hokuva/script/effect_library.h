@@ -81,6 +81,9 @@ struct star_group_def_t {
   float kick = 0.35f;
   // The pieces' burn and fade, seconds, and their size against the star's.
   float piece_burn = 1.2f, piece_fade = 0.4f, piece_size = 0.8f;
+  // Seconds after which a star (one that does not split) loses its way
+  // across and falls straight down for the rest of its burn; 0 never.
+  float fall = 0.0f;
 };
 
 // A shell with further breaks: each `interval` seconds after the first a

@@ -10,7 +10,7 @@
 #include "hokuva/show/evaluate.h"
 #include "hokuva/show/evaluate_motion.h"
 #include "hokuva/show/firework.h"
-#include "hokuva/show/point_look.h"
+#include "hokuva/show/point_looks.h"
 #include "hokuva/show/show_bounds.h"
 
 namespace hokuva {
