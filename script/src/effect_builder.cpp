@@ -209,13 +209,15 @@ void add_pieces(const star_group_def_t& g, const star_look_t& look, const vec3_t
 }
 
 // A star thrown from `from` at `start` that stops going across `after`
-// seconds later: a shell of its own at that place and time, its star going
-// on with only the up or down part of its velocity for the rest of its burn.
+// seconds later: a shell of its own at that place and time, its star
+// falling on with only the downward part of its velocity for the rest of
+// its burn.
 void add_fall(const star_look_t& look, const vec3_t& from, const vec3_t& v, double start, double after,
               double burn, double fade, std::vector<firework_t>& more) {
   const star_state_t at = star_at(from, v, look.drag, after);
   firework_t shell = bare_shell(start + after, at.position, {0, 0, 0}, look.drag, 0.0f);
-  shell.fires.push_back(make_fire({0.0, 0.0, at.velocity[2]}, star_layers(look, burn, fade)));
+  // One still rising stalls there and falls from rest.
+  shell.fires.push_back(make_fire({0.0, 0.0, std::min(at.velocity[2], 0.0)}, star_layers(look, burn, fade)));
   more.push_back(std::move(shell));
 }
 
@@ -290,10 +292,13 @@ group_timing_t group_timing(const star_group_def_t& g, double reach, double burs
   const double split_life = g.split > 0.0f ? g.split * g.splits + g.piece_burn + g.piece_fade : 0.0;
   double scale = 1.0;
   for (int i = 0; i < 60; ++i) {
-    const double span = g.split > 0.0f ? g.split : t.burn + t.fade;
+    // A star that falls reaches across until it stops, then drops for the
+    // rest of its burn.
+    const bool falls = g.split <= 0.0f && g.fall > 0.0f && g.fall < t.burn;
+    const double span = g.split > 0.0f ? g.split : falls ? g.fall : t.burn + t.fade;
     t.speed = scale * g.reach * reach / reach_factor(g.drag, span);
     const double fastest = g.split > 0.0f ? t.speed * (1.0 + g.kick * g.splits) : t.speed;
-    t.lowest = burst_z + lowest_drop(fastest, g.drag, std::max(span, split_life));
+    t.lowest = burst_z + lowest_drop(fastest, g.drag, std::max({span, split_life, falls ? t.burn + t.fade : 0.0}));
     if (t.lowest >= clearance) break;
     if (g.split > 0.0f) {
       scale *= 0.95;

@@ -310,6 +310,53 @@ TEST_F(night_look, motion_draws_a_trail_along_the_screen_motion) {
   EXPECT_GT(alpha(head - 30), 0.0f);
 }
 
+// Points on a star's trail (a negative shell mark: the seconds back their
+// line reaches) draw one unbroken line through each other, of their own
+// light along its length, without a star's head; a long exposure leaves
+// them to the stars' own paths.
+TEST_F(night_look, trail_points_draw_one_unbroken_line_without_heads) {
+  const float reach = 0.5f;
+  std::vector<primitive_t> trail;
+  std::vector<motion_t> motion;
+  for (int k = 0; k < 3; ++k) {
+    primitive_t p = ahead(50.0f, 10.0f, {0.6f, 0.6f, 0.6f, 1.0f});
+    p.position.x -= 4.0f * k;
+    trail.push_back(p);
+    motion.push_back({{4.0f / reach, 0.0f, 0.0f}, -reach});  // back to the next point
+  }
+  m_frames->look().update(trail.data(), motion.data(), trail.size());
+  m_frames->look().render(m_frames->frame(trail.size(), 1.0f / 60.0f));
+  const std::vector<float> light = scene();
+  const moments_t m = moments(light);
+  EXPECT_LT(std::fabs(std::sin(m.axis())), 0.05) << "along x on screen";
+  const int row = static_cast<int>(std::lround(m.y));
+  auto alpha = [&](int x) { return light[(static_cast<std::size_t>(row) * W + x) * 4 + 3]; };
+  int left = W, right = -1;
+  float most = 0.0f;
+  for (int x = 0; x < W; ++x)
+    if (alpha(x) > 0.0f) {
+      left = std::min(left, x);
+      right = std::max(right, x);
+      most = std::max(most, alpha(x));
+    }
+  ASSERT_GT(right - left, 40) << "12 units of line at 50 units";
+  // Unbroken, and as bright at its young end as along it: no head.
+  for (int x = left + 3; x <= right - 3; ++x) EXPECT_GT(alpha(x), 0.5f * most) << x;
+  EXPECT_LT(alpha(right - 3), 1.2f * alpha((left + right) / 2));
+
+  // Held, frames of trail points add no light to what the exposure holds.
+  m_frames->look().begin_exposure(W, H);
+  m_frames->look().update(trail.data(), motion.data(), trail.size());
+  m_frames->look().render(m_frames->frame(trail.size(), 1.0f / 60.0f));
+  const std::vector<float> held = scene();
+  for (int i = 0; i < 3; ++i) m_frames->look().render(m_frames->frame(trail.size(), 1.0f / 60.0f));
+  const std::vector<float> later = scene();
+  float added = 0.0f;
+  for (std::size_t k = 3; k < held.size(); k += 4) added = std::max(added, later[k] - held[k]);
+  EXPECT_EQ(added, 0.0f);
+  m_frames->look().end_exposure();
+}
+
 // A long exposure gathers light as film does: it starts from the picture of
 // the moment, and a star that stays put adds the same light every frame
 // after it, so its pixels hold the sum; the sky around it stays as dark

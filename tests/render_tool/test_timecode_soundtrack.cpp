@@ -111,7 +111,9 @@ TEST_P(TimecodeSoundtrack, RightChannelDecodesToLeadInPlusShowTimeAndTheMusicIsO
   const double frame = 1.0 / hokuva::timecode_frames_per_second(c.fps);
   EXPECT_LE(d.worst, frame) << "worst offset " << d.worst << " s";
   EXPECT_LE(d.first, frame) << "the file starts at 00:00:00:00, the lead-in before show time 0";
-  EXPECT_GE(d.last, seconds - 2 * frame) << "timecode to the end";
+  // (A last label exactly two frames before the end passes: 1e-6 s of
+  // rounding in the frame's length.)
+  EXPECT_GE(d.last, seconds - 2 * frame - 1e-6) << "timecode to the end";
   EXPECT_GE(d.frames + 2, static_cast<std::size_t>(seconds / frame));
 
   // The music: silent through the 5 s lead-in, the sine for its 8 s, then silence.
