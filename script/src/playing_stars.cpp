@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "effect_builder.h"
 #include "hokuva/show/show_physics.h"
@@ -10,8 +11,10 @@
 namespace hokuva {
 namespace {
 
-// Lines a trail is drawn with, over its whole persistence.
-constexpr int trail_segments = 12;
+// Lines a trail is drawn with over its whole persistence: one about every
+// trail_segment seconds of its path, within these bounds.
+constexpr float trail_segment = 0.15f;
+constexpr std::size_t least_segments = 4, most_segments = 12;
 // The light of a glittering trail's sparks between their flashes.
 constexpr float glitter_low = 0.3f;
 
@@ -41,24 +44,51 @@ float burn_time(const powder_t& p) {
 // halves belongs to the earlier, as a colour ramp's end does to its ramp.
 bool lit(float rate, float seconds) {
   const float half = std::max(0.0f, std::ceil(2.0f * seconds * rate) - 1.0f);
-  return std::fmod(half, 2.0f) == 0.0f;
+  return (static_cast<std::int64_t>(half) & 1) == 0;
 }
 
 // A fixed spread of phases for a star's trail points: each glitters on its own.
 float phase(std::size_t star, int k) {
-  const float x = std::sin(static_cast<float>(star * 31 + static_cast<std::size_t>(k)) * 12.9898f) * 43758.547f;
-  return x - std::floor(x);
+  std::uint32_t h = static_cast<std::uint32_t>(star) * 0x9e3779b1u ^ static_cast<std::uint32_t>(k) * 0x85ebca6bu;
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
+  return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
 }
 
-// A star s seconds after its shell's burst at B, thrown with v, with the
-// evaluation's operations for its body.
-libgr::position3_t star_point(const libgr::position3_t& B, const libgr::direction3_t& v, float drag, float s) {
-  const float F = std::pow(drag, s) * s;
-  const float k1 = (0.5f * s) * gravity;
-  return {B.x + v.x * F, B.y + v.y * F, B.z + (v.z + k1) * F};
-}
-
+// The times along a trail, and the factors of the body's rule at each
+// (p = B + v F with z gaining k1 F), shared by every star of a shell with
+// the same damping and the same stretch of path glowing.
 }  // namespace
+
+struct star_trails_t::trail_times_t {
+  float drag = -1.0f, now = 0.0f, young = 0.0f, oldest = 0.0f, persistence = 0.0f;
+  std::vector<float> s, F, k1, inverse_reach, fade;
+  void make(float d, float tb, float y, float o, float p) {
+    if (d == drag && tb == now && y == young && o == oldest && p == persistence) return;
+    drag = d;
+    now = tb;
+    young = y;
+    oldest = o;
+    persistence = p;
+    s.clear();
+    F.clear();
+    k1.clear();
+    inverse_reach.clear();
+    fade.clear();
+    const float step = p / static_cast<float>(std::clamp<std::size_t>(
+                               static_cast<std::size_t>(std::ceil(p / trail_segment)), least_segments, most_segments));
+    for (float at = y;; at = std::max(o, at - step)) {
+      s.push_back(at);
+      F.push_back(std::pow(d, at) * at);
+      k1.push_back((0.5f * at) * gravity);
+      fade.push_back(1.0f - (tb - at) / p);
+      if (s.size() > 1) inverse_reach.push_back(1.0f / (s[s.size() - 2] - at));
+      if (!(at > o) || s.size() > most_segments + 1) break;
+    }
+  }
+};
+
 
 bool make_playing_shells(const shell_recipe_t& recipe, std::vector<firework_t>& out) {
   if (!recipe.effect) return false;
@@ -100,49 +130,75 @@ void star_heads(const std::vector<firework_t>& shells, float t, primitive_t* hea
   }
 }
 
-void star_trails(const std::vector<firework_t>& shells, float t, std::vector<trail_point_t>& out) {
-  out.clear();
+star_trails_t::star_trails_t() : m_times(std::make_unique<trail_times_t>()) {}
+star_trails_t::~star_trails_t() = default;
+star_trails_t::star_trails_t(star_trails_t&&) noexcept = default;
+star_trails_t& star_trails_t::operator=(star_trails_t&&) noexcept = default;
+
+void star_trails_t::reset(const std::vector<firework_t>& shells) {
+  m_stars.clear();
   std::size_t star_number = 0;
   for (const firework_t& f : shells) {
-    if (f.launchtime >= t) continue;
-    const float dt = t - f.launchtime;
-    if (f.bursttime >= dt) continue;
-    const float tb = dt - f.bursttime;
     const libgr::position3_t B = burst_point(f);
     for (const fire_t& star : f.fires) {
       ++star_number;
       const powder_t* body = body_of(star);
       if (!body) continue;
       const star_traits_t traits = star_traits(star);
-      const float P = traits.persistence;
-      if (!(P > 0.0f)) continue;
-      // The youngest point: the star itself, or where it went out.
-      const float life = burn_time(*body);
-      const float young = std::min(tb, life), oldest = std::max(0.0f, tb - P);
-      if (!(young > oldest)) continue;
-      const libgr::direction3_t v{star.speed * star.direction.x, star.speed * star.direction.y,
-                                  star.speed * star.direction.z};
-      const float step = P / trail_segments;
-      float s = young;
-      libgr::position3_t at = star_point(B, v, body->drag, s);
-      for (int k = 0; s > oldest; ++k) {
-        const float back = std::max(oldest, s - step);
-        const libgr::position3_t behind = star_point(B, v, body->drag, back);
-        const float reach = s - back;
-        const float fade = 1.0f - (tb - s) / P;
-        const float glitter = traits.glitter > 0.0f && !lit(traits.glitter, t + phase(star_number, k) / traits.glitter)
-                                  ? glitter_low
-                                  : 1.0f;
-        const float light = fade * glitter;
-        trail_point_t p;
-        p.point = {at, traits.trail_size,
-                   {traits.trail_colour.r * light, traits.trail_colour.g * light, traits.trail_colour.b * light, 1.0f}};
-        p.motion = {{(at.x - behind.x) / reach, (at.y - behind.y) / reach, (at.z - behind.z) / reach}, 0.0f};
-        p.look = {0.0f, P, glitter, reach};
-        out.push_back(p);
-        s = back;
-        at = behind;
-      }
+      if (!(traits.persistence > 0.0f)) continue;
+      trailing_t r;
+      r.launchtime = f.launchtime;
+      r.bursttime = f.bursttime;
+      r.burst = B;
+      r.velocity = {star.speed * star.direction.x, star.speed * star.direction.y, star.speed * star.direction.z};
+      r.drag = body->drag;
+      r.life = burn_time(*body);
+      r.traits = traits;
+      r.number = star_number;
+      m_stars.push_back(r);
+    }
+  }
+}
+
+void star_trails_t::at(float t, std::vector<trail_point_t>& out) {
+  out.clear();
+  trail_times_t& times = *m_times;
+  for (const trailing_t& r : m_stars) {
+    if (r.launchtime >= t) continue;
+    const float dt = t - r.launchtime;
+    if (r.bursttime >= dt) continue;
+    const float tb = dt - r.bursttime;
+    const float P = r.traits.persistence;
+    // The youngest point: the star itself, or where it went out.
+    const float young = std::min(tb, r.life), oldest = std::max(0.0f, tb - P);
+    if (!(young > oldest)) continue;
+    times.make(r.drag, tb, young, oldest, P);
+    const libgr::position3_t& B = r.burst;
+    const libgr::direction3_t& v = r.velocity;
+    const auto point = [&](std::size_t k) {
+      const float F = times.F[k];
+      return libgr::position3_t{B.x + v.x * F, B.y + v.y * F, B.z + (v.z + times.k1[k]) * F};
+    };
+    const star_traits_t& traits = r.traits;
+    const std::size_t n = times.s.size() - 1, first = out.size();
+    out.resize(first + n);
+    trail_point_t* p = out.data() + first;
+    // Each point of a glittering trail flashes in a phase of its own.
+    const float base = traits.glitter > 0.0f ? t * traits.glitter + phase(r.number, 0) : 0.0f;
+    libgr::position3_t at = point(0);
+    for (std::size_t k = 0; k < n; ++k, ++p) {
+      const libgr::position3_t behind = point(k + 1);
+      const float over = times.inverse_reach[k];
+      // Without a branch: the flashes come as a coin falls.
+      const float x = base + 0.618034f * static_cast<float>(k);
+      const float dark = traits.glitter > 0.0f ? static_cast<float>(static_cast<std::int64_t>(std::floor(2.0f * x)) & 1) : 0.0f;
+      const float glitter = 1.0f - (1.0f - glitter_low) * dark;
+      const float light = times.fade[k] * glitter;
+      p->point = {at, traits.trail_size,
+                  {traits.trail_colour.r * light, traits.trail_colour.g * light, traits.trail_colour.b * light, 1.0f}};
+      p->motion = {{(at.x - behind.x) * over, (at.y - behind.y) * over, (at.z - behind.z) * over}, 0.0f};
+      p->look = {0.0f, P, glitter, times.s[k] - times.s[k + 1]};
+      at = behind;
     }
   }
 }

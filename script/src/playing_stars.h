@@ -3,12 +3,14 @@
 // without trail sparks, each star's flicker a function of show time and its
 // trail made from its own past path, in closed form at any show time.
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "hokuva/script/shell_recipe.h"
 #include "hokuva/show/evaluate_motion.h"
 #include "hokuva/show/firework.h"
 #include "hokuva/show/point_looks.h"
+#include "star_traits.h"
 
 namespace hokuva {
 
@@ -29,10 +31,33 @@ struct trail_point_t {
 void star_heads(const std::vector<firework_t>& shells, float t, primitive_t* heads, std::size_t count,
                 std::vector<point_look_t>* looks);
 
-// Clears out and appends the points of the trails of shells' stars at t:
-// star after star, each trail from its youngest point (the star itself
-// while it burns) back along the path it flew, for as long as its trail
-// glows, fading with age to nothing.
-void star_trails(const std::vector<firework_t>& shells, float t, std::vector<trail_point_t>& out);
+// The trails of a shot's stars: each star's trail from its youngest point
+// (the star itself while it burns) back along the path it flew, for as long
+// as its trail glows, fading with age to nothing.
+class star_trails_t {
+ public:
+  star_trails_t();
+  ~star_trails_t();
+  star_trails_t(star_trails_t&&) noexcept;
+  star_trails_t& operator=(star_trails_t&&) noexcept;
+
+  // The stars of shells (raised for playing) that leave a trail.
+  void reset(const std::vector<firework_t>& shells);
+  // Clears out and appends the points of their trails at t, star after star.
+  void at(float t, std::vector<trail_point_t>& out);
+
+ private:
+  struct trailing_t {
+    float launchtime, bursttime;  // its shell's
+    libgr::position3_t burst;
+    libgr::direction3_t velocity;
+    float drag, life;  // its body's damping and burn
+    star_traits_t traits;
+    std::size_t number;  // among its shot's stars, for its glitter
+  };
+  std::vector<trailing_t> m_stars;
+  struct trail_times_t;
+  std::unique_ptr<trail_times_t> m_times;  // kept from star to star and frame to frame
+};
 
 }  // namespace hokuva

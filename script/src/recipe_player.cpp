@@ -30,12 +30,13 @@ struct recipe_player_t::alive_t {
   std::size_t index = 0;
   std::vector<firework_t> shells;  // made for playing: no trail sparks
   evaluator_t evaluator;
+  star_trails_t trailing;
   // The trails of its stars at trail_time.
   std::vector<trail_point_t> trails;
   float trail_time = std::numeric_limits<float>::quiet_NaN();
   void follow_trails(float t) {
     if (trail_time == t) return;
-    star_trails(shells, t, trails);
+    trailing.at(t, trails);
     trail_time = t;
   }
 };
@@ -83,6 +84,7 @@ void recipe_player_t::follow(float t) {
     for (firework_t& f : made->shells) hokuva::skip_sounds_before(f, m_heard_before);
     made->evaluator.set_threads(1);
     made->evaluator.reset(made->shells);
+    made->trailing.reset(made->shells);
     next.push_back(std::move(made));
   }
   m_alive = std::move(next);
@@ -99,9 +101,12 @@ step_result_t recipe_player_t::evaluate(float t, std::vector<primitive_t>& out) 
     star_heads(a->shells, t, m_points.data(), m_points.size(), &m_looks);
     out.insert(out.end(), m_points.begin(), m_points.end());
     a->follow_trails(t);
-    for (const trail_point_t& p : a->trails) {
-      out.push_back(p.point);
-      m_looks.push_back(p.look);
+    const std::size_t first = out.size(), n = a->trails.size();
+    out.resize(first + n);
+    m_looks.resize(first + n);
+    for (std::size_t k = 0; k < n; ++k) {
+      out[first + k] = a->trails[k].point;
+      m_looks[first + k] = a->trails[k].look;
     }
   }
   m_looks_time = t;
