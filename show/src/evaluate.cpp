@@ -14,7 +14,7 @@
 #endif
 
 #include "evaluate_fp.h"
-#include "evaluate_pool.h"
+#include "hokuva/show/evaluate_pool.h"
 #include "hokuva/show/evaluate.h"
 #include "hokuva/show/show_physics.h"
 
