@@ -114,8 +114,12 @@ void recipe_player_t::set_threads(unsigned threads, std::size_t points) {
   m_parallel_points = points;
 }
 
+bool recipe_player_t::shared() const {
+  return m_threads > 1 && m_alive.size() > 1 && m_last_points >= m_parallel_points;
+}
+
 void recipe_player_t::run_tasks(std::size_t count, void (*task)(void*, unsigned, unsigned), void* context) {
-  if (m_threads > 1 && count > 1 && m_last_points >= m_parallel_points) {
+  if (shared() && count > 1) {
     if (!m_pool || m_pool->threads() != m_threads) m_pool = std::make_unique<evaluate_pool_t>(m_threads);
     // Runs of shots, a few a thread so that one finishing early takes
     // another: handing out every shot alone costs more than it shares.
@@ -158,6 +162,17 @@ static std::size_t gather(std::vector<std::unique_ptr<recipe_player_t::alive_t>>
 
 step_result_t recipe_player_t::evaluate(float t, std::vector<primitive_t>& out) {
   follow(t);
+  step_result_t result{0};
+  if (!shared()) {
+    // On the caller alone each shot writes its points in place.
+    out.clear();
+    for (const auto& a : m_alive) {
+      make_if_new(*a);
+      result.sounds += a->evaluator.evaluate_onto(a->shells, t, out).sounds;
+    }
+    m_last_points = out.size();
+    return result;
+  }
   frame_job_t job{&m_alive, t, nullptr, this};
   run_tasks(m_alive.size(), [](void* context, unsigned i, unsigned) {
     const frame_job_t& job = *static_cast<frame_job_t*>(context);
@@ -165,7 +180,6 @@ step_result_t recipe_player_t::evaluate(float t, std::vector<primitive_t>& out) 
     job.player->make_if_new(a);
     a.sounds = a.evaluator.evaluate(a.shells, job.t, a.points).sounds;
   }, &job);
-  step_result_t result{0};
   for (const auto& a : m_alive) result.sounds += a->sounds;
   const auto run = [this](void (*task)(void*, unsigned, unsigned), void* context) {
     run_tasks(m_alive.size(), task, context);

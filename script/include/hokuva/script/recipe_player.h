@@ -56,7 +56,7 @@ class recipe_player_t final : public playable_show_t {
   // frame of more than `points` points; the default is the usable cores,
   // at most 8. The points are the same on any count.
   void set_threads(unsigned threads, std::size_t points = parallel_points);
-  static constexpr std::size_t parallel_points = 8192;
+  static constexpr std::size_t parallel_points = evaluator_t::parallel_points;
 
   // A shot with its stars made (the player's own).
   struct alive_t;
@@ -73,8 +73,10 @@ class recipe_player_t final : public playable_show_t {
   // The bursts and sounds of shot i, made once while it is in a window.
   const shot_events_t& events(std::size_t i);
   std::size_t first_begin_at_or_after(double t) const;
-  // task(context, i) for every i below count: on the pool when the last
-  // frame was big, else on the caller.
+  // Whether this frame is shared over the threads: the last one was big.
+  bool shared() const;
+  // task(context, i) for every i below count: on the pool when shared(),
+  // else on the caller.
   void run_tasks(std::size_t count, void (*task)(void* context, unsigned i, unsigned thread), void* context);
 
   std::vector<shell_recipe_t> m_recipes;
