@@ -45,7 +45,6 @@ void track_beats(const onset_track_t& track, int beats_per_bar, beat_map_t& map)
   if (times.size() < 8) return;
   times = tapped_level(track, times);
   mend_tempo_changes(track, times);
-  smooth_beats(times);
   align_to_attacks(track, times);
   // The tracker's beats wander by tens of milliseconds where attacks are
   // soft, and differently for each encoding: each goes onto its attacks.
