@@ -195,8 +195,8 @@ void palm(played_t& p) {
 
 // The trails behind the stars cover at least `least` and at most `most`
 // seconds of their path once they have flown longer than that.
-void trails_for(played_t& p, double least, double most) {
-  const frame_t f = p.frame(p.burst_time() + 1.5);
+void trails_for(played_t& p, double least, double most, double after = 1.5) {
+  const frame_t f = p.frame(p.burst_time() + after);
   const std::vector<trail_t> chains = trails(f);
   EXPECT_EQ(chains.size(), f.heads().size());
   for (const trail_t& c : chains) {
@@ -302,6 +302,37 @@ void wiggles(played_t& p) {
   }
 }
 
+// Each later break bursts stars of its own, the first still burning.
+void breaks_again(played_t& p) {
+  const hokuva::effect_def_t& e = *hokuva::find_effect("multi_break");
+  std::size_t before = lit_heads(p.frame(p.burst_time() + 0.3));
+  ASSERT_GT(before, 10u);
+  for (unsigned k = 1; k < e.breaks.count; ++k) {
+    const double at = p.burst_time() + e.breaks.interval * k;
+    const std::size_t just_before = lit_heads(p.frame(at - 0.05)), after = lit_heads(p.frame(at + 0.05));
+    EXPECT_GT(after, just_before + 10) << "break " << k;
+    EXPECT_GE(just_before, before / 2) << "the earlier breaks still burn";
+    before = after;
+  }
+}
+
+// A glittering trail's points flash on their own: some bright, some dim,
+// changing from frame to frame; a steady trail's do not.
+void glitters(played_t& p) {
+  const frame_t a = p.frame(p.burst_time() + 2.0), b = p.frame(p.burst_time() + 2.0 + 1.0 / 30.0);
+  std::size_t bright = 0, dim = 0, changed = 0;
+  for (std::size_t i = 0; i < a.points.size() && i < b.points.size(); ++i) {
+    if (a.looks[i].head > 0.5f) continue;
+    bright += a.looks[i].flicker == 1.0f;
+    dim += a.looks[i].flicker < 1.0f;
+    changed += a.looks[i].flicker != b.looks[i].flicker;
+  }
+  EXPECT_GT(bright, a.points.size() / 5);
+  EXPECT_GT(dim, a.points.size() / 5);
+  EXPECT_GT(changed, a.points.size() / 10);
+  trails_for(p, 2.0, 3.5, 3.0);
+}
+
 // Every point of every effect goes out above the ground.
 TEST(EffectLook, EveryEffectBurnsOutAboveTheGround) {
   for (const hokuva::effect_def_t& e : hokuva::effect_library()) {
@@ -329,7 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
                       look_case_t{"chrysanthemum", chrysanthemum}, look_case_t{"peony", peony},
                       look_case_t{"horsetail", falls_like_a_horsetail}, look_case_t{"ring", stays_planar},
                       look_case_t{"strobe", strobes}, look_case_t{"crackle", crackles},
-                      look_case_t{"fish", wiggles}),
+                      look_case_t{"fish", wiggles}, look_case_t{"multi_break", breaks_again},
+                      look_case_t{"brocade", glitters}),
     [](const ::testing::TestParamInfo<look_case_t>& info) { return std::string(info.param.effect); });
 
 }  // namespace

@@ -216,6 +216,21 @@ TEST(RecipePlayer, SoundsJumpsAndRestartsAsTheWholeShow) {
     for (int f = 1; f <= 120; ++f) heard += show.evaluate(jump + f / 60.0f, points).sounds;
     return heard;
   };
+  // A show held whole: every point a head, without a trail of its own.
+  std::vector<hokuva::point_look_t> looks;
+  fixed.evaluate(25.0f, points);
+  const std::size_t n = points.size();
+  ASSERT_GT(n, 0u);
+  fixed.looks(25.0f, n, looks);
+  ASSERT_EQ(looks.size(), n);
+  for (const hokuva::point_look_t& l : looks) {
+    EXPECT_EQ(l.head, 1.0f);
+    EXPECT_EQ(l.trail, 0.0f);
+    EXPECT_EQ(l.flicker, 1.0f);
+    EXPECT_EQ(l.reach, 0.0f);
+  }
+  fixed.rearm();
+
   fixed.skip_sounds_before(21.0f);
   player.skip_sounds_before(21.0f);
   EXPECT_EQ(sounds_from(player, 21.0f), sounds_from(fixed, 21.0f)) << "after a jump";
