@@ -18,13 +18,6 @@ namespace hokuva {
 // as make_shells.
 bool make_playing_shells(const shell_recipe_t& recipe, std::vector<firework_t>& out);
 
-// A point on a star's trail, with its motion and look.
-struct trail_point_t {
-  primitive_t point;
-  motion_t motion;
-  point_look_t look;
-};
-
 // The points the evaluation of `shells` gave at t, `heads` of them: each
 // star's flicker applied to its colour, and (when looks is not null) one
 // look record a point appended to looks.
@@ -43,8 +36,10 @@ class star_trails_t {
 
   // The stars of shells (raised for playing) that leave a trail.
   void reset(const std::vector<firework_t>& shells);
-  // Clears out and appends the points of their trails at t, star after star.
-  void at(float t, std::vector<trail_point_t>& out);
+  // Appends the points of their trails at t, star after star, with their
+  // looks and motions.
+  void at(float t, std::vector<primitive_t>& points, std::vector<point_look_t>& looks,
+          std::vector<motion_t>& motion);
 
  private:
   struct trailing_t {

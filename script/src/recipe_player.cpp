@@ -43,26 +43,27 @@ struct recipe_player_t::alive_t {
   std::vector<point_look_t> looks;
   unsigned sounds = 0;
   std::size_t start = 0;
-  // The trails of its stars at trail_time.
-  std::vector<trail_point_t> trails;
+  // The motions of its trail points at trail_time.
+  std::vector<motion_t> trail_motion;
   float trail_time = std::numeric_limits<float>::quiet_NaN();
-  void follow_trails(float t) {
-    if (trail_time == t) return;
-    trailing.at(t, trails);
-    trail_time = t;
-  }
   // Its points of evaluate() from `first` on (its stars) given their
   // flicker and looks, then its trails' points after them.
   void add_trails(float t, std::vector<primitive_t>& out, std::size_t first, std::vector<point_look_t>& out_looks) {
     star_heads(shells, t, out.data() + first, out.size() - first, &out_looks);
-    follow_trails(t);
-    const std::size_t at = out.size(), n = trails.size();
-    out.resize(at + n);
-    out_looks.resize(at + n);
-    for (std::size_t k = 0; k < n; ++k) {
-      out[at + k] = trails[k].point;
-      out_looks[at + k] = trails[k].look;
+    trail_motion.clear();
+    trailing.at(t, out, out_looks, trail_motion);
+    trail_time = t;
+  }
+  // The motions of its trail points at t, appended to out.
+  void add_trail_motion(float t, std::vector<motion_t>& out) {
+    if (trail_time != t) {
+      std::vector<primitive_t> points;
+      std::vector<point_look_t> looks;
+      trail_motion.clear();
+      trailing.at(t, points, looks, trail_motion);
+      trail_time = t;
     }
+    out.insert(out.end(), trail_motion.begin(), trail_motion.end());
   }
 };
 
@@ -229,8 +230,7 @@ void recipe_player_t::motion(float t, std::vector<motion_t>& out) {
     alive_t& a = *(*job.alive)[i];
     job.player->make_if_new(a);
     evaluate_motion(a.shells, job.t, a.motion);
-    a.follow_trails(job.t);
-    for (const trail_point_t& p : a.trails) a.motion.push_back(p.motion);
+    a.add_trail_motion(job.t, a.motion);
   }, &job);
   const auto run = [this](void (*task)(void*, unsigned, unsigned), void* context) {
     run_tasks(m_alive.size(), task, context);
