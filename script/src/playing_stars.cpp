@@ -180,13 +180,7 @@ void star_trails_t::at(float t, std::vector<primitive_t>& points, std::vector<po
       return libgr::position3_t{B.x + v.x * F, B.y + v.y * F, B.z + (v.z + times.k1[k]) * F};
     };
     const star_traits_t& traits = r.traits;
-    const std::size_t n = times.s.size() - 1, first = points.size();
-    points.resize(first + n);
-    looks.resize(first + n);
-    motion.resize(motion.size() + n);
-    primitive_t* point_out = points.data() + first;
-    point_look_t* look_out = looks.data() + first;
-    motion_t* motion_out = motion.data() + (motion.size() - n);
+    const std::size_t n = times.s.size() - 1;
     // Each point of a glittering trail flashes in a phase of its own.
     const float base = traits.glitter > 0.0f ? t * traits.glitter + phase(r.number, 0) : 0.0f;
     libgr::position3_t at = point(0);
@@ -198,10 +192,10 @@ void star_trails_t::at(float t, std::vector<primitive_t>& points, std::vector<po
       const float dark = traits.glitter > 0.0f ? static_cast<float>(static_cast<std::int64_t>(std::floor(2.0f * x)) & 1) : 0.0f;
       const float glitter = 1.0f - (1.0f - glitter_low) * dark;
       const float light = times.fade[k] * glitter;
-      point_out[k] = {at, traits.trail_size,
-                      {traits.trail_colour.r * light, traits.trail_colour.g * light, traits.trail_colour.b * light, 1.0f}};
-      motion_out[k] = {{(at.x - behind.x) * over, (at.y - behind.y) * over, (at.z - behind.z) * over}, 0.0f};
-      look_out[k] = {0.0f, P, glitter, times.s[k] - times.s[k + 1]};
+      points.push_back({at, traits.trail_size,
+                        {traits.trail_colour.r * light, traits.trail_colour.g * light, traits.trail_colour.b * light, 1.0f}});
+      motion.push_back({{(at.x - behind.x) * over, (at.y - behind.y) * over, (at.z - behind.z) * over}, 0.0f});
+      looks.push_back({0.0f, P, glitter, times.s[k] - times.s[k + 1]});
       at = behind;
     }
   }
