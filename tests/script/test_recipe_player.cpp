@@ -137,7 +137,7 @@ TEST(RecipePlayer, ASeekLandsOnTheSamePointsAsPlayingThere) {
   }
 }
 
-TEST(RecipePlayer, SharedOverThreadsGivesTheSamePointsMotionsAndSounds) {
+TEST(RecipePlayer, SharedOverThreadsGivesTheSamePointsMotionsLooksAndSounds) {
   // Every frame shared over four threads (from its first point on) against
   // the caller alone, played through and after seeks.
   const auto c = compile(every_effect());
@@ -158,6 +158,12 @@ TEST(RecipePlayer, SharedOverThreadsGivesTheSamePointsMotionsAndSounds) {
     ASSERT_EQ(expected_motion.size(), got_motion.size()) << t;
     if (!got_motion.empty())
       EXPECT_EQ(std::memcmp(expected_motion.data(), got_motion.data(), got_motion.size() * sizeof(got_motion[0])), 0) << t;
+    std::vector<hokuva::point_look_t> expected_looks, got_looks;
+    one.looks(t, expected.size(), expected_looks);
+    four.looks(t, got.size(), got_looks);
+    ASSERT_EQ(expected_looks.size(), got_looks.size()) << t;
+    if (!got_looks.empty())
+      EXPECT_EQ(std::memcmp(expected_looks.data(), got_looks.data(), got_looks.size() * sizeof(got_looks[0])), 0) << t;
   }
 }
 
