@@ -137,6 +137,7 @@ star_trails_t& star_trails_t::operator=(star_trails_t&&) noexcept = default;
 
 void star_trails_t::reset(const std::vector<firework_t>& shells) {
   m_stars.clear();
+  m_traits.clear();
   std::size_t star_number = 0;
   for (const firework_t& f : shells) {
     const libgr::position3_t B = burst_point(f);
@@ -153,8 +154,15 @@ void star_trails_t::reset(const std::vector<firework_t>& shells) {
       r.velocity = {star.speed * star.direction.x, star.speed * star.direction.y, star.speed * star.direction.z};
       r.drag = body->drag;
       r.life = burn_time(*body);
-      r.traits = traits;
-      r.number = star_number;
+      const auto same = [&](const star_traits_t& o) {
+        return o.persistence == traits.persistence && o.flicker == traits.flicker && o.glitter == traits.glitter &&
+               o.trail_size == traits.trail_size && o.trail_colour.r == traits.trail_colour.r &&
+               o.trail_colour.g == traits.trail_colour.g && o.trail_colour.b == traits.trail_colour.b &&
+               o.trail_colour.a == traits.trail_colour.a;
+      };
+      if (m_traits.empty() || !same(m_traits.back())) m_traits.push_back(traits);
+      r.traits = static_cast<std::uint32_t>(m_traits.size() - 1);
+      r.number = static_cast<std::uint32_t>(star_number);
       m_stars.push_back(r);
     }
   }
@@ -168,7 +176,8 @@ void star_trails_t::at(float t, std::vector<primitive_t>& points, std::vector<po
     const float dt = t - r.launchtime;
     if (r.bursttime >= dt) continue;
     const float tb = dt - r.bursttime;
-    const float P = r.traits.persistence;
+    const star_traits_t& traits = m_traits[r.traits];
+    const float P = traits.persistence;
     // The youngest point: the star itself, or where it went out.
     const float young = std::min(tb, r.life), oldest = std::max(0.0f, tb - P);
     if (!(young > oldest)) continue;
@@ -179,7 +188,6 @@ void star_trails_t::at(float t, std::vector<primitive_t>& points, std::vector<po
       const float F = times.F[k];
       return libgr::position3_t{B.x + v.x * F, B.y + v.y * F, B.z + (v.z + times.k1[k]) * F};
     };
-    const star_traits_t& traits = r.traits;
     const std::size_t n = times.s.size() - 1;
     // Each point of a glittering trail flashes in a phase of its own.
     const float base = traits.glitter > 0.0f ? t * traits.glitter + phase(r.number, 0) : 0.0f;

@@ -3,6 +3,7 @@
 // without trail sparks, each star's flicker a function of show time and its
 // trail made from its own past path, in closed form at any show time.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,10 +47,11 @@ class star_trails_t {
     float launchtime, bursttime;  // its shell's
     libgr::position3_t burst;
     libgr::direction3_t velocity;
-    float drag, life;  // its body's damping and burn
-    star_traits_t traits;
-    std::size_t number;  // among its shot's stars, for its glitter
+    float drag, life;       // its body's damping and burn
+    std::uint32_t traits;   // in m_traits: the same for a group's stars
+    std::uint32_t number;   // among its shot's stars, for its glitter
   };
+  std::vector<star_traits_t> m_traits;
   std::vector<trailing_t> m_stars;
   struct trail_times_t;
   std::unique_ptr<trail_times_t> m_times;  // kept from star to star and frame to frame
