@@ -217,7 +217,7 @@ void night_glow_t::add_star(const primitive_t& p, const motion_t& m, const libgr
   // A motion that is no number is none.
   const bool moves = std::isfinite(m.velocity.x) && std::isfinite(m.velocity.y) && std::isfinite(m.velocity.z);
   const bool shell = moves && m.shell > 0.5f;
-  const float span = moves ? night_span(settings, shell, streak_time) : 0.0f;
+  const float span = moves ? night_span(settings, m, streak_time) : 0.0f;
   const libgr::direction3_t v = moves ? m.velocity : libgr::direction3_t{};
   const libgr::vector3w_t back = libgr::vector3w_t{v.x * span, v.y * span, v.z * span, 0.0f} * viewprojection;
   const libgr::vector3w_t tail_clip{head_clip.x - back.x, head_clip.y - back.y, head_clip.z - back.z, head_clip.w - back.w};

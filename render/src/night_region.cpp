@@ -74,7 +74,7 @@ void night_region_t::mark_stars(const primitive_t* points, const motion_t* motio
     night_pixel_t low = head, high = head;
     float extra = widest + margin;
     const motion_t m = motion ? motion[i] : motion_t{};
-    const float span = night_span(settings, m.shell > 0.5f, streak_time);
+    const float span = night_span(settings, m, streak_time);
     const libgr::vector3w_t back = libgr::vector3w_t{m.velocity.x * span, m.velocity.y * span, m.velocity.z * span, 0.0f} * viewprojection;
     const libgr::vector3w_t tail_clip{head_clip.x - back.x, head_clip.y - back.y, head_clip.z - back.z, head_clip.w - back.w};
     if (tail_clip.w > near_zero) {

@@ -55,5 +55,10 @@ inline float night_trail_reach(const night_sprite_size_t& s, bool thin) {
 inline float night_span(const night_settings_t& settings, bool shell, float streak_time) {
   return shell ? settings.tail_time : std::max(streak_time, settings.trail_time);
 }
+// The same for a point's motion: a point on a star's trail (a negative
+// shell mark) reaches back the seconds its mark gives, to the next point.
+inline float night_span(const night_settings_t& settings, const motion_t& m, float streak_time) {
+  return m.shell < 0.0f ? -m.shell : night_span(settings, m.shell > 0.5f, streak_time);
+}
 
 }  // namespace hokuva

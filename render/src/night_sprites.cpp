@@ -104,7 +104,7 @@ bool night_points_cheaper(const primitive_t* points, const motion_t* motion, std
     const libgr::vector3w_t head_clip = libgr::vector3w_t{p.position.x, p.position.y, p.position.z, 1.0f} * viewprojection;
     if (!(head_clip.w > 0.0f)) continue;
     const motion_t& m = motion[i];
-    const float span = night_span(settings, m.shell > 0.5f, streak_time);
+    const float span = night_span(settings, m, streak_time);
     const libgr::vector3w_t back =
         libgr::vector3w_t{m.velocity.x * span, m.velocity.y * span, m.velocity.z * span, 0.0f} * viewprojection;
     const libgr::vector3w_t tail_clip{head_clip.x - back.x, head_clip.y - back.y, head_clip.z - back.z,
