@@ -2,7 +2,8 @@
 // camera frames them: a long exposure of each whole show, its lit part
 // neither cut at the picture's edges nor wider than 80 % of it, and the
 // wide show (six positions side by side) filling 60 to 80 % of the width.
-// A show taller than it is wide fills less: its height fills the picture first.
+// A show taller than that picture's shape fills less: its height fills the
+// picture first (the horizon in its lower third: tests/render/test_camera.cpp).
 #include "render_tool_support.h"
 
 namespace {
@@ -50,6 +51,9 @@ TEST_P(AudienceFraming, TheShowFillsTheWidthAsAPersonsCameraFramesIt) {
   EXPECT_GT(top, 0) << "not cut at the top";
   EXPECT_LE(span, 0.8);
   if (k.wide) EXPECT_GE(span, 0.6);
+  // Narrower than 60 % only where the height fills the picture: the light
+  // reaches its top sixth.
+  EXPECT_TRUE(span >= 0.6 || top < s_height / 6) << "spans " << span << ", its top " << top << " rows down";
   std::printf("%s spans %.0f %% of the width, its top %d rows down\n", k.script, 100.0 * span, top);
 }
 
