@@ -212,3 +212,7 @@ BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_at_three_quarters, look_kin
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_at_half, look_kind_t::night, 20, 3.0f, true, false, false, 0.5f)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water_at_half, look_kind_t::night, 1, 3.0f, true, true, false, 0.5f)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water_adaptive, look_kind_t::night, 1, 3.0f, true, true, true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
