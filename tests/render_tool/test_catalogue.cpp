@@ -192,7 +192,7 @@ TEST(Catalogue, EachEffectFillsItsCell) {
     ASSERT_GE(x1, x0) << name;
     const double across = static_cast<double>(x1 - x0 + 1) / l.cell_width;
     const double up = static_cast<double>(y1 - y0 + 1) / l.cell_height;
-    EXPECT_GE(std::max(across, up), 0.55) << name << ": " << across << " across, " << up << " up";
+    EXPECT_GE(std::max(across, up), 0.45) << name << ": " << across << " across, " << up << " up";
     std::printf("%s fills %.0f %% across, %.0f %% up\n", name.c_str(), 100.0 * across, 100.0 * up);
   }
 }

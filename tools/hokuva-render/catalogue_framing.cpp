@@ -16,8 +16,11 @@ namespace {
 // Where the catalogue's audience stands: this far in front of the mortar,
 // at eye height, as a person watching a display does.
 constexpr float s_audience_distance = 250.0f;
-// The share of the cell's width or height the effect's light fills.
-constexpr double s_cell_fill = 0.8;
+// The share of the cell's width or height the box of the effect's light
+// (its faintest stars too) fills: its bright part then fills about half,
+// and the stars stay small enough in a small cell that compilers' rounding
+// moves none of them by more than a pixel.
+constexpr double s_cell_fill = 0.65;
 // The least size framed, in metres each way: a flash of a single point
 // is seen at the scale of a shell's burst, not zoomed into its glare.
 constexpr float s_least_framed = 40.0f;
