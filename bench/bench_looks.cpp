@@ -72,7 +72,7 @@ std::vector<hokuva::firework_t> default_shells(int count) {
 }
 
 void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, float t, bool with_bursts = true,
-                bool water = false, bool adaptive = false) {
+                bool water = false, bool adaptive = false, float effects_scale = 1.0f) {
   offscreen_t& target = offscreen();
   if (!target.window) {
     state.SkipWithError("no OpenGL context (is DISPLAY set?)");
@@ -98,6 +98,7 @@ void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, f
   frame.height = frame_height;
   frame.dt = 1.0f / 60.0f;
   frame.target = target.fbo;
+  frame.effects_scale = effects_scale;
   // The show's bursts, for the looks that light smoke and ground with them.
   const std::vector<hokuva::burst_t> bursts = hokuva::show_bursts(show);
   frame.time = t;
@@ -200,4 +201,18 @@ BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s_water, look_kind_t::nigh
 BENCHMARK_CAPTURE(look_frame, night_default_show_3s_adaptive, look_kind_t::night, 1, 3.0f, true, false, true)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_adaptive, look_kind_t::night, 20, 3.0f, true, false, true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The same frames with the glow, bloom and smoke held at each of the
+// reduced resolutions the viewer chooses among: what each level saves.
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_at_three_quarters, look_kind_t::night, 1, 3.0f, true, false, false, 0.75f)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_at_half, look_kind_t::night, 1, 3.0f, true, false, false, 0.5f)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_at_three_quarters, look_kind_t::night, 20, 3.0f, true, false, false, 0.75f)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_at_half, look_kind_t::night, 20, 3.0f, true, false, false, 0.5f)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water_at_half, look_kind_t::night, 1, 3.0f, true, true, false, 0.5f)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water_adaptive, look_kind_t::night, 1, 3.0f, true, true, true)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -6,6 +6,7 @@ set(HOKUVA_RENDER_SOURCES
   catalogue.cpp catalogue_cells.cpp contact_sheet.cpp egl_context.cpp frame_loop.cpp frame_writer.cpp
   options.cpp parallel_frames.cpp progress.cpp readback.cpp render.cpp show_input.cpp sound_file.cpp sound_model.cpp
   soundtrack.cpp temp_file.cpp timecode_track.cpp view.cpp)
+list(APPEND HOKUVA_RENDER_SOURCES catalogue_framing.cpp)
 list(TRANSFORM HOKUVA_RENDER_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/hokuva-render/)
 # Everything but main, shared with the tests and the benchmark.
 add_library(hokuva_render_tool STATIC ${HOKUVA_RENDER_SOURCES})

@@ -115,11 +115,14 @@ camera_t camera_t::specified() {
 
 namespace {
 
-// Of the picture's height, the lower part left to the ground under the
-// bursts, as ndc: the burst region's bottom at -1/3, its top at most 0.85,
+// Of the picture's height, as ndc: the horizon on the line a third of the
+// way up, lower as a tall show needs; the burst region's top at most 0.85,
 // leaving room for stars that spread on after the region's time.
-constexpr double bursts_bottom = -1.0 / 3.0;
+constexpr double horizon_line = -1.0 / 3.0;
 constexpr double bursts_top = 0.85;
+// A corner exactly on a limit fits: the search for the nearest framing
+// must not stop at a rounding error.
+constexpr double fit_slack = 1e-9;
 // Of its width, what the burst region fills at most: as a person with a
 // camera frames a display, the show wide in the picture with sky either
 // side (the region's edges hold only its faintest, farthest stars).
@@ -129,10 +132,11 @@ constexpr double bursts_width = 0.8;
 constexpr double lowest_horizon = -0.9;
 // A person's camera: a normal lens, its horizontal field of view 50
 // degrees. From where a script's audience stands it zooms: in to 45 for a
-// show far off, out as far as 90 for a wide one close by.
+// show far off, out to 60 for a wide or tall one close by; past that the
+// person steps back.
 constexpr double audience_horizontal_fov = 50.0;
 constexpr double narrowest_horizontal_fov = 45.0;
-constexpr double widest_horizontal_fov = 90.0;
+constexpr double widest_horizontal_fov = 60.0;
 
 // The burst region's corners seen from an eye looking along the horizontal
 // unit h: forward distance, distance to the right and height above the eye.
@@ -143,26 +147,22 @@ struct seen_corner_t {
 struct framing_t {
   std::vector<seen_corner_t> corners;
   double tan_vertical, tan_horizontal;
-  // The pitch that puts the lowest corner (or the horizon, if that is
-  // higher) at bursts_bottom; tilted up from
-  // there as far as the top then needs, but never so far that the horizon
-  // leaves the picture. None when a corner is not in front of the eye.
+  // The pitch that puts the horizon on the line a third of the way up,
+  // tilted up from there as far as the top then needs, but never so far
+  // that the horizon leaves the lower part of the picture. The bursts are
+  // never below the horizon, so every pitch in that range keeps the lowest
+  // in the picture. None when a corner is not in front of the eye.
   std::optional<double> pitch() const {
-    double lowest = 0.0, highest = 0.0;
+    double highest = 0.0;
     bool first = true;
     for (const seen_corner_t& c : corners) {
       if (!(c.forward > 1e-6)) return std::nullopt;
       const double a = std::atan2(c.up, c.forward);
-      lowest = first ? a : std::min(lowest, a);
       highest = first ? a : std::max(highest, a);
       first = false;
     }
-    // Bursts low enough to be seen below the horizon put it on the line:
-    // the horizon is never above it.
-    lowest = std::max(lowest, 0.0);
-    const double bottom_at = lowest + std::atan(-bursts_bottom * tan_vertical);
     const double top_at = highest - std::atan(bursts_top * tan_vertical);
-    return std::min(std::max(bottom_at, top_at), std::atan(-lowest_horizon * tan_vertical));
+    return std::clamp(top_at, std::atan(-horizon_line * tan_vertical), std::atan(-lowest_horizon * tan_vertical));
   }
   // How the corners lie in the picture at that pitch: the widest half
   // width and the highest height, in ndc; none when one is behind the eye.
@@ -186,7 +186,7 @@ struct framing_t {
   // and below bursts_top.
   bool fits(double width) const {
     const std::optional<extent_t> e = extent();
-    return e && e->half_width <= width && e->top <= bursts_top;
+    return e && e->half_width <= width + fit_slack && e->top <= bursts_top + fit_slack;
   }
 };
 
@@ -247,17 +247,27 @@ camera_t camera_t::audience(const show_bounds_t& bounds, double aspect, std::opt
   double hx = 0.0, hy = 1.0;
   if (given_eye) {
     // Where a script's audience stands (its middle), looking at the bursts:
-    // the lens zooms to frame them, as wide as it must where the audience
-    // stands close to a wide show.
-    eye = dvec(*given_eye);
-    const double dx = centre.x - eye.x, dy = centre.y - eye.y, d = std::hypot(dx, dy);
+    // the lens zooms to frame them; where the widest lens does not, the
+    // person steps back along the line from the bursts as far as it needs.
+    const dvec_t audience = dvec(*given_eye);
+    const double dx = centre.x - audience.x, dy = centre.y - audience.y, d = std::hypot(dx, dy);
     if (d > 1e-6) hx = dx / d, hy = dy / d;
-    framing.corners = seen_corners(region, eye, hx, hy);
+    const auto fits_back = [&](double back) {
+      eye = {audience.x - hx * back, audience.y - hy * back, audience.z};
+      framing.corners = seen_corners(region, eye, hx, hy);
+      return framing.fits(bursts_width);
+    };
+    fits_back(0.0);
     if (!fov_degrees)
       set_tan_horizontal(least_fitting(tan_half(narrowest_horizontal_fov), tan_half(widest_horizontal_fov), [&](double m) {
         set_tan_horizontal(m);
         return framing.fits(bursts_width);
       }));
+    if (!fov_degrees && !framing.fits(bursts_width)) {
+      double far = specified_distance;
+      for (int i = 0; i < 200 && !fits_back(far); ++i) far *= 2.0;
+      fits_back(least_fitting(0.0, far, fits_back));
+    }
   } else {
     // Before the bursts' near face, looking along +y, as far back as the
     // framing needs.

@@ -343,7 +343,7 @@ void night_look_t::render(const frame_input_t& frame) {
     m_tonemap.draw(m_scene.texture(), bloom, m_settings.bloom_strength, m_settings.exposure, frame.model,
                    frame.projection, frame.ground);
   }
-  m_water.draw(frame, m_settings.site);
+  m_water.draw(frame, m_settings.site, effects);
 }
 
 void night_look_t::destroy() {

@@ -115,7 +115,7 @@ night_water_t::~night_water_t() {
 
 bool night_water_t::init() {
   if (m_init || m_failed) return m_init;
-  if (!m_pass.init("water.frag.glsl")) {
+  if (!m_pass.init("water.frag.glsl") || !m_enlarge.init("enlarge.frag.glsl")) {
     m_failed = true;
     return false;
   }
@@ -137,7 +137,7 @@ void night_water_t::resize(int w, int h) {
   m_height = h;
 }
 
-void night_water_t::draw(const frame_input_t& frame, const site_settings_t& site) {
+void night_water_t::draw(const frame_input_t& frame, const site_settings_t& site, float scale) {
   if (!site.water || frame.width <= 0 || frame.height <= 0 || !init()) return;
   const night_sky_rays_t rays = night_sky_t::rays(frame.model, frame.projection, frame.ground);
   // An eye on or under the water sees none of it.
@@ -184,8 +184,33 @@ void night_water_t::draw(const frame_input_t& frame, const site_settings_t& site
   glUniform3f(m_pass.uniform("Tint"), water_tint[0], water_tint[1], water_tint[2]);
   glDisable(GL_BLEND);
   glEnable(GL_SCISSOR_TEST);
-  glScissor(0, 0, frame.width, wet);
-  m_pass.draw();
+  const int small_w = static_cast<int>(std::lround(frame.width * scale));
+  const int small_h = static_cast<int>(std::lround(frame.height * scale));
+  if (!(scale < 1.0f) || small_w < 1 || small_h < 1 || small_w >= frame.width) {
+    glScissor(0, 0, frame.width, wet);
+    m_pass.draw();
+  } else {
+    // Worked out small where no water is left clear, then blended over the
+    // picture: the rows above the water and the dry ground stay as they are.
+    const int small_wet = std::min(small_h, static_cast<int>(std::ceil(wet * static_cast<float>(small_h) / frame.height)) + 1);
+    m_small.resize(small_w, small_h, GL_RGBA8);
+    glBindTexture(GL_TEXTURE_2D, m_picture);  // a resize binds its own texture
+    m_small.bind();
+    glScissor(0, 0, small_w, small_wet);
+    m_small.clear();
+    m_pass.draw();
+    glBindFramebuffer(GL_FRAMEBUFFER, frame.target);
+    glViewport(0, 0, frame.width, frame.height);
+    glScissor(0, 0, frame.width, wet);
+    m_enlarge.use();
+    glUniform1i(m_enlarge.uniform("Picture"), 0);
+    glBindTexture(GL_TEXTURE_2D, m_small.texture());
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m_enlarge.draw();
+    glDisable(GL_BLEND);
+  }
   glDisable(GL_SCISSOR_TEST);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
@@ -194,6 +219,8 @@ void night_water_t::draw(const frame_input_t& frame, const site_settings_t& site
 void night_water_t::destroy() {
   if (!m_init) return;
   m_pass.destroy();
+  m_enlarge.destroy();
+  m_small.destroy();
   glDeleteTextures(1, &m_picture);
   m_picture = 0;
   m_width = m_height = 0;

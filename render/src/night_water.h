@@ -17,8 +17,10 @@ class night_water_t {
   night_water_t& operator=(const night_water_t&) = delete;
 
   // Mirrors the picture in the frame's target, which is bound with the
-  // frame's viewport, into the site's water; leaves the target bound.
-  void draw(const frame_input_t& frame, const site_settings_t& site);
+  // frame's viewport, into the site's water; leaves the target bound. At a
+  // scale below 1 the water is worked out at that share of the picture's
+  // width and height and enlarged onto it, as the glow is.
+  void draw(const frame_input_t& frame, const site_settings_t& site, float scale = 1.0f);
   void destroy();
 
   // How much of the mirrored picture (in display values) the water gives back.
@@ -30,6 +32,9 @@ class night_water_t {
   void resize(int w, int h);
 
   fullscreen_pass_t m_pass;
+  // The water at a smaller scale, and the pass that enlarges it.
+  float_target_t m_small;
+  fullscreen_pass_t m_enlarge;
   GLuint m_picture = 0;
   int m_width = 0, m_height = 0;
   bool m_init = false, m_failed = false;

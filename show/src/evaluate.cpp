@@ -17,6 +17,7 @@
 #include "hokuva/show/evaluate_pool.h"
 #include "hokuva/show/evaluate.h"
 #include "hokuva/show/show_physics.h"
+#include "libutils/thread.h"
 
 namespace hokuva {
 namespace {
@@ -54,10 +55,9 @@ bool same_bits(const film_t& a, const film_t& b) {
 
 namespace {
 
-unsigned default_threads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores, 1u, 8u);
-}
+// The processors this process may use, not the machine's: under a taskset
+// or a container's limit more threads would only take turns.
+unsigned default_threads() { return std::clamp<unsigned>(libutils::usable_cores(), 1u, 8u); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "decimal.h"
+#include "libutils/thread.h"
 
 namespace hokuva {
 
@@ -168,7 +169,7 @@ std::size_t shell_lines(const firework_t& shell) {
 // Runs of about this many lines (a few megabytes) go to one thread each.
 constexpr std::size_t run_lines = std::size_t(1) << 17;
 
-unsigned format_threads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+unsigned format_threads() { return std::clamp<unsigned>(libutils::usable_cores(), 1u, 8u); }
 
 }  // namespace
 

@@ -102,11 +102,12 @@ TEST(Camera, DollyScalesTheDistanceAndStopsShortOfTheTarget) {
 }
 
 // The audience's view is a person's camera: a lens 50 degrees across (45 to
-// 90 from a script's audience), the horizon in the lower third, the bursts'
+// 60 from a script's audience), the horizon in the lower third, the bursts'
 // width (across the view through their middle) filling 80 % of the picture
 // unless their height fills it first, every burst point in the picture
 // above the horizon; the eye at eye height, in front of the show or where
-// a script's audience stands.
+// a script's audience stands (stepping back from an audience so close that
+// the widest lens does not frame the show).
 TEST(Camera, AudienceFramesTheBurstsAsAPersonWithACamera) {
   for (void (*build)(std::vector<hokuva::firework_t>&) :
        {hokuva::makesusuki, hokuva::makeminiexhibition, hokuva::makerandom}) {
@@ -118,7 +119,7 @@ TEST(Camera, AudienceFramesTheBurstsAsAPersonWithACamera) {
     const libgr::box3_t& r = bounds.bursts;
     const libgr::position3_t mid = hokuva::box_centre(r);
     const float eye_z = bounds.ground + 1.7f;
-    for (const float away : {250.0f, 3000.0f}) {
+    for (const float away : {40.0f, 250.0f, 3000.0f}) {
       const libgr::position3_t audience{mid.x + 40.0f, r.p0.y - away, eye_z};
       for (const bool given : {false, true})
         for (auto [w, h] : {std::pair{1280, 1024}, {1920, 1080}, {1280, 800}, {480, 900}}) {
@@ -128,17 +129,23 @@ TEST(Camera, AudienceFramesTheBurstsAsAPersonWithACamera) {
           const auto cam = given ? hokuva::camera_t::audience(bounds, aspect, std::nullopt, audience)
                                  : hokuva::camera_t::audience(bounds, aspect);
           EXPECT_NEAR(cam.eye().z, eye_z, 1e-3) << at;
-          if (given) {
+          if (given && away > 100.0f) {
             EXPECT_NEAR(cam.eye().x, audience.x, 1e-3) << at;
             EXPECT_NEAR(cam.eye().y, audience.y, 1e-3) << at;
+          } else if (given) {
+            // Back from the audience on the line from the bursts' middle.
+            const double ax = audience.x - mid.x, ay = audience.y - mid.y;
+            const double ex = cam.eye().x - mid.x, ey = cam.eye().y - mid.y;
+            EXPECT_NEAR(ax * ey - ay * ex, 0.0, 1e-3 * std::hypot(ax, ay) * std::hypot(ex, ey)) << at;
+            EXPECT_GE(std::hypot(ex, ey), std::hypot(ax, ay) - 1e-3) << at;
           } else {
             EXPECT_LT(cam.eye().y, r.p0.y) << "in front of the bursts, " << at;
           }
           const double tan_diagonal = std::tan(0.5 * cam.fov() * M_PI / 180.0);
           const double across = 2.0 * std::atan(tan_diagonal * aspect / std::sqrt(aspect * aspect + 1.0)) * 180.0 / M_PI;
           EXPECT_GE(across, 45.0 - 1e-3) << at;
-          // Wider than a normal lens only from an audience close to a wide show.
-          EXPECT_LE(across, given ? 90.0 + 1e-3 : 50.0 + 1e-3) << at;
+          // Wider than a normal lens only from an audience close to the show.
+          EXPECT_LE(across, given ? 60.0 + 1e-3 : 50.0 + 1e-3) << at;
           // The horizon in the lower third.
           const double horizon = ndc(cam, w, h, {cam.eye().x, cam.eye().y + 1.0e6f, cam.eye().z})[1];
           EXPECT_GE(horizon, -0.91) << at;

@@ -74,7 +74,7 @@ class night_water : public ::testing::Test {
 
   // A frame of the burst at show time t through the audience's eyes, with
   // or without water from the shore at y = shore to behind the audience.
-  std::vector<unsigned char> picture(bool water, float t = 0.0f, float shore = -20.0f) {
+  std::vector<unsigned char> picture(bool water, float t = 0.0f, float shore = -20.0f, float effects_scale = 1.0f) {
     look_frames frames(hokuva::look_kind_t::night, W, H);
     frames.use_camera(hokuva::camera_t::looking(eye, {0.0f, 0.0f, eye.z}));
     hokuva::site_settings_t site;
@@ -89,6 +89,7 @@ class night_water : public ::testing::Test {
     m_frame = frames.frame(m_stars.size(), 0.0f);
     m_frame.time = t;
     m_frame.bursts = &m_bursts;
+    m_frame.effects_scale = effects_scale;
     frames.look().render(m_frame);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     return frames.read();
@@ -158,6 +159,48 @@ TEST_F(night_water, its_ripples_follow_the_show_time_and_a_time_draws_the_same_e
     }
   EXPECT_GT(moved, 50u);
   EXPECT_EQ(sky_moved, 0u);
+}
+
+// At a smaller effects scale the water is worked out coarser and enlarged:
+// the burst's image is where it was, about as bright, and the dry ground
+// beyond the shore and the sky stay as the same scale draws them without water.
+TEST_F(night_water, at_a_smaller_scale_the_water_is_coarser_and_the_rest_untouched) {
+  const std::vector<unsigned char> full = picture(true);
+  const pixel_t image = seen_at(m_frame, {burst_at.x, burst_at.y, 2.0f * ground - burst_at.z});
+  const pixel_t horizon = seen_at(m_frame, {0.0f, 1.0e5f, ground});
+  for (const float scale : {0.75f, 0.5f}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const std::vector<unsigned char> coarse = picture(true, 0.0f, -20.0f, scale), dry = picture(false, 0.0f, -20.0f, scale);
+    // Around the image, as wide as the coarser mirror spreads it.
+    const mean_t lit = around(coarse, image, 8), fine = around(full, image, 8), unlit = around(dry, image, 8);
+    EXPECT_GT(lit.g, unlit.g + 8.0) << "no water: " << unlit.g;
+    EXPECT_NEAR(lit.g, fine.g, 0.2 * fine.g);
+    // The whole water about as bright as at full scale.
+    double coarse_sum = 0.0, full_sum = 0.0;
+    std::size_t differing_sky = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const std::size_t k = (static_cast<std::size_t>(y) * W + x) * 4;
+        if (y < horizon.y - 2) coarse_sum += coarse[k + 1], full_sum += full[k + 1];
+        if (y > horizon.y + 2) differing_sky += !std::equal(&dry[k], &dry[k] + 4, &coarse[k]);
+      }
+    EXPECT_NEAR(coarse_sum, full_sum, 0.1 * full_sum);
+    EXPECT_EQ(differing_sky, 0u);
+    keep(coarse, "coarse");
+  }
+  // Beyond a shore 100 m in front of the audience the ground stays dry.
+  const std::vector<unsigned char> dry = picture(false, 0.0f, -300.0f, 0.5f), wet = picture(true, 0.0f, -300.0f, 0.5f);
+  const pixel_t shore = seen_at(m_frame, {0.0f, -300.0f, ground});
+  std::size_t differing_dry = 0, differing_wet = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const std::size_t k = (static_cast<std::size_t>(y) * W + x) * 4;
+      const bool same = std::equal(&dry[k], &dry[k] + 4, &wet[k]);
+      if (y > shore.y + 2) differing_dry += !same;
+      if (y < shore.y - 2) differing_wet += !same;
+    }
+  EXPECT_EQ(differing_dry, 0u);
+  EXPECT_GT(differing_wet, static_cast<std::size_t>(W) * 5);
 }
 
 }  // namespace

@@ -167,6 +167,36 @@ TEST(Catalogue, EveryCellShowsItsEffectAndItsLabel) {
   }
 }
 
+// Each effect is framed to fill its cell, as a person with a zoom lens in
+// the audience frames it: its light spans most of the cell's width or
+// height and is not cut at the cell's sides or top.
+TEST(Catalogue, EachEffectFillsItsCell) {
+  const fs::path dir = testdir();
+  ASSERT_EQ(render_catalogue(dir, "sheet.png").status, 0);
+  image_t sheet;
+  ASSERT_TRUE(read_png(dir / "sheet.png", sheet));
+  const int cells = static_cast<int>(hokuva::effect_library().size());
+  const auto l = hokuva_render::sheet_layout(cells, s_cell_width, s_cell_height);
+  for (int i = 0; i < cells; ++i) {
+    const std::string name = hokuva::effect_library()[static_cast<std::size_t>(i)].name;
+    const int left = i % l.columns * (l.cell_width + 2 * l.pad) + l.pad;
+    const int top = i / l.columns * (l.cell_height + l.label_height + 2 * l.pad) + l.pad;
+    // The box of the cell's star light.
+    int x0 = l.cell_width, x1 = -1, y0 = l.cell_height, y1 = -1;
+    for (int y = 0; y < l.cell_height; ++y)
+      for (int x = 0; x < l.cell_width; ++x) {
+        const unsigned char* p = &sheet.rgb[(static_cast<std::size_t>(top + y) * sheet.width + left + x) * 3];
+        if (std::max({p[0], p[1], p[2]}) < 48) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    ASSERT_GE(x1, x0) << name;
+    const double across = static_cast<double>(x1 - x0 + 1) / l.cell_width;
+    const double up = static_cast<double>(y1 - y0 + 1) / l.cell_height;
+    EXPECT_GE(std::max(across, up), 0.45) << name << ": " << across << " across, " << up << " up";
+    std::printf("%s fills %.0f %% across, %.0f %% up\n", name.c_str(), 100.0 * across, 100.0 * up);
+  }
+}
+
 struct refusal_t {
   const char* name;
   std::vector<std::string> args;

@@ -1,6 +1,11 @@
 // A frame shared across threads gives the bytes, the sounds and the flags
 // one thread gives.
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,6 +123,38 @@ TEST(EvaluateThreads, ACopyEvaluatesLikeItsOriginal) {
     copy.evaluate(copy_show, t, b);
     EXPECT_TRUE(same_bytes(a, b)) << "t = " << t;
   }
+}
+
+// Held to two processors (as a taskset or a container holds it), an
+// evaluator starts no more threads than that for its big frames, however
+// many the machine has.
+TEST(EvaluateThreads, TheDefaultFollowsTheProcessorsTheProcessMayUse) {
+  const std::vector<firework_t> big = staggered(simple_shells(), 700, 0.004f);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    cpu_set_t all, two;
+    CPU_ZERO(&two);
+    if (sched_getaffinity(0, sizeof all, &all) != 0) _exit(2);
+    int held = 0;
+    for (int c = 0; c < CPU_SETSIZE && held < 2; ++c)
+      if (CPU_ISSET(c, &all)) CPU_SET(c, &two), ++held;
+    if (sched_setaffinity(0, sizeof two, &two) != 0) _exit(3);
+    std::vector<firework_t> show = big;
+    hokuva::evaluator_t evaluator;
+    evaluator.reset(show);
+    std::vector<primitive_t> out;
+    // The frame before judges the size: two big frames start the threads.
+    for (float t : {14.0f, 14.5f, 15.0f}) evaluator.evaluate(show, t, out);
+    if (out.size() <= hokuva::evaluator_t::parallel_points) _exit(4);
+    std::size_t tasks = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++tasks;
+    _exit(tasks <= static_cast<std::size_t>(held) ? 0 : 10 + static_cast<int>(std::min<std::size_t>(tasks, 100)));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "exit 4: the frame was too small to share; 10 + n: n threads";
 }
 
 }  // namespace

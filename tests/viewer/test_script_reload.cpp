@@ -184,8 +184,11 @@ TEST_F(ScriptReload, AScriptsSiteReachesTheLookAndItsAudienceHoldsTheEye) {
   EXPECT_EQ(view->m_site.wind_x, -3.0f);
   EXPECT_EQ(view->m_site.wind_y, 2.0f);
   EXPECT_NEAR(view->m_site.shore.y, -15.0f, 1e-3f) << "in front of the position, towards the audience";
-  EXPECT_NEAR(view->m_camera.eye().x, 0.0f, 1e-3f);
-  EXPECT_NEAR(view->m_camera.eye().y, -150.0f, 1e-3f);
+  // At the audience, or the few metres behind it that the widest lens needs
+  // to frame the tall burst from so close.
+  EXPECT_NEAR(view->m_camera.eye().x, 0.0f, 1e-2f);
+  EXPECT_LE(view->m_camera.eye().y, -150.0f + 1e-3f);
+  EXPECT_GE(view->m_camera.eye().y, -155.0f);
   EXPECT_NEAR(view->m_camera.eye().z, 1001.7f, 1e-3f) << "at eye height above the ground";
 
   write(m_script, script_with(s_two_cues));

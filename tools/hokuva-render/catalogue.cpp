@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "catalogue_cells.h"
+#include "catalogue_framing.h"
 #include "contact_sheet.h"
 #include "frame_loop.h"
 #include "libutils/error.h"
@@ -59,7 +60,9 @@ int run_catalogue(const options_t& given) {
   contact_sheet_t sheet(layout);
   std::vector<unsigned char> rgba;
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (!draw_cell(o, cells[i], rgba, reason)) return fail("OpenGL", reason);
+    options_t framed = o;
+    frame_cell(cells[i], o.width, o.height, framed);
+    if (!draw_cell(framed, cells[i], rgba, reason)) return fail("OpenGL", reason);
     sheet.place(static_cast<int>(i), rgba, cells[i].effect);
     if (!o.quiet) std::cerr << "\rhokuva-render: " << i + 1 << "/" << cells.size() << " effects" << std::flush;
   }

@@ -38,6 +38,13 @@ std::string catalogue_script(const hokuva::effect_def_t& effect) {
 }
 
 double point_spread(const std::vector<hokuva::primitive_t>& points) {
+  libgr::box3_t box{};
+  if (!visible_box(points, box)) return 0.0;
+  const double dx = box.p1.x - box.p0.x, dy = box.p1.y - box.p0.y, dz = box.p1.z - box.p0.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool visible_box(const std::vector<hokuva::primitive_t>& points, libgr::box3_t& box) {
   bool any = false;
   libgr::position3_t low{}, high{};
   for (const hokuva::primitive_t& p : points) {
@@ -51,9 +58,8 @@ double point_spread(const std::vector<hokuva::primitive_t>& points) {
     low = {std::min(low.x, p.position.x), std::min(low.y, p.position.y), std::min(low.z, p.position.z)};
     high = {std::max(high.x, p.position.x), std::max(high.y, p.position.y), std::max(high.z, p.position.z)};
   }
-  if (!any) return 0.0;
-  const double dx = high.x - low.x, dy = high.y - low.y, dz = high.z - low.z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (any) box = {low, high};
+  return any;
 }
 
 double fullest_moment(const std::vector<hokuva::firework_t>& show, int fps) {
@@ -95,6 +101,13 @@ bool make_catalogue_cells(std::vector<catalogue_cell_t>& cells, std::string& rea
     cell.show = hokuva::make_show(script);
     hokuva::raise_for_playing(cell.show);
     cell.at = fullest_moment(cell.show, s_catalogue_fps);
+    std::vector<hokuva::firework_t> copy = cell.show;
+    hokuva::evaluator_t evaluator;
+    evaluator.set_threads(1);
+    evaluator.reset(copy);
+    std::vector<hokuva::primitive_t> points;
+    evaluator.evaluate(copy, static_cast<float>(cell.at), points);
+    cell.any_lit = visible_box(points, cell.lit);
     cells.push_back(std::move(cell));
   }
   return true;

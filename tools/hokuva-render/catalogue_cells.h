@@ -20,6 +20,9 @@ struct catalogue_cell_t {
   // The compiled show, launch points raised as the viewer plays it.
   std::vector<hokuva::firework_t> show;
   double at = 0.0;  // the fullest moment
+  // The box of its visible points then, for the camera that frames it.
+  bool any_lit = false;
+  libgr::box3_t lit{};
 };
 
 double catalogue_calibre(const hokuva::effect_def_t& effect);
@@ -29,6 +32,8 @@ std::string catalogue_script(const hokuva::effect_def_t& effect);
 
 // How far the visible points of a frame reach: the diagonal of their box.
 double point_spread(const std::vector<hokuva::primitive_t>& points);
+// The box of the visible points of a frame; false when none is visible.
+bool visible_box(const std::vector<hokuva::primitive_t>& points, libgr::box3_t& box);
 
 // The first frame time (on a grid of `fps`) whose spread comes within a few
 // percent of the largest any frame has. Stars held back by drag creep on

@@ -105,7 +105,8 @@ void print_usage(std::ostream& os) {
         "                           on the left; it reads lead-in + show time\n"
         "  --jobs N                 processes drawing frames side by side (default: one for\n"
         "                           every four processors, at most four, for a video one for\n"
-        "                           every two, at most six; one with --trails)\n"
+        "                           every two, at most six, in the night look one for each;\n"
+        "                           one with --trails)\n"
         "  --quiet                  no progress and no summary\n"
         "  --help, --version\n";
 }

@@ -323,9 +323,13 @@ int drawing_jobs(const options_t& options, const plan_t& plan) {
   // A video's pictures are converted where they are drawn and the processes
   // share the processors with the encoder's threads, bounded each to its
   // share: more of them keep the encoder fed (six measured fastest on 15
-  // processors, against three or four).
-  const long by_cores =
-      plan.kind == output_kind_t::video ? std::clamp<long>(cores / 2, 1, 6) : std::clamp<long>(cores / 4, 1, 4);
+  // processors, against three or four). The night look costs the drawing
+  // far more than the encoder: one a processor (on two and four processors
+  // a quarter faster than one for every two); the classic one for every two.
+  const bool night = options.look == hokuva::look_kind_t::night;
+  const long by_cores = plan.kind != output_kind_t::video ? std::clamp<long>(cores / 4, 1, 4)
+                        : night                          ? std::clamp<long>(cores, 1, 6)
+                                                         : std::clamp<long>(cores / 2, 1, 6);
   return static_cast<int>(std::min({limit, by_memory, by_cores}));
 }
 

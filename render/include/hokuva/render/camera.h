@@ -37,13 +37,13 @@ class camera_t {
   // of 50 degrees (or the diagonal fov_degrees when given), the burst
   // region filling 80 % of the picture's width unless its height (its top
   // at most 0.85 of the way up from the middle) fills the picture first,
-  // its bottom on the line a third of the way up so that the horizon is in
-  // the lower third; tilted up for a tall show, never so far that the
-  // horizon leaves the picture. The eye is at eye height: in front of the
-  // show on its -y side, as far back as that framing needs; or at `eye`
-  // (the middle of a script's audience), the lens zoomed between 45 and 90
-  // degrees across to frame the bursts so, as nearly as that range allows
-  // (45 for a show far off, wider than 60 only for a wide show close by).
+  // the horizon on the line a third of the way up; tilted up for a tall
+  // show, never so far that the horizon leaves the lower third. The eye is
+  // at eye height: in front of the show on its -y side, as far back as that
+  // framing needs; or at `eye` (the middle of a script's audience), the
+  // lens zoomed between 45 and 60 degrees across to frame the bursts so (45
+  // for a show far off), stepping back from the bursts where even 60 does
+  // not frame them.
   // The specified camera for a show that draws nothing.
   static camera_t audience(const show_bounds_t& bounds, double aspect, std::optional<float> fov_degrees = std::nullopt,
                            const std::optional<libgr::position3_t>& eye = std::nullopt);

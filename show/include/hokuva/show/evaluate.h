@@ -46,7 +46,8 @@ class evaluator_t {
 
   // Up to `threads` threads (the caller's included; 1 evaluates on the
   // caller alone) for frames of more than `points` points. The default is
-  // the machine's cores, at most 8, above parallel_points.
+  // the processors the process may use (its affinity), at most 8, above
+  // parallel_points.
   void set_threads(unsigned threads, std::size_t points = parallel_points);
   static constexpr std::size_t parallel_points = 100000;
 
