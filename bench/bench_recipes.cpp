@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hokuva/script/recipe_player.h"
+#include "hokuva/show/point_looks.h"
 #include "hokuva/script/script.h"
 
 namespace {
@@ -102,8 +103,10 @@ void BM_BusiestSecondFromRecipes(benchmark::State& state) {
     state.PauseTiming();
     // A player that has played up to the second before, as in a show.
     hokuva::recipe_player_t player(script.shells);
-    // Arg: the threads, 0 for the player's own choice.
-    if (state.range(0) > 0) player.set_threads(static_cast<unsigned>(state.range(0)));
+    // Arg: 1 for one thread, 0 for the player's own choice, more for that
+    // many threads sharing every frame however small.
+    if (state.range(0) == 1) player.set_threads(1);
+    if (state.range(0) > 1) player.set_threads(static_cast<unsigned>(state.range(0)), 0);
     player.evaluate(b.start - 1.0f / 60.0f, points);
     state.ResumeTiming();
     for (int f = 0; f < 60; ++f) player.evaluate(b.start + f / 60.0f, points);
@@ -113,24 +116,19 @@ void BM_BusiestSecondFromRecipes(benchmark::State& state) {
   state.counters["points_a_frame"] = static_cast<double>(b.bytes / sizeof(hokuva::primitive_t) / 60);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
 }
-BENCHMARK(BM_BusiestSecondFromRecipes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestSecondFromRecipes)->Arg(1)->Arg(0)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // The same frames with every shot already made: the closed-form evaluation
-// alone, on one thread. One player a frame, each having drawn its frame
-// once, so that no shot is made again when the second starts over (sixty
-// players sharing threads would measure sixty pools waking).
+// alone, on one thread. The player keeps the shots a step back leaves just
+// ahead, so none is made again when the second starts over.
 void BM_BusiestSecondEvaluationOnly(benchmark::State& state) {
   const busiest_t& b = busiest();
-  const hokuva::compiled_script_t script = compiled(10000);
-  std::vector<std::unique_ptr<hokuva::recipe_player_t>> players;
+  hokuva::recipe_player_t player(compiled(10000).shells);
+  player.set_threads(1);
   std::vector<hokuva::primitive_t> points;
-  for (int f = 0; f < 60; ++f) {
-    players.push_back(std::make_unique<hokuva::recipe_player_t>(script.shells));
-    players.back()->set_threads(1);
-    players.back()->evaluate(b.start + f / 60.0f, points);
-  }
+  for (int f = 0; f < 60; ++f) player.evaluate(b.start + f / 60.0f, points);
   for (auto _ : state) {
-    for (int f = 0; f < 60; ++f) players[f]->evaluate(b.start + f / 60.0f, points);
+    for (int f = 0; f < 60; ++f) player.evaluate(b.start + f / 60.0f, points);
     benchmark::DoNotOptimize(points.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
@@ -150,5 +148,29 @@ void BM_BusiestSecondMemcpy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
 }
 BENCHMARK(BM_BusiestSecondMemcpy)->Unit(benchmark::kMillisecond);
+
+// The player's whole output a frame: a look record and a motion beside each
+// point, as the night look asks for them.
+void BM_BusiestSecondMemcpyPointsLooksMotions(benchmark::State& state) {
+  const busiest_t& b = busiest();
+  std::vector<hokuva::primitive_t> points;
+  std::vector<hokuva::point_look_t> looks, looks_from;
+  std::vector<hokuva::motion_t> motions, motions_from;
+  for (auto _ : state) {
+    for (const auto& frame : b.frames) {
+      points.resize(frame.size());
+      looks.resize(frame.size());
+      looks_from.resize(frame.size());
+      motions.resize(frame.size());
+      motions_from.resize(frame.size());
+      std::memcpy(points.data(), frame.data(), frame.size() * sizeof(frame[0]));
+      std::memcpy(looks.data(), looks_from.data(), frame.size() * sizeof(looks[0]));
+      std::memcpy(motions.data(), motions_from.data(), frame.size() * sizeof(motions[0]));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes * 2));
+}
+BENCHMARK(BM_BusiestSecondMemcpyPointsLooksMotions)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,15 +25,6 @@ const powder_t* body_of(const fire_t& star) {
   return &star.powders.front();
 }
 
-// Whether a body still burns at u seconds, walked as the evaluation walks it.
-bool burning(const powder_t& p, float u) {
-  for (const film_t& r : p.films) {
-    if (r.duration >= u) return true;
-    u = u - r.duration;
-  }
-  return false;
-}
-
 float burn_time(const powder_t& p) {
   float sum = 0.0f;
   for (const film_t& r : p.films) sum += r.duration;
@@ -104,10 +95,9 @@ bool make_playing_shells(const shell_recipe_t& recipe, std::vector<firework_t>& 
   return true;
 }
 
-void star_heads(const std::vector<firework_t>& shells, float t, primitive_t* heads, std::size_t count,
-                std::vector<point_look_t>* looks) {
+void star_trails_t::heads(float t, primitive_t* heads, std::size_t count, std::vector<point_look_t>* looks) const {
   std::size_t i = 0;
-  for (const firework_t& f : shells) {
+  for (const shell_t& f : m_shells) {
     if (f.launchtime >= t) continue;
     const float dt = t - f.launchtime;
     if (f.bursttime >= dt) {
@@ -116,15 +106,28 @@ void star_heads(const std::vector<firework_t>& shells, float t, primitive_t* hea
       continue;
     }
     const float tb = dt - f.bursttime;
-    for (const fire_t& star : f.fires) {
-      const powder_t* body = body_of(star);
-      if (!body || !burning(*body, tb) || i >= count) continue;
-      const star_traits_t traits = star_traits(star);
+    for (std::uint32_t h = f.star_begin; h != f.star_end; ++h) {
+      const head_t& star = m_heads[h];
+      if (star.traits == UINT32_MAX || i >= count) continue;
+      // Whether its body still burns at tb, walked as the evaluation walks it.
+      float u = tb;
+      bool burns = false;
+      for (std::uint32_t k = star.burn_begin, end = k + star.burn_count; k != end; ++k) {
+        if (m_burns[k] >= u) {
+          burns = true;
+          break;
+        }
+        u = u - m_burns[k];
+      }
+      if (!burns) continue;
+      const star_traits_t& traits = m_traits[star.traits];
       const float flicker = traits.flicker > 0.0f && !lit(traits.flicker, tb) ? 0.0f : 1.0f;
       primitive_t& p = heads[i++];
-      p.color.r *= flicker;
-      p.color.g *= flicker;
-      p.color.b *= flicker;
+      if (flicker != 1.0f) {
+        p.color.r *= flicker;
+        p.color.g *= flicker;
+        p.color.b *= flicker;
+      }
       if (looks) looks->push_back({1.0f, traits.persistence, flicker, 0.0f});
     }
   }
@@ -138,14 +141,25 @@ star_trails_t& star_trails_t::operator=(star_trails_t&&) noexcept = default;
 void star_trails_t::reset(const std::vector<firework_t>& shells) {
   m_stars.clear();
   m_traits.clear();
+  m_shells.clear();
+  m_heads.clear();
+  m_burns.clear();
   std::size_t star_number = 0;
   for (const firework_t& f : shells) {
     const libgr::position3_t B = burst_point(f);
+    m_shells.push_back({f.launchtime, f.bursttime, static_cast<std::uint32_t>(m_heads.size()), 0});
     for (const fire_t& star : f.fires) {
       ++star_number;
       const powder_t* body = body_of(star);
-      if (!body) continue;
+      if (!body) {
+        m_heads.push_back({0, 0, UINT32_MAX});
+        continue;
+      }
       const star_traits_t traits = star_traits(star);
+      const std::uint32_t head_traits = add_traits(traits);
+      m_heads.push_back({static_cast<std::uint32_t>(m_burns.size()), static_cast<std::uint32_t>(body->films.size()),
+                         head_traits});
+      for (const film_t& r : body->films) m_burns.push_back(r.duration);
       if (!(traits.persistence > 0.0f)) continue;
       trailing_t r;
       r.launchtime = f.launchtime;
@@ -154,18 +168,24 @@ void star_trails_t::reset(const std::vector<firework_t>& shells) {
       r.velocity = {star.speed * star.direction.x, star.speed * star.direction.y, star.speed * star.direction.z};
       r.drag = body->drag;
       r.life = burn_time(*body);
-      const auto same = [&](const star_traits_t& o) {
-        return o.persistence == traits.persistence && o.flicker == traits.flicker && o.glitter == traits.glitter &&
-               o.trail_size == traits.trail_size && o.trail_colour.r == traits.trail_colour.r &&
-               o.trail_colour.g == traits.trail_colour.g && o.trail_colour.b == traits.trail_colour.b &&
-               o.trail_colour.a == traits.trail_colour.a;
-      };
-      if (m_traits.empty() || !same(m_traits.back())) m_traits.push_back(traits);
-      r.traits = static_cast<std::uint32_t>(m_traits.size() - 1);
+      r.traits = head_traits;
       r.number = static_cast<std::uint32_t>(star_number);
       m_stars.push_back(r);
     }
+    m_shells.back().star_end = static_cast<std::uint32_t>(m_heads.size());
   }
+}
+
+// The stars of a group share their traits: one record while they repeat.
+std::uint32_t star_trails_t::add_traits(const star_traits_t& traits) {
+  const auto same = [&](const star_traits_t& o) {
+    return o.persistence == traits.persistence && o.flicker == traits.flicker && o.glitter == traits.glitter &&
+           o.trail_size == traits.trail_size && o.trail_colour.r == traits.trail_colour.r &&
+           o.trail_colour.g == traits.trail_colour.g && o.trail_colour.b == traits.trail_colour.b &&
+           o.trail_colour.a == traits.trail_colour.a;
+  };
+  if (m_traits.empty() || !same(m_traits.back())) m_traits.push_back(traits);
+  return static_cast<std::uint32_t>(m_traits.size() - 1);
 }
 
 void star_trails_t::at(float t, std::vector<primitive_t>& points, std::vector<point_look_t>& looks,

@@ -19,6 +19,8 @@ namespace {
 // A shell's launch time is the recipe's rounded to float: a little slack
 // keeps its first frame inside the recipe's span.
 constexpr double slack = 1e-3;
+// Seconds ahead of the show time a shot already made is kept.
+constexpr double keep_ahead = 2.0;
 
 }  // namespace
 
@@ -49,7 +51,7 @@ struct recipe_player_t::alive_t {
   // Its points of evaluate() from `first` on (its stars) given their
   // flicker and looks, then its trails' points after them.
   void add_trails(float t, std::vector<primitive_t>& out, std::size_t first, std::vector<point_look_t>& out_looks) {
-    star_heads(shells, t, out.data() + first, out.size() - first, &out_looks);
+    trailing.heads(t, out.data() + first, out.size() - first, &out_looks);
     trail_motion.clear();
     trailing.at(t, out, out_looks, trail_motion);
     trail_time = t;
@@ -105,16 +107,21 @@ void recipe_player_t::follow(float t) {
       m_recipes.begin());
   const std::size_t last = static_cast<std::size_t>(
       std::lower_bound(m_recipes.begin(), m_recipes.end(), now + slack, by_begin) - m_recipes.begin());
-  // The new alive list in recipe order, keeping the shots already made.
+  const std::size_t ahead = static_cast<std::size_t>(
+      std::lower_bound(m_recipes.begin(), m_recipes.end(), now + keep_ahead + slack, by_begin) - m_recipes.begin());
+  // The new alive list in recipe order, keeping the shots already made, and
+  // those a step back left just ahead (they draw nothing before their
+  // launch), so that scrubbing to and fro does not make them again.
   std::vector<std::unique_ptr<alive_t>> next;
   std::size_t kept = 0;
-  for (std::size_t i = first; i < last; ++i) {
+  for (std::size_t i = first; i < ahead; ++i) {
     if (!(now <= m_recipes[i].end)) continue;
     while (kept < m_alive.size() && m_alive[kept]->index < i) ++kept;
     if (kept < m_alive.size() && m_alive[kept]->index == i) {
       next.push_back(std::move(m_alive[kept++]));
       continue;
     }
+    if (i >= last) continue;
     next.push_back(std::make_unique<alive_t>());
     next.back()->index = i;
     next.back()->start = SIZE_MAX;  // marks it as still to make

@@ -128,7 +128,10 @@ TEST(RecipePlayer, ASeekLandsOnTheSamePointsAsPlayingThere) {
   auto& [c, whole, evaluator, player] = both;
   std::vector<hokuva::primitive_t> expected;
   std::map<float, std::vector<hokuva::primitive_t>> first_visit;
-  for (float t : {30.0f, 8.5f, 51.25f, 0.0f, 22.0f, 22.0f, 70.0f, 12.0f, 30.0f, 8.5f}) {
+  // Jumps, and a scrub to and fro within a second or two (the shots a step
+  // back leaves just ahead are kept, and draw nothing before their launch).
+  for (float t : {30.0f, 8.5f, 51.25f, 0.0f, 22.0f, 22.0f, 70.0f, 12.0f, 30.0f, 8.5f, 21.0f, 22.5f, 20.25f, 21.75f,
+                  20.0f, 22.0f}) {
     evaluator.evaluate(whole, t, expected);
     const played_t got = play(player, t);
     EXPECT_TRUE(same_bytes(expected, got.stars)) << "t = " << t;
