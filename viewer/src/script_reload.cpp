@@ -190,10 +190,8 @@ void ViewWindow::take_reload(std::unique_ptr<script_reload_t> reload) {
   take_site(script.site);
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;
-  m_show = std::move(reload->show);
   m_fireworks.clear();
-  m_frame.reset(*m_show);
-  m_bounds = reload->bounds;
+  take_show(std::move(reload->show), reload->bounds);
   set_overlay_timeline();
   // The camera and the pause stay as they are; the sounds before t are not played.
   seek(t);

@@ -14,7 +14,7 @@
 #include "hokuva/script/script_path.h"
 #include "libutils/error.h"
 #include "hokuva/script/recipe_player.h"
-#include "load_show_file.h"
+#include "open_show_or_say.h"
 #include "viewglobals.h"
 #include "windowplacement.h"
 #include "windowtitle.h"
@@ -44,22 +44,29 @@ ViewWindow::ViewWindow(int argc, char** argv)
   m_speed = m_options.speed;
 }
 
-void ViewWindow::give_show(std::vector<firework_t> show, std::vector<shell_recipe_t> recipes) {
+void ViewWindow::give_show(opened_show_t show) {
   m_given_show = std::move(show);
-  m_given_recipes = std::move(recipes);
   m_show_given = true;
 }
 
-void ViewWindow::take_show(std::vector<shell_recipe_t> recipes) {
-  if (recipes.empty()) {
-    raise_for_playing(m_fireworks);
-    m_show = std::make_unique<fixed_show_t>(m_fireworks);
+void ViewWindow::take_show(opened_show_t show) {
+  std::unique_ptr<playable_show_t> play = std::move(show.play);
+  if (show.shells) {
+    // The fixed show is remade over the shells where the viewer keeps them.
+    play.reset();
+    m_fireworks = std::move(*show.shells);
+    play = std::make_unique<fixed_show_t>(m_fireworks);
   } else {
     m_fireworks.clear();
-    m_show = std::make_unique<recipe_player_t>(std::move(recipes));
   }
+  const show_bounds_t bounds = play->bounds();
+  take_show(std::move(play), bounds);
+}
+
+void ViewWindow::take_show(std::unique_ptr<playable_show_t> show, const show_bounds_t& bounds) {
+  m_show = std::move(show);
   m_frame.reset(*m_show);
-  m_bounds = m_show->bounds();
+  m_bounds = bounds;
 }
 
 ViewWindow::~ViewWindow() = default;
@@ -115,23 +122,24 @@ void ViewWindow::show_title() {
   if (GLFWwindow* w = window()) glfwSetWindowTitle(w, window_title(m_look->kind(), m_options.showfile).c_str());
 }
 
-// The show main read, the built-in show, or the show file named; every launch
-// point is then raised by 1000.
+// The show main read, the default show, or the show named; every launch
+// point is raised by 1000.
 void ViewWindow::load_show() {
-  std::vector<shell_recipe_t> recipes;
-  if (m_show_given) {
-    m_fireworks = std::move(m_given_show);
-    recipes = std::move(m_given_recipes);
-  } else if (!m_options.showfile) {
-    makesusuki(m_fireworks);
-  } else if (const built_in_show_t* built_in = built_in_show_unless_file(*m_options.showfile)) {
-    built_in->build(m_fireworks);
-  } else if (is_show_script(*m_options.showfile)) {
-    if (!load_show_file(*m_options.showfile, m_fireworks, nullptr, nullptr, &recipes)) std::exit(1);
-  } else if (!load(m_options.showfile->c_str(), m_fireworks)) {
-    std::exit(1);
+  if (!m_show_given && !m_options.showfile) {
+    m_given_show.shells = std::make_unique<std::vector<firework_t>>();
+    makesusuki(*m_given_show.shells);
+    raise_for_playing(*m_given_show.shells);
+  } else if (!m_show_given) {
+    // main refuses a show with nothing in it before the window opens; here it plays, empty.
+    std::string reason;
+    if (!open_show(*m_options.showfile, m_given_show, reason)) {
+      if (!reason.empty()) say_show_problem(*m_options.showfile, reason);
+      std::exit(1);
+    }
   }
-  take_show(std::move(recipes));
+  m_show_given = false;
+  take_show(std::move(m_given_show));
+  m_given_show = {};
 }
 
 // Sized for the most points any frame of the show can draw.

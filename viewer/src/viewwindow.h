@@ -52,8 +52,7 @@ class ViewWindow : public gems::glutyAPI4 {
 
   // The show to play instead of reading the show file again (main has read
   // it to report its faults before any window opens).
-  // A script's shots come as recipes instead, its stars made as it plays.
-  void give_show(std::vector<firework_t> show, std::vector<shell_recipe_t> recipes = {});
+  void give_show(opened_show_t show);
 
   int m_argc;
   char** m_argv;
@@ -192,14 +191,16 @@ class ViewWindow : public gems::glutyAPI4 {
 
   overlay_t m_overlay;
 
-  std::vector<firework_t> m_given_show;
-  std::vector<shell_recipe_t> m_given_recipes;
+  opened_show_t m_given_show;
   // A saved script compiling on a worker, and whether another save came meanwhile.
   std::future<std::unique_ptr<script_reload_t>> m_reloading;
   bool m_reload_again = false;
   bool m_show_given = false;
-  // Plays m_fireworks, or the recipes when there are any, from now on.
-  void take_show(std::vector<shell_recipe_t> recipes);
+  // The one way a new show comes in (start, the big show's worker, a saved
+  // script): plays it from now on, its bounds worked out once.
+  void take_show(std::unique_ptr<playable_show_t> show, const show_bounds_t& bounds);
+  // An opened show's shells move into m_fireworks.
+  void take_show(opened_show_t show);
   // The automatic restart at the end of the show keeps a moved camera.
   bool m_looping = false;
   int m_drag_button = -1;
