@@ -9,7 +9,6 @@
 namespace hokuva {
 
 struct look_entry_t {
-  look_kind_t kind;
   // The look's name in options, titles and overlays.
   const char* name;
   std::unique_ptr<look_t> (*make)();

@@ -12,8 +12,8 @@
 
 namespace render_test {
 
-look_frames::look_frames(hokuva::look_kind_t kind, int width, int height)
-    : m_width(width), m_height(height), m_look(hokuva::make_look(kind)) {
+look_frames::look_frames(const char* look, int width, int height)
+    : m_width(width), m_height(height), m_look(hokuva::make_look(look)) {
   glGenTextures(1, &m_texture);
   glBindTexture(GL_TEXTURE_2D, m_texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);

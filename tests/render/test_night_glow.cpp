@@ -82,7 +82,7 @@ TEST(night_glow, gathers_the_light_that_each_sprite_draws) {
   test_support::gl_window window{64, 64};
   ASSERT_TRUE(window.ok());
   gl_extloader_init();
-  look_frames frames(hokuva::look_kind_t::night, W, H);
+  look_frames frames("night", W, H);
   auto& night = dynamic_cast<hokuva::night_look_t&>(frames.look());
   struct case_t {
     const char* what;

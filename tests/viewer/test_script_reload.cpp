@@ -165,12 +165,12 @@ TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {
 TEST_F(ScriptReload, AScriptOpensInTheNightLookFromTheAudienceUnlessTheCommandLineSaysOtherwise) {
   write(m_script, script_with(s_two_cues));
   open({"--window", "--mute", m_script.string()});
-  EXPECT_EQ(view->m_look->kind(), hokuva::look_kind_t::night);
+  EXPECT_STREQ(view->m_look->name(), "night");
   EXPECT_FALSE(view->m_camera.is_specified()) << "the audience's view, not the fixed camera";
   TearDown();
   SetUp();
   open({"--window", "--mute", "--look", "classic", "--camera", "specified", m_script.string()});
-  EXPECT_EQ(view->m_look->kind(), hokuva::look_kind_t::classic);
+  EXPECT_STREQ(view->m_look->name(), "classic");
   EXPECT_TRUE(view->m_camera.is_specified());
 }
 

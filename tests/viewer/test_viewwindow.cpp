@@ -396,7 +396,7 @@ TEST_F(Viewer, OverlappingSpritesGiveThePerChannelMaximum) {
       {{0.0f, 0.0f, 1010.0f}, 1000.0f, {0.8f, 0.2f, 0.0f, 1.0f}},
       {{0.0f, 0.0f, 1010.0f}, 1000.0f, {0.4f, 0.6f, 0.0f, 1.0f}},
   });
-  hokuva::draw.Update(view->m_frame.points().data(), view->m_frame.points().size());
+  classic().update(view->m_frame.points().data(), nullptr, view->m_frame.points().size());
   const auto pixels = frame();
   const unsigned char* centre = &pixels[(static_cast<size_t>(ah / 2) * aw + aw / 2) * 4];
   // Red and green from one sprite each, blue from the grey background.
@@ -417,7 +417,7 @@ TEST_F(Viewer, ShiftAccumulatesTrailsUntilReleased) {
   step_at(3.0);
   view->specialkey(GLFW_KEY_LEFT_SHIFT, 0, 0);
   ASSERT_TRUE(view->m_exposure);
-  const GLuint fbo = view->m_fbo, tex = view->m_fbotex;
+  const GLuint fbo = classic().exposure_framebuffer(), tex = classic().exposure_texture();
   EXPECT_TRUE(glIsFramebuffer(fbo));
   GLint tw = 0, th = 0;
   glBindTexture(GL_TEXTURE_2D, tex);
@@ -425,7 +425,7 @@ TEST_F(Viewer, ShiftAccumulatesTrailsUntilReleased) {
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
   EXPECT_EQ(std::vector<int>({tw, th}), std::vector<int>({aw, ah}));
   view->specialkey(GLFW_KEY_RIGHT_SHIFT, 0, 0);
-  EXPECT_EQ(view->m_fbo, fbo) << "the other Shift changes nothing";
+  EXPECT_EQ(classic().exposure_framebuffer(), fbo) << "the other Shift changes nothing";
 
   frame();
   step_at(4.0);

@@ -99,9 +99,8 @@ void Viewer::SetUp() {
 void Viewer::TearDown() {
   if (window) {
     glfwMakeContextCurrent(window);
-    // The renderer objects belong to this context; the next test has its own.
-    hokuva::draw.Destroy();
-    hokuva::texture.Destroy();
+    // The looks' objects belong to this context; the next test has its own.
+    view.reset();
     glfwDestroyWindow(window);
   }
   mgr.m_apimap.clear();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hokuva/render/classic_look.h"
 #include "viewglobals.h"
 #include "viewwindow.h"
 
@@ -58,6 +59,10 @@ class Viewer : public ::testing::Test {
     std::vector<hokuva::firework_t> shells;
     view->m_show->for_each_shell([&](const hokuva::firework_t& f) { shells.push_back(f); });
     return shells;
+  }
+  // The classic look, which the viewer makes at once.
+  hokuva::classic_look_t& classic() const {
+    return dynamic_cast<hokuva::classic_look_t&>(*view->made_look("classic"));
   }
   // Delivers pending window events until the framebuffer has this size.
   bool wait_framebuffer(int w, int h);

@@ -188,7 +188,7 @@ int run_render(const options_t& given) {
     o.music_offset = source.music_start;
   }
   // A script is seen at night from the audience, unless it or the command line says otherwise.
-  if (source.script && !o.look_given) o.look = hokuva::look_kind_t::night;
+  if (source.script && !o.look_given) o.look = "night";
   o.site = source.site;
   o.audience_eye = source.audience_eye;
   if (source.script && !o.camera_given) {

@@ -51,7 +51,7 @@ void ViewWindow::display() {
     if (ms < 250.0) m_effects.add_frame(ms);
   }
   m_last_display = m_pause ? 0 : now;
-  m_frame.draw(*m_look, {modelmtx, projmtx, width, height, m_framedt, 0, m_effects.scale()});
+  m_frame.draw(*m_look, {modelmtx, projmtx, width, height, m_framedt, 0, m_effects.scale(), polyoffsetfactor, polyoffsetunit});
   draw_overlay();
 }
 

@@ -93,7 +93,8 @@ void ViewWindow::take_site(const site_t& site) {
     settings.wind_y = site.wind->y;
   }
   m_site = settings;
-  if (m_night) m_night->set_site(m_site);
+  for (const std::unique_ptr<look_t>& look : m_looks)
+    if (look) look->set_site(m_site);
 }
 
 // A saved script compiled and made ready to play, away from the picture.

@@ -17,8 +17,6 @@ int winx = 0;
 int winy = 0;
 int winwidth = 0;
 int winheight = 0;
-draw_t draw;
-texture_t texture;
 libwave::wave_t* wave = nullptr;
 
 void setup_modelview() {

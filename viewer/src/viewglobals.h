@@ -1,9 +1,7 @@
-// The application's global state: camera, projection, window geometry,
-// renderer objects and the sound object.
+// The application's global state: camera, projection, window geometry
+// and the sound object.
 #pragma once
 #include "gems/glfwymgr4.h"
-#include "hokuva/render/draw.h"
-#include "hokuva/render/texture.h"
 #include "libgr/types.h"
 #include "libwave/wave.h"
 
@@ -22,8 +20,6 @@ extern int winx;
 extern int winy;
 extern int winwidth;
 extern int winheight;
-extern draw_t draw;
-extern texture_t texture;
 extern libwave::wave_t* wave;
 
 // The window manager serving the viewer.

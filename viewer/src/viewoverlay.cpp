@@ -29,7 +29,7 @@ overlay_state_t ViewWindow::overlay_state() const {
   state.showtime = m_showtime / 1000000.0f;
   state.paused = m_pause;
   state.speed = m_speed;
-  state.look = look_name(m_look->kind());
+  state.look = m_look->name();
   state.points = m_frame.points().size();
   state.message = m_script_error;
   state.timecode = overlay_timecode(state.showtime);

@@ -1,11 +1,11 @@
 #include "viewwindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "hokuva/show/built_in_shows.h"
-#include "hokuva/render/classic_look.h"
 #include "hokuva/viewer/clock.h"
 #include "hokuva/show/loadsave.h"
 #include "hokuva/show/sample.h"
@@ -36,9 +36,9 @@ ViewWindow::ViewWindow(int argc, char** argv)
       m_argv(argv),
       // Nothing to play until a show is in (a big one loads after the window opens).
       m_show(std::make_unique<fixed_show_t>(m_fireworks)),
-      m_classic(std::make_unique<classic_look_t>(
-          classic_state_t{draw, texture, m_fbo, m_fbotex, polyoffsetfactor, polyoffsetunit})),
-      m_look(m_classic.get()) {
+      m_looks(look_names().size()) {
+  m_looks.front() = make_look(look_names().front());
+  m_look = m_looks.front().get();
   std::string ignored;
   if (parse_options(argc, argv, m_options, ignored) != options_outcome_t::run) m_options = {};
   m_speed = m_options.speed;
@@ -105,7 +105,7 @@ void ViewWindow::init() {
   polyoffsetunit = 0;
   polyoffsetfactor = 0;
   m_starttime = m_pausetime = clock_now();
-  look_kind_t look = look_kind_t::classic;
+  std::string look = default_look();
   parse_look(m_options.look, look);
   select_look(look);
 
@@ -119,7 +119,7 @@ void ViewWindow::init() {
 }
 
 void ViewWindow::show_title() {
-  if (GLFWwindow* w = window()) glfwSetWindowTitle(w, window_title(m_look->kind(), m_options.showfile).c_str());
+  if (GLFWwindow* w = window()) glfwSetWindowTitle(w, window_title(m_look->name(), m_options.showfile).c_str());
 }
 
 // The show main read, the default show, or the show named; every launch
@@ -148,22 +148,35 @@ void ViewWindow::size_sprite_list() { m_look->init(m_frame.capacity()); }
 // Gives the look on screen the points of show time t.
 void ViewWindow::upload_frame(float t) { m_frame.upload(*m_show, t, *m_look); }
 
+look_t* ViewWindow::made_look(std::string_view name) const {
+  const std::vector<std::string_view> names = look_names();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return m_looks[i].get();
+  return nullptr;
+}
+
 // A look taking over while Shift is held starts an exposure of its own.
-void ViewWindow::select_look(look_kind_t kind) {
-  if (kind == m_look->kind()) return;
-  if (m_exposure) m_look->end_exposure();
-  if (kind == look_kind_t::night && !m_night) {
-    m_night = make_look(look_kind_t::night);
-    m_night->init(m_frame.capacity());
-    m_night->set_site(m_site);
+void ViewWindow::select_look(std::string_view name) {
+  if (name == m_look->name()) return;
+  look_t* next = made_look(name);
+  if (!next) {
+    const std::vector<std::string_view> names = look_names();
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) return;
+    std::unique_ptr<look_t>& made = m_looks[static_cast<std::size_t>(at - names.begin())];
+    made = make_look(name);
+    made->init(m_frame.capacity());
+    made->set_site(m_site);
+    next = made.get();
   }
-  m_look = kind == look_kind_t::night ? m_night.get() : m_classic.get();
+  if (m_exposure) m_look->end_exposure();
+  m_look = next;
   if (m_exposure) m_look->begin_exposure(width, height);
   upload_frame(m_showtime / 1000000.0f);
 }
 
 void ViewWindow::toggle_look() {
-  select_look(next_look(m_look->kind()));
+  select_look(next_look(m_look->name()));
   show_title();
   manager().PostRedisplay();
 }

@@ -62,8 +62,6 @@ class ViewWindow : public gems::glutyAPI4 {
   std::unique_ptr<playable_show_t> m_show;
   bool m_pause = false;
   bool m_exposure = false;
-  GLuint m_fbo = 0;
-  GLuint m_fbotex = 0;
   clock_value_t m_starttime = 0;
   clock_value_t m_pausetime = 0;
   clock_value_t m_nowtime = 0;
@@ -71,11 +69,12 @@ class ViewWindow : public gems::glutyAPI4 {
   // The frame step over m_fireworks: evaluation, motion, upload, drawing;
   // prepared once the show is built.
   show_frame_t m_frame;
-  // The classic look draws with the globals draw and texture and with
-  // m_fbo and m_fbotex; m_look is the one on screen.
-  std::unique_ptr<look_t> m_classic;
-  std::unique_ptr<look_t> m_night;  // made when first shown
+  // The looks in the registry's order, each made when first shown (the
+  // default at once); m_look is the one on screen.
+  std::vector<std::unique_ptr<look_t>> m_looks;
   look_t* m_look = nullptr;
+  // The look of that name if it has been made, else null.
+  look_t* made_look(std::string_view name) const;
   // Show seconds between the last two steps: the length of motion streaks.
   float m_framedt = 1.0f / 60.0f;
   // The resolution of the night look's glow, from what the frames cost, and
@@ -171,7 +170,7 @@ class ViewWindow : public gems::glutyAPI4 {
   void start_exposure();
   void end_exposure();
   void upload_frame(float t);
-  void select_look(look_kind_t kind);
+  void select_look(std::string_view name);
   void toggle_look();
   // Marks every launch and burst before show time t as heard.
   void skip_sounds_before(float t);
