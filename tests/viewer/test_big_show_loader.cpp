@@ -52,7 +52,7 @@ TEST_F(Viewer, ABigShowFileLoadsBehindALoadingLine) {
   ASSERT_EQ(view->m_fireworks.size(), big.size());
   EXPECT_EQ(view->m_fireworks[3].position.z, big[3].position.z + 1000.0f);
   EXPECT_GE(view->m_frame.points().capacity(), hokuva::frame_bound(big));
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
 
   step_at(3.0);
   EXPECT_FALSE(view->m_frame.points().empty());

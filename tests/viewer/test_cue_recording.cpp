@@ -82,7 +82,7 @@ class CueRecording : public Viewer {
 
 TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   open({"--window", "--mute", m_script.string()});
-  ASSERT_FALSE(view->m_pause);
+  ASSERT_FALSE(view->m_clock.paused());
   const std::size_t shells = shells_played().size();
   ASSERT_GT(shells, 0u);
   // The beat map was made at the start and is read, not made again, by every compile after it.
@@ -108,7 +108,7 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   EXPECT_TRUE(cue_near(s, effect, 6.3)) << "at the playhead";
   EXPECT_EQ(shells_played().size(), hokuva::make_show(s).size()) << "played at once";
   EXPECT_GT(shells_played().size(), shells);
-  EXPECT_FALSE(view->m_pause);
+  EXPECT_FALSE(view->m_clock.paused());
   struct stat after {};
   ASSERT_EQ(stat(beats.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, made.st_ino) << "the .beats file is not written again";

@@ -35,10 +35,10 @@ TEST_F(Viewer, PausedKeysKeepTheShowTimeAcrossTheClockWrap) {
     view->keyboard(' ', 0, 0);
     // The pause lasts 20 s: the clock wraps during it.
     advance(20000);
-    ASSERT_LT(hokuva::clock_now(), view->m_pausetime) << r.what;
+    ASSERT_LT(hokuva::clock_now(), view->m_clock.paused_at()) << r.what;
     if (r.special) {
       view->specialkey(r.special, 0, 0);
-      EXPECT_EQ(view->m_pausetime, hokuva::clock_now()) << r.what << ": the pause is anchored now";
+      EXPECT_EQ(view->m_clock.paused_at(), hokuva::clock_now()) << r.what << ": the pause is anchored now";
       view->keyboard(' ', 0, 0);
     } else {
       view->keyboard(' ', 0, 0);

@@ -27,7 +27,7 @@ TEST_P(WrapViewer, PlaysTheBuiltInShowThroughTheClockWrapSeenAndHeardOnce) {
   open();
   s_tick = wrap_ms - before;
   view->keyboard(13, 0, 0);
-  const hokuva::clock_value_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_clock.start();
   const unsigned plays = sound.plays;
   bool burst_seen = false;
   for (int ms = 16; ms < 12240; ms += 16) {
@@ -37,12 +37,12 @@ TEST_P(WrapViewer, PlaysTheBuiltInShowThroughTheClockWrapSeenAndHeardOnce) {
     ASSERT_FALSE(view->m_frame.points().empty()) << "at " << ms << " ms";
     burst_seen = burst_seen || view->m_frame.points().size() > 1;
   }
-  EXPECT_EQ(view->m_starttime, start) << "no restart on the way";
+  EXPECT_EQ(view->m_clock.start(), start) << "no restart on the way";
   EXPECT_TRUE(burst_seen);
   EXPECT_EQ(sound.plays - plays, 2u) << "the launch and the burst, once each";
   s_tick = wrap_ms - before + 12300;
   view->idle();
-  EXPECT_NE(view->m_starttime, start) << "the show restarts at its end";
+  EXPECT_NE(view->m_clock.start(), start) << "the show restarts at its end";
 }
 
 INSTANTIATE_TEST_SUITE_P(BeforeTheWrap, WrapViewer, ::testing::Values(10000u, 1000u),
@@ -71,7 +71,7 @@ TEST_F(Viewer, BracketsHalveAndDoubleTheSpeedWithinAnEighthAndFour) {
   for (const row& r : rows) {
     const double before = view->current_show_time();
     view->keyboard(r.key, 0, 0);
-    EXPECT_EQ(view->m_speed, r.speed) << r.key;
+    EXPECT_EQ(view->m_clock.speed(), r.speed) << r.key;
     EXPECT_NEAR(view->current_show_time(), before, 1e-5) << "the show time goes on from where it was";
     advance(400);
     view->idle();
@@ -212,7 +212,7 @@ TEST_F(Viewer, TheShowsOwnRestartKeepsAMovedCamera) {
   view->mouse(0, 1, 140, 120);
   const libgr::matrix3w_t moved = hokuva::modelmtx;
   step_at(12.5);  // past the end: the show restarts itself
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
   EXPECT_EQ(hokuva::modelmtx, moved);
 }
 

@@ -58,12 +58,12 @@ TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLas
   ASSERT_EQ(one, 1u);
   view->seek(3.0f);
   view->keyboard(' ', 0, 0);  // paused at 3 s
-  ASSERT_TRUE(view->m_pause);
+  ASSERT_TRUE(view->m_clock.paused());
 
   write(m_script, script_with(s_two_cues));
   let_the_watch_look();
   EXPECT_EQ(shells_played().size(), 2u) << "the new cue is in the show";
-  EXPECT_TRUE(view->m_pause) << "still paused";
+  EXPECT_TRUE(view->m_clock.paused()) << "still paused";
   EXPECT_NEAR(view->current_show_time(), 3.0f, 0.01f) << "at the same show time";
   EXPECT_TRUE(view->m_script_error.empty());
 
@@ -93,7 +93,7 @@ TEST_F(ScriptReload, ASaveWhilePausedIsShownAtOnceByTheTimer) {
   open({"--window", "--mute", m_script.string()});
   view->seek(3.0f);
   view->keyboard(' ', 0, 0);
-  ASSERT_TRUE(view->m_pause);
+  ASSERT_TRUE(view->m_clock.paused());
   gems::glfwyMGR4& manager = *gems::singleton<gems::glfwyMGR4>::ms_singleton;
   ASSERT_TRUE(manager.m_timers.count(view.get())) << "the pause asks for a timer";
   ASSERT_FALSE(manager.m_idle);
@@ -109,7 +109,7 @@ TEST_F(ScriptReload, ASaveWhilePausedIsShownAtOnceByTheTimer) {
   view->finish_pending_reload();
   EXPECT_EQ(shells_played().size(), 2u) << "the save is in the show";
   EXPECT_TRUE(manager.m_redisplay) << "and drawn";
-  EXPECT_TRUE(view->m_pause);
+  EXPECT_TRUE(view->m_clock.paused());
   EXPECT_NEAR(view->current_show_time(), 3.0f, 0.01f);
 
   // Playing again, the timer is not renewed: idle looks from now on.

@@ -81,9 +81,9 @@ TEST_F(Viewer, InitRaisesTheShowAndSetsTheCamera) {
   EXPECT_GE(view->m_frame.points().capacity(), hokuva::frame_bound(built));
   EXPECT_LT(view->m_frame.points().capacity(), layer_count(built));
   EXPECT_TRUE(view->m_frame.points().empty());
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
-  EXPECT_EQ(view->m_pausetime, hokuva::clock_now());
-  EXPECT_FALSE(view->m_pause);
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
+  EXPECT_EQ(view->m_clock.paused_at(), hokuva::clock_now());
+  EXPECT_FALSE(view->m_clock.paused());
   EXPECT_FALSE(view->m_exposure);
   EXPECT_EQ(hokuva::polyoffsetunit, 0);
   EXPECT_EQ(hokuva::polyoffsetfactor, 0);
@@ -122,11 +122,11 @@ TEST_F(Viewer, DefaultShowSoundsOncePerLaunchAndBurstAndRestartsAtItsEnd) {
     EXPECT_TRUE(mgr.m_redisplay) << r.t;
     mgr.m_redisplay = false;
   }
-  const hokuva::clock_value_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_clock.start();
   step_at(12.5);  // the last spark is out
   EXPECT_TRUE(view->m_frame.points().empty());
-  EXPECT_NE(view->m_starttime, start);
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
+  EXPECT_NE(view->m_clock.start(), start);
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
   for (const auto& f : view->m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
   const unsigned before = sound.plays;
   step_at(0.1);
@@ -137,14 +137,14 @@ TEST_F(Viewer, AWrappingClockKeepsTheShowPlaying) {
   open();
   s_tick = 18446744073709551615ull / 1000 + 1 - 500;  // half a second before the clock wraps
   view->keyboard(13, 0, 0);
-  const hokuva::clock_value_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_clock.start();
   step_at(0.3);
   ASSERT_FALSE(view->m_frame.points().empty());
   advance(1000);  // the clock has wrapped
   view->idle();
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 1.3f);
   EXPECT_FALSE(view->m_frame.points().empty());
-  EXPECT_EQ(view->m_starttime, start) << "no restart";
+  EXPECT_EQ(view->m_clock.start(), start) << "no restart";
 }
 
 TEST_F(Viewer, ErrorLineLeavesTheStreamsNumberBaseAlone) {
@@ -173,7 +173,7 @@ TEST_F(Viewer, AShowFileWhoseFirstLaunchIsLatePlays) {
   open({write_show("late.show", show)});
   ASSERT_EQ(view->m_fireworks.size(), 2u);
   EXPECT_EQ(view->m_fireworks[0].position.z, show[0].position.z + 1000.0f);
-  const hokuva::clock_value_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_clock.start();
   struct row {
     double t;
     bool drawn;
@@ -183,10 +183,10 @@ TEST_F(Viewer, AShowFileWhoseFirstLaunchIsLatePlays) {
     step_at(r.t);
     EXPECT_EQ(!view->m_frame.points().empty(), r.drawn) << r.t;
     if (r.t < 60.0) {
-      EXPECT_EQ(view->m_starttime, start) << r.t;
+      EXPECT_EQ(view->m_clock.start(), start) << r.t;
     }
   }
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now()) << "the end of the show restarts it";
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now()) << "the end of the show restarts it";
 }
 
 TEST_F(Viewer, AnEmptyShowRestartsEveryStepSilently) {
@@ -196,7 +196,7 @@ TEST_F(Viewer, AnEmptyShowRestartsEveryStepSilently) {
     advance(500);
     view->idle();
     EXPECT_TRUE(view->m_frame.points().empty());
-    EXPECT_EQ(view->m_starttime, hokuva::clock_now()) << t;
+    EXPECT_EQ(view->m_clock.start(), hokuva::clock_now()) << t;
   }
   EXPECT_EQ(sound.plays, 0u);
   EXPECT_EQ(frame(), [&] {
@@ -210,11 +210,11 @@ TEST_F(Viewer, SpaceTwiceFiveSecondsApartKeepsTheShowTime) {
   open();
   step_at(3.0);
   view->keyboard(' ', 0, 0);
-  EXPECT_TRUE(view->m_pause);
+  EXPECT_TRUE(view->m_clock.paused());
   EXPECT_FALSE(mgr.m_idle);
   advance(5000);
   view->keyboard(' ', 0, 0);
-  EXPECT_FALSE(view->m_pause);
+  EXPECT_FALSE(view->m_clock.paused());
   EXPECT_TRUE(mgr.m_idle);
   view->idle();
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 3.0f);
@@ -230,7 +230,7 @@ TEST_F(Viewer, RightWhilePausedStepsTheFrozenPictureAndRedraws) {
   view->specialkey(GLFW_KEY_RIGHT, 0, 0);
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 4.0f) << "drawn at once while paused";
   EXPECT_TRUE(mgr.m_redisplay);
-  EXPECT_TRUE(view->m_pause);
+  EXPECT_TRUE(view->m_clock.paused());
   EXPECT_NE(view->m_frame.points().size(), 0u);
   EXPECT_GT(at3, 0u);
   advance(3000);
@@ -256,7 +256,7 @@ TEST_F(Viewer, LeftAtHalfASecondRestartsTheShow) {
   view->specialkey(GLFW_KEY_LEFT, 0, 0);
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), -0.5f);
   EXPECT_TRUE(view->m_frame.points().empty());
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now()) << "restarted at show time 0";
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now()) << "restarted at show time 0";
   for (const auto& f : view->m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
   advance(100);
   const unsigned before = sound.plays;
@@ -271,7 +271,7 @@ TEST_F(Viewer, EnterWhilePlayingPostsNoRedraw) {
   mgr.m_redisplay = false;
   view->keyboard(13, 0, 0);
   EXPECT_FALSE(mgr.m_redisplay);
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
 }
 
 TEST_F(Viewer, EnterDuringAPauseShowsTimeZeroAtOnceAndResumesFromIt) {
@@ -285,7 +285,7 @@ TEST_F(Viewer, EnterDuringAPauseShowsTimeZeroAtOnceAndResumesFromIt) {
   EXPECT_TRUE(mgr.m_redisplay) << "the frame of show time 0 at once";
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 0.0f);
   EXPECT_TRUE(view->m_frame.points().empty()) << "nothing is up at time 0";
-  EXPECT_TRUE(view->m_pause);
+  EXPECT_TRUE(view->m_clock.paused());
   advance(2000);
   view->keyboard(' ', 0, 0);
   advance(500);
@@ -324,12 +324,12 @@ TEST_F(Viewer, OtherCharactersDoNothing) {
   step_at(3.0);
   for (int key : {int{'Q'}, int{'F'}, int{'x'}, int{'0'}, 9}) {
     mgr.m_redisplay = false;
-    const hokuva::clock_value_t start = view->m_starttime;
+    const hokuva::clock_value_t start = view->m_clock.start();
     ::testing::internal::CaptureStdout();
     view->keyboard(static_cast<unsigned char>(key), 0, 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << int(key);
-    EXPECT_EQ(view->m_starttime, start) << int(key);
-    EXPECT_FALSE(view->m_pause) << int(key);
+    EXPECT_EQ(view->m_clock.start(), start) << int(key);
+    EXPECT_FALSE(view->m_clock.paused()) << int(key);
     EXPECT_TRUE(hokuva::fullscreen) << int(key);
     EXPECT_FALSE(mgr.m_redisplay) << int(key);
   }

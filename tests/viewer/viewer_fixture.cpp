@@ -128,7 +128,7 @@ void Viewer::open(const std::vector<std::string>& args) {
 }
 
 void Viewer::step_at(double t) {
-  s_tick = view->m_starttime / 1000u + static_cast<std::uint64_t>(std::llround(t * 1000));
+  s_tick = view->m_clock.start() / 1000u + static_cast<std::uint64_t>(std::llround(t * 1000));
   view->idle();
 }
 

@@ -142,7 +142,7 @@ void ViewWindow::finish_loading() {
   }
   take_show(std::move(opened));
   size_sprite_list();
-  m_starttime = m_pausetime = clock_now();
+  m_clock.restart(clock_now());
   set_overlay_timeline();
   if (m_options.camera == camera_preset_t::audience) frame_show();
   if (m_options.start != 0.0f) seek(m_options.start);

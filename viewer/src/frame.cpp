@@ -15,8 +15,7 @@ void ViewWindow::idle() {
   if (m_script_watch.changed(clock_now() / 1000)) reload_script();
   follow_reload();
   follow_music(*this);
-  m_nowtime = clock_now();
-  m_showtime = show_time_at(m_nowtime);
+  m_showtime = m_clock.time_at(clock_now());
   const float t = m_showtime / 1000000.0f;
 
   const step_result_t step = m_frame.step(*m_show, t, *m_look);
@@ -43,14 +42,14 @@ void ViewWindow::display() {
   // While the show plays, the glow's resolution follows what the frames
   // cost; a paused picture is drawn at full resolution.
   const clock_value_t now = clock_now();
-  if (m_pause) {
+  if (m_clock.paused()) {
     m_effects.still();
   } else if (m_last_display != 0) {
     // A gap of a quarter second or more is a stall or a jump, no frame's cost.
     const double ms = static_cast<double>(static_cast<std::int64_t>(now - m_last_display)) / 1000.0;
     if (ms < 250.0) m_effects.add_frame(ms);
   }
-  m_last_display = m_pause ? 0 : now;
+  m_last_display = m_clock.paused() ? 0 : now;
   m_frame.draw(*m_look, {modelmtx, projmtx, width, height, m_framedt, 0, m_effects.scale(), polyoffsetfactor, polyoffsetunit});
   draw_overlay();
 }

@@ -11,8 +11,6 @@ namespace hokuva {
 
 namespace {
 
-constexpr clock_value_t one_second = 1000000u;
-
 void change_offset(int& value, int by, const char* label) {
   value += by;
   std::cout << label << value << std::endl;
@@ -52,10 +50,10 @@ void ViewWindow::keyboard(unsigned char key, int, int) {
       toggle_look();
       break;
     case '[':
-      set_speed(m_speed * 0.5f);
+      set_speed(m_clock.speed() * 0.5f);
       break;
     case ']':
-      set_speed(m_speed * 2.0f);
+      set_speed(m_clock.speed() * 2.0f);
       break;
     case 'v':
       frame_show();
@@ -118,7 +116,7 @@ void ViewWindow::specialkeyup(int key, int, int) {
 // its end keeps a camera the user has moved.
 void ViewWindow::restart() {
   setup_modelview();
-  m_starttime = clock_now();
+  m_clock.restart(clock_now());
   m_show->rearm();
   if (m_looping) {
     if (!m_camera.is_specified()) apply_camera();
@@ -126,40 +124,24 @@ void ViewWindow::restart() {
   }
   start_camera();
   // A paused show shows its new time at once, and stays at it.
-  if (m_pause) {
-    m_pausetime = m_starttime;
-    idle();
-  }
+  if (m_clock.paused()) idle();
 }
 
 void ViewWindow::toggle_pause() {
-  m_pause = !m_pause;
-  if (m_pause) {
-    m_pausetime = clock_now();
+  m_clock.toggle_pause(clock_now());
+  if (m_clock.paused()) {
     manager().IdleOff();
     // No idle calls now: a timer keeps looking for a save of the script.
     if (!m_script_watch.paths().empty()) manager().Timer(this, paused_watch_seconds);
   } else {
-    // The start moves on by the length of the pause.
-    m_starttime += clock_now() - m_pausetime;
     manager().IdleOn();
   }
   // The overlay tells the new state at once; the show's pixels stay as they are.
   if (m_overlay.visible()) manager().PostRedisplay();
 }
 
-// All arithmetic on clock values wraps modulo 2^64.
 void ViewWindow::step_time(int sign) {
-  // One second of show time, in clock units at the playback speed.
-  const auto scaled = static_cast<clock_value_t>(static_cast<float>(one_second) / m_speed);
-  const clock_value_t step = sign > 0 ? scaled : 0u - scaled;
-  if (!m_pause) {
-    m_starttime -= step;
-  } else {
-    m_pausetime += step;
-    m_starttime += clock_now() - m_pausetime;
-    m_pausetime = clock_now();
-  }
+  m_clock.step(sign, clock_now());
   skip_sounds_before(current_show_time());
   idle();
   manager().PostRedisplay();

@@ -72,7 +72,7 @@ void ViewWindow::watch_script() {
 }
 
 void ViewWindow::timer() {
-  if (!m_pause || m_script_watch.paths().empty()) return;
+  if (!m_clock.paused() || m_script_watch.paths().empty()) return;
   // A save is shown at once, paused as the show is, once its compile is done.
   if (m_script_watch.changed(clock_now() / 1000)) reload_script();
   follow_reload();

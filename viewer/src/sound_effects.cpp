@@ -53,7 +53,7 @@ void play_effect_sounds(ViewWindow& w, unsigned sounds, float t) {
   // The sounds are known ahead from the show itself: each launch and burst,
   // heard once its sound has travelled to the camera. A paused show starts
   // nothing ahead of its time, nor does one waiting for its music.
-  const float due = w.m_pause || music_settling() ? t : t + lookahead;
+  const float due = w.m_clock.paused() || music_settling() ? t : t + lookahead;
   if (due <= s_until) return;
   const libgr::position3_t ear = w.m_camera.eye();
   const double latency = libwave::output_latency();
@@ -68,7 +68,7 @@ void play_effect_sounds(ViewWindow& w, unsigned sounds, float t) {
     // and less the device's latency, as the show clock takes it off the
     // soundtrack: picture, music and these sounds meet at the ear.
     const float now = w.current_show_time();
-    placed->play_from(at, reference_distance, std::max(0.0, (heard - now) / w.m_speed - latency));
+    placed->play_from(at, reference_distance, std::max(0.0, (heard - now) / w.m_clock.speed() - latency));
   };
   w.m_show->for_each_sound(s_until - longest_travel, due, [&](float at_time, const libgr::position3_t& at) {
     sound(at_time, {at.x, at.y, at.z});

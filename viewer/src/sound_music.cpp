@@ -87,7 +87,7 @@ void follow_music(ViewWindow& w) {
   const double target = static_cast<double>(w.current_show_time()) - st->offset;
   const double length = st->track.duration();
   const bool before = target < 0, after = length > 0 && target >= length;
-  if (w.m_pause || w.m_speed != 1.0f || before || after || w.m_options.mute) {
+  if (w.m_clock.paused() || w.m_clock.speed() != 1.0f || before || after || w.m_options.mute) {
     if (music.playing()) music.pause();
     st->settling = false;
     return;
@@ -111,7 +111,7 @@ void follow_music(ViewWindow& w) {
   if (music.ended()) return;  // cut short: the show goes on by its own clock
   // The master clock: show time = the position heard + the offset.
   const double shown_us = (heard + st->offset) * 1000000.0;
-  w.m_starttime = clock_now() - static_cast<clock_value_t>(std::llround(shown_us / w.m_speed));
+  w.m_clock.follow(shown_us, clock_now());
 }
 
 bool music_settling() { return s_state && s_state->settling; }

@@ -27,8 +27,8 @@ std::string ViewWindow::overlay_timecode(double show_seconds) const {
 overlay_state_t ViewWindow::overlay_state() const {
   overlay_state_t state;
   state.showtime = m_showtime / 1000000.0f;
-  state.paused = m_pause;
-  state.speed = m_speed;
+  state.paused = m_clock.paused();
+  state.speed = m_clock.speed();
   state.look = m_look->name();
   state.points = m_frame.points().size();
   state.message = m_script_error;

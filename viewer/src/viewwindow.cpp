@@ -41,7 +41,7 @@ ViewWindow::ViewWindow(int argc, char** argv)
   m_look = m_looks.front().get();
   std::string ignored;
   if (parse_options(argc, argv, m_options, ignored) != options_outcome_t::run) m_options = {};
-  m_speed = m_options.speed;
+  m_clock.set_speed(m_options.speed, 0);
 }
 
 void ViewWindow::give_show(opened_show_t show) {
@@ -104,7 +104,7 @@ void ViewWindow::init() {
 
   polyoffsetunit = 0;
   polyoffsetfactor = 0;
-  m_starttime = m_pausetime = clock_now();
+  m_clock.restart(clock_now());
   std::string look = default_look();
   parse_look(m_options.look, look);
   select_look(look);

@@ -27,6 +27,7 @@
 #include "file_watch.h"
 #include "options.h"
 #include "overlay.h"
+#include "show_clock.h"
 
 namespace hokuva {
 
@@ -60,11 +61,10 @@ class ViewWindow : public gems::glutyAPI4 {
   // The show as it plays: m_fireworks held whole, or a script's recipes
   // (m_fireworks then stays empty).
   std::unique_ptr<playable_show_t> m_show;
-  bool m_pause = false;
   bool m_exposure = false;
-  clock_value_t m_starttime = 0;
-  clock_value_t m_pausetime = 0;
-  clock_value_t m_nowtime = 0;
+  // Start, pause, speed and seeks of the show time.
+  show_clock_t m_clock;
+  // The show time of the last step, in microseconds.
   float m_showtime = 0.0f;
   // The frame step over m_fireworks: evaluation, motion, upload, drawing;
   // prepared once the show is built.
@@ -91,12 +91,6 @@ class ViewWindow : public gems::glutyAPI4 {
   bool m_camera_framed = false;
   // Where the show draws over its whole time, computed once per show.
   show_bounds_t m_bounds;
-  // Show time runs at this multiple of real time.
-  float m_speed = 1.0f;
-
-  // The show time at a clock value, in microseconds: the clock difference
-  // taken in 64 bits (so it survives the clock's wrap), then scaled.
-  float show_time_at(clock_value_t clock) const;
   // The show time now, frozen while paused, in seconds.
   float current_show_time() const;
   // Jumps to show time t seconds; the sounds of the stretch jumped over are
