@@ -15,22 +15,20 @@ void ViewWindow::idle() {
   if (m_script_watch.changed(clock_now() / 1000)) reload_script();
   follow_reload();
   follow_music(*this);
+  play_moment();
+}
+
+void ViewWindow::play_moment() {
   m_showtime = m_clock.time_at(clock_now());
   const float t = m_showtime / 1000000.0f;
-
   const step_result_t step = m_frame.step(*m_show, t, *m_look);
   if (!m_options.mute) play_effect_sounds(*this, step.sounds, t);
   report_gl_error();
   // A step back, a jump or a long stall is no frame's motion.
   if (t > m_lastt && t - m_lastt < 0.5f) m_framedt = t - m_lastt;
   m_lastt = t;
-
   // An empty frame ends the show only when nothing is still to come.
-  if (m_frame.should_restart(t)) {
-    m_looping = true;
-    keyboard(13, 0, 0);
-    m_looping = false;
-  }
+  if (m_frame.should_restart(t)) restart_show(true);
   manager().PostRedisplay();
 }
 

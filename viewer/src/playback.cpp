@@ -16,8 +16,7 @@ void ViewWindow::skip_sounds_before(float t) {
 void ViewWindow::seek(float t) {
   m_clock.seek(t, clock_now());
   skip_sounds_before(t);
-  idle();
-  manager().PostRedisplay();
+  play_moment();
 }
 
 void ViewWindow::set_speed(float speed) {

@@ -128,6 +128,37 @@ class ViewWindow : public gems::glutyAPI4 {
   // need the moment it is in).
   void finish_pending_reload();
 
+  // The player actions the keys are bound to (keys.cpp holds the table).
+  void quit();
+  void restart();
+  void toggle_pause();
+  void raise_offset_unit();
+  void lower_offset_unit();
+  void raise_offset_factor();
+  void lower_offset_factor();
+  void toggle_fullscreen();
+  void toggle_look();
+  void slower();
+  void faster();
+  void step_back();
+  void step_forward();
+  void frame_show();
+  void toggle_overlay();
+  void record_cue();
+  void record_marker();
+  void record_tap();
+  void record_downbeat();
+  void undo_recording();
+  void toggle_snap();
+  void next_effect();
+  void next_calibre();
+  void next_position();
+  // Held Shift: long exposure while it is down.
+  void start_exposure();
+  void end_exposure();
+  // Back to the start camera (and a redraw).
+  void home_camera();
+
  private:
   GLFWwindow* window() const;
   void load_show();
@@ -146,10 +177,7 @@ class ViewWindow : public gems::glutyAPI4 {
   void take_script(const compiled_script_t& script);
   // The script's site as the looks draw it, from now on.
   void take_site(const site_t& site);
-  void record_cue();
-  void record_marker();
   void record_by_hand(bool downbeat);
-  void undo_recording();
   // 'b' snapping, 'e' effect, 'k' calibre, 'p' position.
   void choose_next(char what);
   void reload_after_edit();
@@ -157,27 +185,25 @@ class ViewWindow : public gems::glutyAPI4 {
   // True while a big show is still loading: the pass draws the loading line.
   bool loading_step();
   void size_sprite_list();
-  void restart();
-  void toggle_pause();
+  // The one restart: show time 0, every shell re-armed; keep_camera at the
+  // show's own restart at its end, which keeps a camera the user has moved.
+  void restart_show(bool keep_camera);
   void step_time(int sign);
-  void toggle_fullscreen();
-  void start_exposure();
-  void end_exposure();
+  // The show at the clock's time now: evaluated, handed to the look, its
+  // sounds started; the show restarts when nothing is left to come. Every
+  // frame, seek and step shows its moment through this.
+  void play_moment();
   void upload_frame(float t);
   void select_look(std::string_view name);
-  void toggle_look();
   // Marks every launch and burst before show time t as heard.
   void skip_sounds_before(float t);
   // The camera's matrices into modelmtx and projmtx.
   void apply_camera();
   void follow_framebuffer(int w, int h);
-  void frame_show();
   // Back to the start camera: the framed show under --camera audience, else
-  // the fixed one; home_camera also redraws.
+  // the fixed one.
   void start_camera();
-  void home_camera();
   void show_title();
-  void toggle_overlay();
   void set_overlay_timeline();
   // The overlay over the finished frame; its timeline seeks from the mouse callbacks.
   void draw_overlay();
@@ -194,8 +220,6 @@ class ViewWindow : public gems::glutyAPI4 {
   void take_show(std::unique_ptr<playable_show_t> show, const show_bounds_t& bounds);
   // An opened show's shells move into m_fireworks.
   void take_show(opened_show_t show);
-  // The automatic restart at the end of the show keeps a moved camera.
-  bool m_looping = false;
   int m_drag_button = -1;
   int m_drag_x = 0;
   int m_drag_y = 0;
