@@ -45,7 +45,7 @@ TEST_F(Viewer, PausedKeysKeepTheShowTimeAcrossTheClockWrap) {
     }
     view->idle();
     EXPECT_FLOAT_EQ(static_cast<float>(showtime()), static_cast<float>(r.showtime)) << r.what;
-    EXPECT_FALSE(view->m_frame.points().empty()) << r.what << ": the show plays on";
+    EXPECT_FALSE(view->m_player.m_frame.points().empty()) << r.what << ": the show plays on";
   }
 }
 

@@ -48,8 +48,8 @@ TEST_F(Viewer, PlaysABuiltInShowNamedOnTheCommandLine) {
   std::vector<hokuva::firework_t> expected;
   hokuva::find_built_in_show("miniexhibition")->build(expected);
   open({"miniexhibition"});
-  ASSERT_EQ(view->m_fireworks.size(), expected.size());
-  EXPECT_EQ(view->m_fireworks.front().position.z, expected.front().position.z + 1000.0f) << "raised to play";
+  ASSERT_EQ(view->m_player.m_fireworks.size(), expected.size());
+  EXPECT_EQ(view->m_player.m_fireworks.front().position.z, expected.front().position.z + 1000.0f) << "raised to play";
   EXPECT_FALSE(view->m_loading.active());
 }
 
@@ -70,7 +70,7 @@ TEST_F(Viewer, AFileNamedLikeABuiltInShowWinsOverIt) {
   hokuva::opened_show_t loaded;
   const bool read = hokuva::open_show_or_say("simple", loaded);
   open({"--window", "--mute", "simple"});
-  const std::size_t played = view->m_fireworks.size();
+  const std::size_t played = view->m_player.m_fireworks.size();
   std::filesystem::current_path(was);
   std::filesystem::remove(dir / "simple");
   EXPECT_TRUE(read);

@@ -81,7 +81,7 @@ TEST_P(LongShow, PlaysOnToTheLateShell) {
   s_tick = origin + clock_ms(at());
   view->idle();
   EXPECT_NEAR(showtime(), at(), tolerance);
-  EXPECT_FALSE(view->m_frame.points().empty()) << "the shell is seen";
+  EXPECT_FALSE(view->m_player.m_frame.points().empty()) << "the shell is seen";
   EXPECT_EQ(sound.plays - plays, 1u) << "and its launch heard";
   EXPECT_EQ(view->m_clock.start(), start);
 }
@@ -90,11 +90,11 @@ TEST_P(LongShow, SeeksToTheLateShell) {
   open(args());
   view->seek(at());
   EXPECT_NEAR(view->current_show_time(), at(), tolerance);
-  EXPECT_FALSE(view->m_frame.points().empty());
+  EXPECT_FALSE(view->m_player.m_frame.points().empty());
   advance(static_cast<std::int64_t>(clock_ms(0.5)));
   view->idle();
   EXPECT_NEAR(showtime(), at() + 0.5, tolerance) << "and plays on from it";
-  EXPECT_FALSE(view->m_frame.points().empty());
+  EXPECT_FALSE(view->m_player.m_frame.points().empty());
 }
 
 TEST_P(LongShow, StartsAtTheLateShell) {
@@ -102,7 +102,7 @@ TEST_P(LongShow, StartsAtTheLateShell) {
   EXPECT_NEAR(view->current_show_time(), at(), tolerance);
   view->idle();
   EXPECT_NEAR(showtime(), at(), tolerance);
-  EXPECT_FALSE(view->m_frame.points().empty());
+  EXPECT_FALSE(view->m_player.m_frame.points().empty());
 }
 
 TEST_P(LongShow, SpeedChangesAndArrowsKeepTheLateTime) {

@@ -34,8 +34,8 @@ TEST_P(WrapViewer, PlaysTheBuiltInShowThroughTheClockWrapSeenAndHeardOnce) {
     s_tick = wrap_ms - before + static_cast<std::uint64_t>(ms);
     view->idle();
     ASSERT_FLOAT_EQ(view->m_showtime, ms * 1000.0f) << "at " << ms;
-    ASSERT_FALSE(view->m_frame.points().empty()) << "at " << ms << " ms";
-    burst_seen = burst_seen || view->m_frame.points().size() > 1;
+    ASSERT_FALSE(view->m_player.m_frame.points().empty()) << "at " << ms << " ms";
+    burst_seen = burst_seen || view->m_player.m_frame.points().size() > 1;
   }
   EXPECT_EQ(view->m_clock.start(), start) << "no restart on the way";
   EXPECT_TRUE(burst_seen);
@@ -147,7 +147,7 @@ TEST_F(Viewer, APausedSeekShowsItsFrameAtOnceAndStaysPaused) {
   view->seek(6.0f);
   EXPECT_TRUE(mgr.m_redisplay);
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 6.0f);
-  EXPECT_GT(view->m_frame.points().size(), 100u) << "the stars at 6 s";
+  EXPECT_GT(view->m_player.m_frame.points().size(), 100u) << "the stars at 6 s";
   advance(3000);
   EXPECT_NEAR(view->current_show_time(), 6.0, 1e-6);
   view->keyboard(' ', 0, 0);
@@ -246,7 +246,7 @@ TEST_F(Viewer, StartsWithTheAudienceCameraFittedToTheFramebuffer) {
   int ax, ay, aw, ah;
   glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
   ASSERT_TRUE(wait_framebuffer(aw, ah));
-  const auto camera = hokuva::camera_t::audience(view->m_bounds, static_cast<double>(aw) / ah);
+  const auto camera = hokuva::camera_t::audience(view->m_player.m_bounds, static_cast<double>(aw) / ah);
   EXPECT_EQ(hokuva::modelmtx, camera.model_matrix());
   EXPECT_EQ(hokuva::projmtx, libgr::getPerspectiveMatrix(*camera.projection(aw, ah)));
 }

@@ -165,12 +165,12 @@ TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {
 TEST_F(ScriptReload, AScriptOpensInTheNightLookFromTheAudienceUnlessTheCommandLineSaysOtherwise) {
   write(m_script, script_with(s_two_cues));
   open({"--window", "--mute", m_script.string()});
-  EXPECT_STREQ(view->m_look->name(), "night");
+  EXPECT_STREQ(view->m_player.look().name(), "night");
   EXPECT_FALSE(view->m_camera.is_specified()) << "the audience's view, not the fixed camera";
   TearDown();
   SetUp();
   open({"--window", "--mute", "--look", "classic", "--camera", "specified", m_script.string()});
-  EXPECT_STREQ(view->m_look->name(), "classic");
+  EXPECT_STREQ(view->m_player.look().name(), "classic");
   EXPECT_TRUE(view->m_camera.is_specified());
 }
 
@@ -180,18 +180,18 @@ TEST_F(ScriptReload, AScriptsSiteReachesTheLookAndItsAudienceHoldsTheEye) {
   text.insert(text.find("[[site.position]]"), "water = true\nwind = [-3, 2]\n");
   write(m_script, text);
   open({"--window", "--mute", m_script.string()});
-  EXPECT_TRUE(view->m_site.water);
-  EXPECT_EQ(view->m_site.wind_x, -3.0f);
-  EXPECT_EQ(view->m_site.wind_y, 2.0f);
-  EXPECT_NEAR(view->m_site.shore.y, -15.0f, 1e-3f) << "in front of the position, towards the audience";
+  EXPECT_TRUE(view->m_player.m_site.water);
+  EXPECT_EQ(view->m_player.m_site.wind_x, -3.0f);
+  EXPECT_EQ(view->m_player.m_site.wind_y, 2.0f);
+  EXPECT_NEAR(view->m_player.m_site.shore.y, -15.0f, 1e-3f) << "in front of the position, towards the audience";
   EXPECT_NEAR(view->m_camera.eye().x, 0.0f, 1e-3f);
   EXPECT_NEAR(view->m_camera.eye().y, -150.0f, 1e-3f);
   EXPECT_NEAR(view->m_camera.eye().z, 1001.7f, 1e-3f) << "at eye height above the ground";
 
   write(m_script, script_with(s_two_cues));
   let_the_watch_look();
-  EXPECT_FALSE(view->m_site.water) << "a save without water takes it away";
-  EXPECT_EQ(view->m_site.wind_x, hokuva::site_settings_t{}.wind_x);
+  EXPECT_FALSE(view->m_player.m_site.water) << "a save without water takes it away";
+  EXPECT_EQ(view->m_player.m_site.wind_x, hokuva::site_settings_t{}.wind_x);
 }
 
 TEST_F(ScriptReload, AScriptsOwnCameraIsTheStartCamera) {
@@ -257,9 +257,9 @@ TEST_F(ScriptReload, AMarkerMovedInTheBeatFileMovesItsCue) {
   EXPECT_NEAR(burst(), 7.25f, 0.001f) << "the beat file is watched with the script";
   EXPECT_TRUE(view->m_script_error.empty()) << view->m_script_error;
   // Nothing more to read: the compile wrote no beat file of its own to be taken for a save.
-  const hokuva::playable_show_t* playing = view->m_show.get();
+  const hokuva::playable_show_t* playing = view->m_player.m_show.get();
   let_the_watch_look();
-  EXPECT_EQ(view->m_show.get(), playing) << "compiled again with no save";
+  EXPECT_EQ(view->m_player.m_show.get(), playing) << "compiled again with no save";
 }
 
 }  // namespace
@@ -273,16 +273,16 @@ TEST_F(ScriptReload, ASaveCompilesOnAWorkerWhileTheOldShowPlaysOn) {
   write(m_script, script_with(s_one_cue));
   open({"--window", "--mute", m_script.string()});
   view->seek(2.0f);
-  const hokuva::playable_show_t* old = view->m_show.get();
+  const hokuva::playable_show_t* old = view->m_player.m_show.get();
   write(m_script, script_with(s_two_cues));
   for (int i = 0; i < 5; ++i) {
     advance(120);
     view->idle();
     // Each frame draws a show whole: the old one or the new one.
-    EXPECT_TRUE(view->m_show.get() == old || shells_played().size() == 2u);
+    EXPECT_TRUE(view->m_player.m_show.get() == old || shells_played().size() == 2u);
   }
   view->finish_pending_reload();
-  EXPECT_NE(view->m_show.get(), old);
+  EXPECT_NE(view->m_player.m_show.get(), old);
   EXPECT_EQ(shells_played().size(), 2u);
   EXPECT_NEAR(view->current_show_time(), 2.6f, 0.01f) << "on from where it was";
 }

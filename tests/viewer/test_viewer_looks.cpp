@@ -35,8 +35,8 @@ std::size_t bright_pixels(const std::vector<unsigned char>& rgba) {
 
 TEST_F(Viewer, StartsInTheClassicLookWithoutTheOption) {
   open();
-  EXPECT_STREQ(view->m_look->name(), "classic");
-  EXPECT_EQ(view->made_look("night"), nullptr) << "the night look is made only when shown";
+  EXPECT_STREQ(view->m_player.look().name(), "classic");
+  EXPECT_EQ(view->m_player.made_look("night"), nullptr) << "the night look is made only when shown";
 }
 
 TEST_F(Viewer, StartsInTheNightLookWithTheOptionAndStillReadsTheShowFile) {
@@ -46,8 +46,8 @@ TEST_F(Viewer, StartsInTheNightLookWithTheOptionAndStillReadsTheShowFile) {
   const std::string path = (std::filesystem::path(folder()) / "two.txt").string();
   ASSERT_TRUE(hokuva::save(path.c_str(), two));
   open({"--look", "night", path});
-  EXPECT_STREQ(view->m_look->name(), "night");
-  EXPECT_EQ(view->m_fireworks.size(), 2u);
+  EXPECT_STREQ(view->m_player.look().name(), "night");
+  EXPECT_EQ(view->m_player.m_fireworks.size(), 2u);
   step_at(1.0);
   EXPECT_LE(top_of_sky(frame()), 3) << "a black sky over the rising shells";
   step_at(3.0);
@@ -61,10 +61,10 @@ TEST_F(Viewer, LSwitchesTheLookAndBackToTheSamePicture) {
   EXPECT_EQ(top_of_sky(classic), 46) << "the grey clear colour";
   for (const unsigned char key : {'l', 'L'}) {
     view->keyboard(key, 0, 0);
-    ASSERT_STREQ(view->m_look->name(), "night") << key;
+    ASSERT_STREQ(view->m_player.look().name(), "night") << key;
     EXPECT_LE(top_of_sky(frame()), 3) << key;
     view->keyboard(key, 0, 0);
-    ASSERT_STREQ(view->m_look->name(), "classic") << key;
+    ASSERT_STREQ(view->m_player.look().name(), "classic") << key;
     EXPECT_EQ(frame(), classic) << key;
   }
 }
@@ -78,16 +78,16 @@ TEST_F(Viewer, LongExposurePassesToTheLookTakingOver) {
   ASSERT_TRUE(glIsFramebuffer(classic_fbo));
   view->keyboard('l', 0, 0);
   EXPECT_TRUE(view->m_exposure);
-  EXPECT_TRUE(view->made_look("night")->exposing());
-  EXPECT_FALSE(view->made_look("classic")->exposing());
+  EXPECT_TRUE(view->m_player.made_look("night")->exposing());
+  EXPECT_FALSE(view->m_player.made_look("classic")->exposing());
   EXPECT_FALSE(glIsFramebuffer(classic_fbo)) << "the classic accumulation is gone";
   frame();
   view->keyboard('l', 0, 0);
-  EXPECT_TRUE(view->made_look("classic")->exposing());
-  EXPECT_FALSE(view->made_look("night")->exposing());
+  EXPECT_TRUE(view->m_player.made_look("classic")->exposing());
+  EXPECT_FALSE(view->m_player.made_look("night")->exposing());
   EXPECT_TRUE(glIsFramebuffer(classic().exposure_framebuffer()));
   view->specialkeyup(GLFW_KEY_LEFT_SHIFT, 0, 0);
-  EXPECT_FALSE(view->made_look("classic")->exposing());
+  EXPECT_FALSE(view->m_player.made_look("classic")->exposing());
   EXPECT_FALSE(view->m_exposure);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -101,7 +101,7 @@ TEST_F(Viewer, ShiftHeldInTheNightLookKeepsTrails) {
   ASSERT_TRUE(wait_framebuffer(aw, ah));
   step_at(3.0);
   view->specialkey(GLFW_KEY_LEFT_SHIFT, 0, 0);
-  ASSERT_TRUE(view->made_look("night")->exposing());
+  ASSERT_TRUE(view->m_player.made_look("night")->exposing());
   step_at(3.0);
   const auto first = frame();
   step_at(3.4);
@@ -122,7 +122,7 @@ TEST_F(Viewer, NightFramesGetTheMotionOfEveryPoint) {
   open({"--look", "night"});
   for (const double t : {1.0, 3.0, 7.0}) {
     step_at(t);
-    EXPECT_EQ(view->m_frame.motion().size(), view->m_frame.points().size()) << t;
+    EXPECT_EQ(view->m_player.m_frame.motion().size(), view->m_player.m_frame.points().size()) << t;
   }
 }
 

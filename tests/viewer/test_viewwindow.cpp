@@ -71,16 +71,16 @@ TEST_F(Viewer, InitRaisesTheShowAndSetsTheCamera) {
   open();
   std::vector<hokuva::firework_t> built;
   hokuva::makesusuki(built);
-  ASSERT_EQ(view->m_fireworks.size(), built.size());
+  ASSERT_EQ(view->m_player.m_fireworks.size(), built.size());
   for (std::size_t i = 0; i < built.size(); ++i) {
-    EXPECT_EQ(view->m_fireworks[i].position.x, built[i].position.x);
-    EXPECT_EQ(view->m_fireworks[i].position.y, built[i].position.y);
-    EXPECT_EQ(view->m_fireworks[i].position.z, built[i].position.z + 1000.0f);
+    EXPECT_EQ(view->m_player.m_fireworks[i].position.x, built[i].position.x);
+    EXPECT_EQ(view->m_player.m_fireworks[i].position.y, built[i].position.y);
+    EXPECT_EQ(view->m_player.m_fireworks[i].position.z, built[i].position.z + 1000.0f);
   }
   // Room for the most points a frame draws, not for every layer.
-  EXPECT_GE(view->m_frame.points().capacity(), hokuva::frame_bound(built));
-  EXPECT_LT(view->m_frame.points().capacity(), layer_count(built));
-  EXPECT_TRUE(view->m_frame.points().empty());
+  EXPECT_GE(view->m_player.m_frame.points().capacity(), hokuva::frame_bound(built));
+  EXPECT_LT(view->m_player.m_frame.points().capacity(), layer_count(built));
+  EXPECT_TRUE(view->m_player.m_frame.points().empty());
   EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
   EXPECT_EQ(view->m_clock.paused_at(), hokuva::clock_now());
   EXPECT_FALSE(view->m_clock.paused());
@@ -118,16 +118,16 @@ TEST_F(Viewer, DefaultShowSoundsOncePerLaunchAndBurstAndRestartsAtItsEnd) {
     step_at(r.t);
     EXPECT_FLOAT_EQ(static_cast<float>(showtime()), static_cast<float>(r.t));
     EXPECT_EQ(sound.plays - before, r.sounds) << r.t;
-    EXPECT_EQ(!view->m_frame.points().empty(), r.drawn) << r.t;
+    EXPECT_EQ(!view->m_player.m_frame.points().empty(), r.drawn) << r.t;
     EXPECT_TRUE(mgr.m_redisplay) << r.t;
     mgr.m_redisplay = false;
   }
   const hokuva::clock_value_t start = view->m_clock.start();
   step_at(12.5);  // the last spark is out
-  EXPECT_TRUE(view->m_frame.points().empty());
+  EXPECT_TRUE(view->m_player.m_frame.points().empty());
   EXPECT_NE(view->m_clock.start(), start);
   EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
-  for (const auto& f : view->m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
+  for (const auto& f : view->m_player.m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
   const unsigned before = sound.plays;
   step_at(0.1);
   EXPECT_EQ(sound.plays - before, 1u) << "the restarted show launches again";
@@ -139,11 +139,11 @@ TEST_F(Viewer, AWrappingClockKeepsTheShowPlaying) {
   view->keyboard(13, 0, 0);
   const hokuva::clock_value_t start = view->m_clock.start();
   step_at(0.3);
-  ASSERT_FALSE(view->m_frame.points().empty());
+  ASSERT_FALSE(view->m_player.m_frame.points().empty());
   advance(1000);  // the clock has wrapped
   view->idle();
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 1.3f);
-  EXPECT_FALSE(view->m_frame.points().empty());
+  EXPECT_FALSE(view->m_player.m_frame.points().empty());
   EXPECT_EQ(view->m_clock.start(), start) << "no restart";
 }
 
@@ -171,8 +171,8 @@ TEST_F(Viewer, AShowFileWhoseFirstLaunchIsLatePlays) {
   show[0].launchtime = 3.0f;
   show[1].launchtime = 30.0f;  // after a gap of more than 20 s
   open({write_show("late.show", show)});
-  ASSERT_EQ(view->m_fireworks.size(), 2u);
-  EXPECT_EQ(view->m_fireworks[0].position.z, show[0].position.z + 1000.0f);
+  ASSERT_EQ(view->m_player.m_fireworks.size(), 2u);
+  EXPECT_EQ(view->m_player.m_fireworks[0].position.z, show[0].position.z + 1000.0f);
   const hokuva::clock_value_t start = view->m_clock.start();
   struct row {
     double t;
@@ -181,7 +181,7 @@ TEST_F(Viewer, AShowFileWhoseFirstLaunchIsLatePlays) {
   // Empty frames before the first launch and in the gap do not restart.
   for (const row& r : {row{1.0, false}, {3.5, true}, {27.0, false}, {30.5, true}, {60.0, false}}) {
     step_at(r.t);
-    EXPECT_EQ(!view->m_frame.points().empty(), r.drawn) << r.t;
+    EXPECT_EQ(!view->m_player.m_frame.points().empty(), r.drawn) << r.t;
     if (r.t < 60.0) {
       EXPECT_EQ(view->m_clock.start(), start) << r.t;
     }
@@ -191,11 +191,11 @@ TEST_F(Viewer, AShowFileWhoseFirstLaunchIsLatePlays) {
 
 TEST_F(Viewer, AnEmptyShowRestartsEveryStepSilently) {
   open({write_show("empty.show", {})});
-  EXPECT_TRUE(view->m_fireworks.empty());
+  EXPECT_TRUE(view->m_player.m_fireworks.empty());
   for (double t : {0.5, 1.0, 2.0}) {
     advance(500);
     view->idle();
-    EXPECT_TRUE(view->m_frame.points().empty());
+    EXPECT_TRUE(view->m_player.m_frame.points().empty());
     EXPECT_EQ(view->m_clock.start(), hokuva::clock_now()) << t;
   }
   EXPECT_EQ(sound.plays, 0u);
@@ -223,7 +223,7 @@ TEST_F(Viewer, SpaceTwiceFiveSecondsApartKeepsTheShowTime) {
 TEST_F(Viewer, RightWhilePausedStepsTheFrozenPictureAndRedraws) {
   open();
   step_at(3.0);
-  const std::size_t at3 = view->m_frame.points().size();
+  const std::size_t at3 = view->m_player.m_frame.points().size();
   view->keyboard(' ', 0, 0);
   advance(2000);
   mgr.m_redisplay = false;
@@ -231,7 +231,7 @@ TEST_F(Viewer, RightWhilePausedStepsTheFrozenPictureAndRedraws) {
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 4.0f) << "drawn at once while paused";
   EXPECT_TRUE(mgr.m_redisplay);
   EXPECT_TRUE(view->m_clock.paused());
-  EXPECT_NE(view->m_frame.points().size(), 0u);
+  EXPECT_NE(view->m_player.m_frame.points().size(), 0u);
   EXPECT_GT(at3, 0u);
   advance(3000);
   view->keyboard(' ', 0, 0);
@@ -252,12 +252,12 @@ TEST_F(Viewer, StepsWorkWhilePlayingInBothDirections) {
 TEST_F(Viewer, LeftAtHalfASecondRestartsTheShow) {
   open();
   step_at(0.5);
-  ASSERT_FALSE(view->m_frame.points().empty());
+  ASSERT_FALSE(view->m_player.m_frame.points().empty());
   view->specialkey(GLFW_KEY_LEFT, 0, 0);
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), -0.5f);
-  EXPECT_TRUE(view->m_frame.points().empty());
+  EXPECT_TRUE(view->m_player.m_frame.points().empty());
   EXPECT_EQ(view->m_clock.start(), hokuva::clock_now()) << "restarted at show time 0";
-  for (const auto& f : view->m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
+  for (const auto& f : view->m_player.m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
   advance(100);
   const unsigned before = sound.plays;
   view->idle();
@@ -284,14 +284,14 @@ TEST_F(Viewer, EnterDuringAPauseShowsTimeZeroAtOnceAndResumesFromIt) {
   view->keyboard(13, 0, 0);
   EXPECT_TRUE(mgr.m_redisplay) << "the frame of show time 0 at once";
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 0.0f);
-  EXPECT_TRUE(view->m_frame.points().empty()) << "nothing is up at time 0";
+  EXPECT_TRUE(view->m_player.m_frame.points().empty()) << "nothing is up at time 0";
   EXPECT_TRUE(view->m_clock.paused());
   advance(2000);
   view->keyboard(' ', 0, 0);
   advance(500);
   view->idle();
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 0.5f) << "resumed from time 0";
-  EXPECT_FALSE(view->m_frame.points().empty());
+  EXPECT_FALSE(view->m_player.m_frame.points().empty());
   EXPECT_EQ(sound.plays - before, 1u) << "the launch, once";
 }
 
@@ -392,11 +392,11 @@ TEST_F(Viewer, OverlappingSpritesGiveThePerChannelMaximum) {
   glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
   ASSERT_TRUE(wait_framebuffer(aw, ah));
   // Show point (0, 0, 1010) is straight ahead of the camera, 100 units away.
-  view->m_frame.set_points({
+  view->m_player.m_frame.set_points({
       {{0.0f, 0.0f, 1010.0f}, 1000.0f, {0.8f, 0.2f, 0.0f, 1.0f}},
       {{0.0f, 0.0f, 1010.0f}, 1000.0f, {0.4f, 0.6f, 0.0f, 1.0f}},
   });
-  classic().update(view->m_frame.points().data(), nullptr, view->m_frame.points().size());
+  classic().update(view->m_player.m_frame.points().data(), nullptr, view->m_player.m_frame.points().size());
   const auto pixels = frame();
   const unsigned char* centre = &pixels[(static_cast<size_t>(ah / 2) * aw + aw / 2) * 4];
   // Red and green from one sprite each, blue from the grey background.

@@ -57,12 +57,12 @@ class Viewer : public ::testing::Test {
   // those a script's recipes make.
   std::vector<hokuva::firework_t> shells_played() const {
     std::vector<hokuva::firework_t> shells;
-    view->m_show->for_each_shell([&](const hokuva::firework_t& f) { shells.push_back(f); });
+    view->m_player.m_show->for_each_shell([&](const hokuva::firework_t& f) { shells.push_back(f); });
     return shells;
   }
   // The classic look, which the viewer makes at once.
   hokuva::classic_look_t& classic() const {
-    return dynamic_cast<hokuva::classic_look_t&>(*view->made_look("classic"));
+    return dynamic_cast<hokuva::classic_look_t&>(*view->m_player.made_look("classic"));
   }
   // Delivers pending window events until the framebuffer has this size.
   bool wait_framebuffer(int w, int h);

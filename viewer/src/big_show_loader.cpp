@@ -140,8 +140,8 @@ void ViewWindow::finish_loading() {
     say_show_problem(*m_options.showfile, reason);
     std::exit(1);
   }
-  take_show(std::move(opened));
-  size_sprite_list();
+  m_player.take_show(std::move(opened));
+  m_player.size_look();
   m_clock.restart(clock_now());
   set_overlay_timeline();
   if (m_options.camera == camera_preset_t::audience) frame_show();

@@ -31,7 +31,7 @@ void ViewWindow::apply_camera() {
 
 void ViewWindow::follow_framebuffer(int w, int h) {
   if (m_camera_framed && w > 0 && h > 0) {
-    m_camera = camera_t::audience(m_bounds, static_cast<double>(w) / h, std::nullopt, m_audience_eye);
+    m_camera = camera_t::audience(m_player.m_bounds, static_cast<double>(w) / h, std::nullopt, m_audience_eye);
     modelmtx = m_camera.model_matrix();
   }
   if (const auto volume = m_camera.projection(w, h)) projmtx = libgr::getPerspectiveMatrix(*volume);
@@ -39,7 +39,7 @@ void ViewWindow::follow_framebuffer(int w, int h) {
 
 void ViewWindow::frame_show() {
   const double aspect = width > 0 && height > 0 ? static_cast<double>(width) / height : 1.0;
-  m_camera = camera_t::audience(m_bounds, aspect, std::nullopt, m_audience_eye);
+  m_camera = camera_t::audience(m_player.m_bounds, aspect, std::nullopt, m_audience_eye);
   m_camera_framed = true;
   apply_camera();
   manager().PostRedisplay();
@@ -53,7 +53,7 @@ void ViewWindow::start_camera() {
     m_camera_framed = false;
   } else if (m_options.camera == camera_preset_t::audience) {
     const double aspect = width > 0 && height > 0 ? static_cast<double>(width) / height : 1.0;
-    m_camera = camera_t::audience(m_bounds, aspect, std::nullopt, m_audience_eye);
+    m_camera = camera_t::audience(m_player.m_bounds, aspect, std::nullopt, m_audience_eye);
     m_camera_framed = true;
   } else {
     m_camera = camera_t::specified();

@@ -21,14 +21,11 @@ void ViewWindow::idle() {
 void ViewWindow::play_moment() {
   m_showtime = m_clock.time_at(clock_now());
   const float t = m_showtime / 1000000.0f;
-  const step_result_t step = m_frame.step(*m_show, t, *m_look);
+  const step_result_t step = m_player.step(t);
   if (!m_options.mute) play_effect_sounds(*this, step.sounds, t);
   report_gl_error();
-  // A step back, a jump or a long stall is no frame's motion.
-  if (t > m_lastt && t - m_lastt < 0.5f) m_framedt = t - m_lastt;
-  m_lastt = t;
   // An empty frame ends the show only when nothing is still to come.
-  if (m_frame.should_restart(t)) restart_show(true);
+  if (m_player.ended(t)) restart_show(true);
   manager().PostRedisplay();
 }
 
@@ -48,7 +45,11 @@ void ViewWindow::display() {
     if (ms < 250.0) m_effects.add_frame(ms);
   }
   m_last_display = m_clock.paused() ? 0 : now;
-  m_frame.draw(*m_look, {modelmtx, projmtx, width, height, m_framedt, 0, m_effects.scale(), polyoffsetfactor, polyoffsetunit});
+  frame_view_t view{modelmtx, projmtx, width, height};
+  view.effects_scale = m_effects.scale();
+  view.offset_factor = polyoffsetfactor;
+  view.offset_unit = polyoffsetunit;
+  m_player.draw(view);
   draw_overlay();
 }
 

@@ -106,7 +106,7 @@ void ViewWindow::restart() { restart_show(false); }
 void ViewWindow::restart_show(bool keep_camera) {
   setup_modelview();
   m_clock.restart(clock_now());
-  m_show->rearm();
+  m_player.m_show->rearm();
   if (keep_camera) {
     if (!m_camera.is_specified()) apply_camera();
     return;
@@ -149,14 +149,14 @@ void ViewWindow::toggle_fullscreen() {
 void ViewWindow::start_exposure() {
   if (m_exposure) return;
   m_exposure = true;
-  m_look->begin_exposure(width, height);
+  m_player.look().begin_exposure(width, height);
   manager().PostRedisplay();
 }
 
 void ViewWindow::end_exposure() {
   if (!m_exposure) return;
   m_exposure = false;
-  m_look->end_exposure();
+  m_player.look().end_exposure();
   manager().PostRedisplay();
 }
 

@@ -10,7 +10,7 @@ float ViewWindow::current_show_time() const { return m_clock.seconds(clock_now()
 void ViewWindow::skip_sounds_before(float t) {
   // The same comparisons as the evaluation: in play once past the launch,
   // burst once the flight time passes the burst time.
-  m_show->skip_sounds_before(t);
+  m_player.m_show->skip_sounds_before(t);
 }
 
 void ViewWindow::seek(float t) {

@@ -92,9 +92,7 @@ void ViewWindow::take_site(const site_t& site) {
     settings.wind_x = site.wind->x;
     settings.wind_y = site.wind->y;
   }
-  m_site = settings;
-  for (const std::unique_ptr<look_t>& look : m_looks)
-    if (look) look->set_site(m_site);
+  m_player.set_site(settings);
 }
 
 // A saved script compiled and made ready to play, away from the picture.
@@ -102,7 +100,7 @@ struct script_reload_t {
   bool compiled = false;
   compiled_script_t script;
   std::vector<script_diagnostic_t> diagnostics;
-  std::unique_ptr<playable_show_t> show;
+  opened_show_t show;
   show_bounds_t bounds;
 };
 
@@ -114,8 +112,8 @@ std::unique_ptr<script_reload_t> compile_reload(const std::string& path) {
   options.diagnostics = &r->diagnostics;
   r->compiled = compile_script_file(path, r->script, options);
   if (r->compiled) {
-    r->show = std::make_unique<recipe_player_t>(r->script.shells);
-    r->bounds = r->show->bounds();
+    r->show.play = std::make_unique<recipe_player_t>(r->script.shells);
+    r->bounds = r->show.play->bounds();
   }
   return r;
 }
@@ -191,8 +189,7 @@ void ViewWindow::take_reload(std::unique_ptr<script_reload_t> reload) {
   take_site(script.site);
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;
-  m_fireworks.clear();
-  take_show(std::move(reload->show), reload->bounds);
+  m_player.take_show(std::move(reload->show), reload->bounds);
   set_overlay_timeline();
   // The camera and the pause stay as they are; the sounds before t are not played.
   seek(t);

@@ -70,7 +70,7 @@ void play_effect_sounds(ViewWindow& w, unsigned sounds, float t) {
     const float now = w.current_show_time();
     placed->play_from(at, reference_distance, std::max(0.0, (heard - now) / w.m_clock.speed() - latency));
   };
-  w.m_show->for_each_sound(s_until - longest_travel, due, [&](float at_time, const libgr::position3_t& at) {
+  w.m_player.m_show->for_each_sound(s_until - longest_travel, due, [&](float at_time, const libgr::position3_t& at) {
     sound(at_time, {at.x, at.y, at.z});
   });
   s_until = due;

@@ -32,13 +32,7 @@ namespace {
 
 // Options that do not parse leave the defaults: main has already refused them.
 ViewWindow::ViewWindow(int argc, char** argv)
-    : m_argc(argc),
-      m_argv(argv),
-      // Nothing to play until a show is in (a big one loads after the window opens).
-      m_show(std::make_unique<fixed_show_t>(m_fireworks)),
-      m_looks(look_names().size()) {
-  m_looks.front() = make_look(look_names().front());
-  m_look = m_looks.front().get();
+    : m_argc(argc), m_argv(argv) {
   std::string ignored;
   if (parse_options(argc, argv, m_options, ignored) != options_outcome_t::run) m_options = {};
   m_clock.set_speed(m_options.speed, 0);
@@ -47,26 +41,6 @@ ViewWindow::ViewWindow(int argc, char** argv)
 void ViewWindow::give_show(opened_show_t show) {
   m_given_show = std::move(show);
   m_show_given = true;
-}
-
-void ViewWindow::take_show(opened_show_t show) {
-  std::unique_ptr<playable_show_t> play = std::move(show.play);
-  if (show.shells) {
-    // The fixed show is remade over the shells where the viewer keeps them.
-    play.reset();
-    m_fireworks = std::move(*show.shells);
-    play = std::make_unique<fixed_show_t>(m_fireworks);
-  } else {
-    m_fireworks.clear();
-  }
-  const show_bounds_t bounds = play->bounds();
-  take_show(std::move(play), bounds);
-}
-
-void ViewWindow::take_show(std::unique_ptr<playable_show_t> show, const show_bounds_t& bounds) {
-  m_show = std::move(show);
-  m_frame.reset(*m_show);
-  m_bounds = bounds;
 }
 
 ViewWindow::~ViewWindow() = default;
@@ -98,7 +72,7 @@ void ViewWindow::init() {
                        m_loading.start(m_options.showfile->c_str());
   if (!loading) {
     load_show();
-    size_sprite_list();
+    m_player.size_look();
   }
   watch_script();
 
@@ -119,7 +93,7 @@ void ViewWindow::init() {
 }
 
 void ViewWindow::show_title() {
-  if (GLFWwindow* w = window()) glfwSetWindowTitle(w, window_title(m_look->name(), m_options.showfile).c_str());
+  if (GLFWwindow* w = window()) glfwSetWindowTitle(w, window_title(m_player.look().name(), m_options.showfile).c_str());
 }
 
 // The show main read, the default show, or the show named; every launch
@@ -138,45 +112,16 @@ void ViewWindow::load_show() {
     }
   }
   m_show_given = false;
-  take_show(std::move(m_given_show));
+  m_player.take_show(std::move(m_given_show));
   m_given_show = {};
 }
 
-// Sized for the most points any frame of the show can draw.
-void ViewWindow::size_sprite_list() { m_look->init(m_frame.capacity()); }
-
-// Gives the look on screen the points of show time t.
-void ViewWindow::upload_frame(float t) { m_frame.upload(*m_show, t, *m_look); }
-
-look_t* ViewWindow::made_look(std::string_view name) const {
-  const std::vector<std::string_view> names = look_names();
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return m_looks[i].get();
-  return nullptr;
-}
-
-// A look taking over while Shift is held starts an exposure of its own.
 void ViewWindow::select_look(std::string_view name) {
-  if (name == m_look->name()) return;
-  look_t* next = made_look(name);
-  if (!next) {
-    const std::vector<std::string_view> names = look_names();
-    const auto at = std::find(names.begin(), names.end(), name);
-    if (at == names.end()) return;
-    std::unique_ptr<look_t>& made = m_looks[static_cast<std::size_t>(at - names.begin())];
-    made = make_look(name);
-    made->init(m_frame.capacity());
-    made->set_site(m_site);
-    next = made.get();
-  }
-  if (m_exposure) m_look->end_exposure();
-  m_look = next;
-  if (m_exposure) m_look->begin_exposure(width, height);
-  upload_frame(m_showtime / 1000000.0f);
+  m_player.select_look(name, m_showtime / 1000000.0f, m_exposure, width, height);
 }
 
 void ViewWindow::toggle_look() {
-  select_look(next_look(m_look->name()));
+  select_look(next_look(m_player.look().name()));
   show_title();
   manager().PostRedisplay();
 }

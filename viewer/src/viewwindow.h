@@ -28,6 +28,7 @@
 #include "options.h"
 #include "overlay.h"
 #include "show_clock.h"
+#include "show_player.h"
 
 namespace hokuva {
 
@@ -57,31 +58,17 @@ class ViewWindow : public gems::glutyAPI4 {
 
   int m_argc;
   char** m_argv;
-  std::vector<firework_t> m_fireworks;
-  // The show as it plays: m_fireworks held whole, or a script's recipes
-  // (m_fireworks then stays empty).
-  std::unique_ptr<playable_show_t> m_show;
+  // The show, its frame step and its looks.
+  show_player_t m_player;
   bool m_exposure = false;
   // Start, pause, speed and seeks of the show time.
   show_clock_t m_clock;
   // The show time of the last step, in microseconds.
   float m_showtime = 0.0f;
-  // The frame step over m_fireworks: evaluation, motion, upload, drawing;
-  // prepared once the show is built.
-  show_frame_t m_frame;
-  // The looks in the registry's order, each made when first shown (the
-  // default at once); m_look is the one on screen.
-  std::vector<std::unique_ptr<look_t>> m_looks;
-  look_t* m_look = nullptr;
-  // The look of that name if it has been made, else null.
-  look_t* made_look(std::string_view name) const;
-  // Show seconds between the last two steps: the length of motion streaks.
-  float m_framedt = 1.0f / 60.0f;
   // The resolution of the night look's glow, from what the frames cost, and
   // when the last frame was shown while playing (0: none since a pause).
   effects_resolution_t m_effects;
   clock_value_t m_last_display = 0;
-  float m_lastt = 0.0f;
 
   // The command line, read again from m_argc and m_argv.
   viewer_options_t m_options;
@@ -89,8 +76,6 @@ class ViewWindow : public gems::glutyAPI4 {
   camera_t m_camera = camera_t::specified();
   // Framed by V or --camera audience and not moved since: follows resizes.
   bool m_camera_framed = false;
-  // Where the show draws over its whole time, computed once per show.
-  show_bounds_t m_bounds;
   // The show time now, frozen while paused, in seconds.
   float current_show_time() const;
   // Jumps to show time t seconds; the sounds of the stretch jumped over are
@@ -118,8 +103,6 @@ class ViewWindow : public gems::glutyAPI4 {
   // Where a script's audience watches from (its middle at eye height), for
   // the audience camera; none without one.
   std::optional<libgr::position3_t> m_audience_eye;
-  // The script's water and wind, for the night look.
-  site_settings_t m_site;
   // Cues and markers recorded while the script plays (cue_recording.cpp).
   recording_t m_recording;
   std::vector<waveform_bucket_t> m_waveform;
@@ -184,7 +167,6 @@ class ViewWindow : public gems::glutyAPI4 {
   void finish_loading();
   // True while a big show is still loading: the pass draws the loading line.
   bool loading_step();
-  void size_sprite_list();
   // The one restart: show time 0, every shell re-armed; keep_camera at the
   // show's own restart at its end, which keeps a camera the user has moved.
   void restart_show(bool keep_camera);
@@ -193,7 +175,6 @@ class ViewWindow : public gems::glutyAPI4 {
   // sounds started; the show restarts when nothing is left to come. Every
   // frame, seek and step shows its moment through this.
   void play_moment();
-  void upload_frame(float t);
   void select_look(std::string_view name);
   // Marks every launch and burst before show time t as heard.
   void skip_sounds_before(float t);
@@ -215,11 +196,6 @@ class ViewWindow : public gems::glutyAPI4 {
   std::future<std::unique_ptr<script_reload_t>> m_reloading;
   bool m_reload_again = false;
   bool m_show_given = false;
-  // The one way a new show comes in (start, the big show's worker, a saved
-  // script): plays it from now on, its bounds worked out once.
-  void take_show(std::unique_ptr<playable_show_t> show, const show_bounds_t& bounds);
-  // An opened show's shells move into m_fireworks.
-  void take_show(opened_show_t show);
   int m_drag_button = -1;
   int m_drag_x = 0;
   int m_drag_y = 0;
