@@ -24,7 +24,7 @@
 #include "hokuva/show/sample.h"
 #include "libgr/projection.h"
 #include "glfw_gl.h"
-#include "viewglobals.h"
+#include "hokuva/render/camera.h"
 #include "hokuva/render/view_projection.h"
 
 namespace {
@@ -89,10 +89,9 @@ void look_frame(benchmark::State& state, const char* kind, int shells, float t, 
   site.water = water;
   look->set_site(site);
   look->init(points.size());
-  hokuva::setup_modelview();
   hokuva::frame_input_t frame;
   frame.count = points.size();
-  frame.model = hokuva::modelmtx;
+  frame.model = hokuva::camera_t::specified().model_matrix();
   frame.projection = libgr::getPerspectiveMatrix(*hokuva::diagonal_projection(frame_width, frame_height));
   frame.width = frame_width;
   frame.height = frame_height;

@@ -7,7 +7,7 @@
 #include "hokuva/show/evaluate_motion.h"
 #include "hokuva/show/sample.h"
 #include "libgr/projection.h"
-#include "viewglobals.h"
+#include "hokuva/render/camera.h"
 #include "hokuva/render/view_projection.h"
 
 namespace render_test {
@@ -41,10 +41,9 @@ std::vector<hokuva::firework_t> look_frames::builtin_show() {
 }
 
 hokuva::frame_input_t look_frames::frame(std::size_t count, float dt) const {
-  hokuva::setup_modelview();
   hokuva::frame_input_t f;
   f.count = count;
-  f.model = hokuva::modelmtx;
+  f.model = hokuva::camera_t::specified().model_matrix();
   f.projection = libgr::getPerspectiveMatrix(*hokuva::diagonal_projection(m_width, m_height));
   if (m_camera) {
     f.model = m_camera->model_matrix();

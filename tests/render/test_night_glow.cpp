@@ -18,7 +18,7 @@
 #include "libgr/vecmath.h"
 #include "look_frames.h"
 #include "test_support/gl_window.h"
-#include "viewglobals.h"
+#include "hokuva/render/camera.h"
 #include "hokuva/render/view_projection.h"
 
 namespace render_test {
@@ -37,9 +37,8 @@ primitive_t ahead(float distance, float size, float right = 0.0f, float up = 0.0
 
 // A w x h frame through the viewer's camera, without a context.
 hokuva::frame_input_t camera(int w, int h) {
-  hokuva::setup_modelview();
   hokuva::frame_input_t f;
-  f.model = hokuva::modelmtx;
+  f.model = hokuva::camera_t::specified().model_matrix();
   f.projection = libgr::getPerspectiveMatrix(*hokuva::diagonal_projection(w, h));
   f.width = w;
   f.height = h;

@@ -280,9 +280,9 @@ TEST_F(CueRecording, TheOverlayTellsBarAndBeatAndDrawsTheMusic) {
   const std::vector<unsigned char> pixels = frame();
   auto count = [&](unsigned char r, unsigned char g, unsigned char b) {
     std::size_t n = 0;
-    for (int y = 0; y < 90 && y < hokuva::height; ++y)
-      for (int x = 0; x < hokuva::width; ++x) {
-        const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * hokuva::width + x) * 4];
+    for (int y = 0; y < 90 && y < view->m_window.height; ++y)
+      for (int x = 0; x < view->m_window.width; ++x) {
+        const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * view->m_window.width + x) * 4];
         // Within a blend of antialiased edges.
         n += std::abs(p[0] - r) < 24 && std::abs(p[1] - g) < 24 && std::abs(p[2] - b) < 24;
       }

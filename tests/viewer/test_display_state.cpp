@@ -46,8 +46,8 @@ TEST_F(Viewer, DisplayLeavesTheSpriteStateOfEachMode) {
   open();
   step_at(3.0);
   // Distinct values, so swapped arguments of the polygon offset show.
-  hokuva::polyoffsetunit = 3;
-  hokuva::polyoffsetfactor = -7;
+  view->m_window.polyoffsetunit = 3;
+  view->m_window.polyoffsetfactor = -7;
   struct row {
     const char* mode;
     bool exposure;

@@ -54,7 +54,7 @@ TEST_F(Viewer, FWithoutARememberedGeometryOnlyLeavesFullScreen) {
   int ax, ay, aw, ah;
   glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
   ASSERT_TRUE(wait_framebuffer(aw, ah));
-  hokuva::winwidth = 0;  // as after a start without a work area
+  view->m_window.winwidth = 0;  // as after a start without a work area
 
   auto geometry = [&] {
     int x, y, w, h;
@@ -63,15 +63,15 @@ TEST_F(Viewer, FWithoutARememberedGeometryOnlyLeavesFullScreen) {
     return std::vector<int>{x, y, w, h};
   };
   view->keyboard('f', 0, 0);
-  EXPECT_FALSE(hokuva::fullscreen);
+  EXPECT_FALSE(view->m_window.fullscreen);
   EXPECT_TRUE(mgr.m_redisplay);
   for (int i = 0; i < 20; ++i) glfwWaitEventsTimeout(0.01);
   EXPECT_EQ(geometry(), std::vector<int>({0, 0, aw, ah})) << "the window stays where it is";
 
   // Entering full-screen again remembers the present geometry.
   view->keyboard('f', 0, 0);
-  EXPECT_TRUE(hokuva::fullscreen);
-  EXPECT_EQ(std::vector<int>({hokuva::winx, hokuva::winy, hokuva::winwidth, hokuva::winheight}),
+  EXPECT_TRUE(view->m_window.fullscreen);
+  EXPECT_EQ(std::vector<int>({view->m_window.winx, view->m_window.winy, view->m_window.winwidth, view->m_window.winheight}),
             std::vector<int>({0, 0, aw, ah}));
   EXPECT_TRUE(wait_framebuffer(aw, ah));
   EXPECT_EQ(geometry(), std::vector<int>({0, 0, aw, ah}));

@@ -18,10 +18,10 @@ using viewer_test::Viewer;
 namespace {
 
 // The brightest channel over the top tenth of the picture: sky only.
-int top_of_sky(const std::vector<unsigned char>& rgba) {
-  const std::size_t row = static_cast<std::size_t>(hokuva::width) * 4;
+int top_of_sky(const std::vector<unsigned char>& rgba, int width, int height) {
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
   int top = 0;
-  for (std::size_t i = rgba.size() - row * (hokuva::height / 10); i < rgba.size(); i += 4)
+  for (std::size_t i = rgba.size() - row * (height / 10); i < rgba.size(); i += 4)
     top = std::max({top, static_cast<int>(rgba[i]), static_cast<int>(rgba[i + 1]), static_cast<int>(rgba[i + 2])});
   return top;
 }
@@ -49,7 +49,7 @@ TEST_F(Viewer, StartsInTheNightLookWithTheOptionAndStillReadsTheShowFile) {
   EXPECT_STREQ(view->m_player.look().name(), "night");
   EXPECT_EQ(view->m_player.m_fireworks.size(), 2u);
   step_at(1.0);
-  EXPECT_LE(top_of_sky(frame()), 3) << "a black sky over the rising shells";
+  EXPECT_LE(top_of_sky(frame(), view->m_window.width, view->m_window.height), 3) << "a black sky over the rising shells";
   step_at(3.0);
   EXPECT_GT(bright_pixels(frame()), 100u) << "the burst";
 }
@@ -58,11 +58,11 @@ TEST_F(Viewer, LSwitchesTheLookAndBackToTheSamePicture) {
   open();
   step_at(1.0);
   const auto classic = frame();
-  EXPECT_EQ(top_of_sky(classic), 46) << "the grey clear colour";
+  EXPECT_EQ(top_of_sky(classic, view->m_window.width, view->m_window.height), 46) << "the grey clear colour";
   for (const unsigned char key : {'l', 'L'}) {
     view->keyboard(key, 0, 0);
     ASSERT_STREQ(view->m_player.look().name(), "night") << key;
-    EXPECT_LE(top_of_sky(frame()), 3) << key;
+    EXPECT_LE(top_of_sky(frame(), view->m_window.width, view->m_window.height), 3) << key;
     view->keyboard(key, 0, 0);
     ASSERT_STREQ(view->m_player.look().name(), "classic") << key;
     EXPECT_EQ(frame(), classic) << key;

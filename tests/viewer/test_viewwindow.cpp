@@ -56,7 +56,7 @@ TEST_F(Viewer, StartsCoveringTheWorkAreaAndClearsToGrey) {
   glfwGetWindowPos(window, &x, &y);
   glfwGetWindowSize(window, &w, &h);
   EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, aw, ah}));
-  EXPECT_EQ(std::vector<int>({hokuva::winx, hokuva::winy, hokuva::winwidth, hokuva::winheight}),
+  EXPECT_EQ(std::vector<int>({view->m_window.winx, view->m_window.winy, view->m_window.winwidth, view->m_window.winheight}),
             std::vector<int>({first_x, first_y, 640, 480}));
   EXPECT_FALSE(mgr.m_keyrepeat);
 
@@ -85,14 +85,14 @@ TEST_F(Viewer, InitRaisesTheShowAndSetsTheCamera) {
   EXPECT_EQ(view->m_clock.paused_at(), hokuva::clock_now());
   EXPECT_FALSE(view->m_clock.paused());
   EXPECT_FALSE(view->m_exposure);
-  EXPECT_EQ(hokuva::polyoffsetunit, 0);
-  EXPECT_EQ(hokuva::polyoffsetfactor, 0);
+  EXPECT_EQ(view->m_window.polyoffsetunit, 0);
+  EXPECT_EQ(view->m_window.polyoffsetfactor, 0);
 
   // A show point (x, y, z) lands at view coordinates (x, z - 1010, -y - 100).
-  EXPECT_EQ(std::vector<float>(hokuva::modelmtx.m + 12, hokuva::modelmtx.m + 16),
+  EXPECT_EQ(std::vector<float>(view->m_window.modelmtx.m + 12, view->m_window.modelmtx.m + 16),
             std::vector<float>({0.0f, -1010.0f, -100.0f, 1.0f}));
   for (auto [x, y, z] : {std::array<float, 3>{0, 0, 1000}, {5, 20, 900}, {-30, -7, 1200}}) {
-    const auto v = transform(hokuva::modelmtx, x, y, z);
+    const auto v = transform(view->m_window.modelmtx, x, y, z);
     EXPECT_NEAR(v[0], x, 1e-3);
     EXPECT_NEAR(v[1], z - 1010, 1e-3);
     EXPECT_NEAR(v[2], -y - 100, 1e-3);
@@ -200,7 +200,7 @@ TEST_F(Viewer, AnEmptyShowRestartsEveryStepSilently) {
   }
   EXPECT_EQ(sound.plays, 0u);
   EXPECT_EQ(frame(), [&] {
-    std::vector<unsigned char> grey(static_cast<size_t>(hokuva::width) * hokuva::height * 4);
+    std::vector<unsigned char> grey(static_cast<size_t>(view->m_window.width) * view->m_window.height * 4);
     for (std::size_t i = 0; i < grey.size(); i += 4) grey[i] = grey[i + 1] = grey[i + 2] = 46;
     return grey;
   }()) << "nothing is drawn";
@@ -315,7 +315,7 @@ TEST_F(Viewer, PolygonOffsetKeysPrintTheirValues) {
   // The offsets reach only glPolygonOffset: no pixel changes.
   step_at(3.0);
   const auto with_offsets = frame();
-  hokuva::polyoffsetunit = hokuva::polyoffsetfactor = 0;
+  view->m_window.polyoffsetunit = view->m_window.polyoffsetfactor = 0;
   EXPECT_EQ(frame(), with_offsets);
 }
 
@@ -330,7 +330,7 @@ TEST_F(Viewer, OtherCharactersDoNothing) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << int(key);
     EXPECT_EQ(view->m_clock.start(), start) << int(key);
     EXPECT_FALSE(view->m_clock.paused()) << int(key);
-    EXPECT_TRUE(hokuva::fullscreen) << int(key);
+    EXPECT_TRUE(view->m_window.fullscreen) << int(key);
     EXPECT_FALSE(mgr.m_redisplay) << int(key);
   }
 }
@@ -340,10 +340,10 @@ TEST_F(Viewer, FTwiceRestoresTheFirstGeometryThenCoversTheWorkArea) {
   int ax, ay, aw, ah;
   glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
   ASSERT_TRUE(wait_framebuffer(aw, ah));
-  const int first_x = hokuva::winx, first_y = hokuva::winy;
+  const int first_x = view->m_window.winx, first_y = view->m_window.winy;
 
   view->keyboard('f', 0, 0);
-  EXPECT_FALSE(hokuva::fullscreen);
+  EXPECT_FALSE(view->m_window.fullscreen);
   EXPECT_TRUE(mgr.m_redisplay);
   EXPECT_TRUE(wait_framebuffer(640, 480)) << "reshape follows the new size";
   int x, y, w, h;
@@ -352,12 +352,12 @@ TEST_F(Viewer, FTwiceRestoresTheFirstGeometryThenCoversTheWorkArea) {
   EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({first_x, first_y, 640, 480}));
 
   view->keyboard('f', 0, 0);
-  EXPECT_TRUE(hokuva::fullscreen);
+  EXPECT_TRUE(view->m_window.fullscreen);
   EXPECT_TRUE(wait_framebuffer(aw, ah));
   glfwGetWindowPos(window, &x, &y);
   glfwGetWindowSize(window, &w, &h);
   EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, aw, ah}));
-  EXPECT_EQ(std::vector<int>({hokuva::winwidth, hokuva::winheight}), std::vector<int>({640, 480}));
+  EXPECT_EQ(std::vector<int>({view->m_window.winwidth, view->m_window.winheight}), std::vector<int>({640, 480}));
 }
 
 TEST_F(Viewer, ReshapeFollowsTheFramebufferWithTheDiagonalProjection) {
@@ -382,7 +382,7 @@ TEST_F(Viewer, ReshapeFollowsTheFramebufferWithTheDiagonalProjection) {
     glGetFloatv(GL_PROJECTION_MATRIX, peer);
     glLoadIdentity();
     for (int i = 0; i < 16; ++i)
-      EXPECT_NEAR(hokuva::projmtx.m[i], peer[i], std::abs(peer[i]) * 1e-4 + 1e-6) << r.w << "x" << r.h << " [" << i << "]";
+      EXPECT_NEAR(view->m_window.projmtx.m[i], peer[i], std::abs(peer[i]) * 1e-4 + 1e-6) << r.w << "x" << r.h << " [" << i << "]";
   }
 }
 

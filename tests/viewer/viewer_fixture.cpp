@@ -90,8 +90,6 @@ void Viewer::SetUp() {
   mgr.m_idle = true;
   mgr.m_keyrepeat = true;
   mgr.m_redisplay = false;
-  hokuva::fullscreen = true;
-  hokuva::winx = hokuva::winy = hokuva::winwidth = hokuva::winheight = 0;
   // Hidden windows: nothing shows on the shared display.
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
 }
@@ -123,8 +121,8 @@ void Viewer::open(const std::vector<std::string>& args) {
   window = mgr.addWindow(view.get(), "hokuva");
   ASSERT_NE(window, nullptr);
   // The recording sound stands in for the one init() made, which goes.
-  if (hokuva::wave != &sound) delete hokuva::wave;
-  hokuva::wave = &sound;
+  if (view->m_window.wave != &sound) delete view->m_window.wave;
+  view->m_window.wave = &sound;
 }
 
 void Viewer::step_at(double t) {
@@ -137,7 +135,7 @@ bool Viewer::wait_framebuffer(int w, int h) {
     glfwPollEvents();
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window, &fw, &fh);
-    if (fw == w && fh == h && hokuva::width == w && hokuva::height == h) return true;
+    if (fw == w && fh == h && view->m_window.width == w && view->m_window.height == h) return true;
     glfwWaitEventsTimeout(0.01);
   }
   return false;
@@ -150,8 +148,8 @@ std::vector<unsigned char> Viewer::frame() {
   glfwSwapBuffers(window);
   view->display();
   glFinish();
-  std::vector<unsigned char> pixels(static_cast<size_t>(hokuva::width) * hokuva::height * 4);
-  glReadPixels(0, 0, hokuva::width, hokuva::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  std::vector<unsigned char> pixels(static_cast<size_t>(view->m_window.width) * view->m_window.height * 4);
+  glReadPixels(0, 0, view->m_window.width, view->m_window.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   return pixels;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hokuva/render/classic_look.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace viewer_test {

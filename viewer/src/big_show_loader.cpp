@@ -14,7 +14,7 @@
 #include "libutils/error.h"
 #include "hokuva/script/script_path.h"
 #include "open_show_or_say.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace hokuva {

@@ -4,7 +4,7 @@
 #include "libgr/projection.h"
 #include "sound_effects.h"
 #include "sound_music.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "hokuva/render/view_projection.h"
 #include "viewwindow.h"
 
@@ -45,10 +45,10 @@ void ViewWindow::display() {
     if (ms < 250.0) m_effects.add_frame(ms);
   }
   m_last_display = m_clock.paused() ? 0 : now;
-  frame_view_t view{modelmtx, projmtx, width, height};
+  frame_view_t view{m_window.modelmtx, m_window.projmtx, m_window.width, m_window.height};
   view.effects_scale = m_effects.scale();
-  view.offset_factor = polyoffsetfactor;
-  view.offset_unit = polyoffsetunit;
+  view.offset_factor = m_window.polyoffsetfactor;
+  view.offset_unit = m_window.polyoffsetunit;
   m_player.draw(view);
   draw_overlay();
 }
@@ -56,8 +56,8 @@ void ViewWindow::display() {
 void ViewWindow::reshape(int, int) {
   int w = 0, h = 0;
   glfwGetFramebufferSize(window(), &w, &h);
-  width = w;
-  height = h;
+  m_window.width = w;
+  m_window.height = h;
   glViewport(0, 0, w, h);
   follow_framebuffer(w, h);
 }

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "hokuva/viewer/clock.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "viewwindow.h"
 #include "windowplacement.h"
 
@@ -81,10 +81,10 @@ void ViewWindow::specialkeyup(int key, int, int) { act(*this, s_special_keys_up,
 
 void ViewWindow::quit() { std::exit(1); }
 
-void ViewWindow::raise_offset_unit() { change_offset(polyoffsetunit, +1, "polyoffsetunit: "); }
-void ViewWindow::lower_offset_unit() { change_offset(polyoffsetunit, -1, "polyoffsetunit: "); }
-void ViewWindow::raise_offset_factor() { change_offset(polyoffsetfactor, +1, "polyoffsetfactor: "); }
-void ViewWindow::lower_offset_factor() { change_offset(polyoffsetfactor, -1, "polyoffsetfactor: "); }
+void ViewWindow::raise_offset_unit() { change_offset(m_window.polyoffsetunit, +1, "polyoffsetunit: "); }
+void ViewWindow::lower_offset_unit() { change_offset(m_window.polyoffsetunit, -1, "polyoffsetunit: "); }
+void ViewWindow::raise_offset_factor() { change_offset(m_window.polyoffsetfactor, +1, "polyoffsetfactor: "); }
+void ViewWindow::lower_offset_factor() { change_offset(m_window.polyoffsetfactor, -1, "polyoffsetfactor: "); }
 
 void ViewWindow::slower() { set_speed(m_clock.speed() * 0.5f); }
 void ViewWindow::faster() { set_speed(m_clock.speed() * 2.0f); }
@@ -104,7 +104,7 @@ void ViewWindow::restart() { restart_show(false); }
 // also brings back the start camera; the show's own restart at its end
 // keeps a camera the user has moved.
 void ViewWindow::restart_show(bool keep_camera) {
-  setup_modelview();
+  m_window.setup_modelview();
   m_clock.restart(clock_now());
   m_player.m_show->rearm();
   if (keep_camera) {
@@ -136,12 +136,12 @@ void ViewWindow::step_time(int sign) {
 }
 
 void ViewWindow::toggle_fullscreen() {
-  if (fullscreen) {
-    fullscreen = false;
-    restore_window(window());
+  if (m_window.fullscreen) {
+    m_window.fullscreen = false;
+    restore_window(window(), m_window);
   } else {
-    fullscreen = true;
-    cover_work_area(window());
+    m_window.fullscreen = true;
+    cover_work_area(window(), m_window);
   }
   manager().PostRedisplay();
 }
@@ -149,7 +149,7 @@ void ViewWindow::toggle_fullscreen() {
 void ViewWindow::start_exposure() {
   if (m_exposure) return;
   m_exposure = true;
-  m_player.look().begin_exposure(width, height);
+  m_player.look().begin_exposure(m_window.width, m_window.height);
   manager().PostRedisplay();
 }
 

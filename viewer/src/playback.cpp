@@ -1,6 +1,6 @@
 // Moving the show in time: seeks and speed, through the show clock.
 #include "hokuva/viewer/clock.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace hokuva {

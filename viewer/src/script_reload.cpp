@@ -15,7 +15,7 @@
 #include "hokuva/script/script_path.h"
 #include "hokuva/show/show_physics.h"
 #include "sound_music.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace hokuva {

@@ -6,7 +6,7 @@
 #include "hokuva/show/show_physics.h"
 #include "libwave/xaudio2.h"
 #include "sound_music.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace hokuva {
@@ -44,7 +44,7 @@ void listen_from_camera(const camera_t& c) {
 
 void play_effect_sounds(ViewWindow& w, unsigned sounds, float t) {
   if (w.m_options.sound_model != "spatial") {
-    for (unsigned i = 0; i < sounds; ++i) wave->play(false);
+    for (unsigned i = 0; i < sounds; ++i) w.m_window.wave->play(false);
     return;
   }
   // Enter or a seek: the sounds of the stretch jumped over are not heard.
@@ -57,7 +57,7 @@ void play_effect_sounds(ViewWindow& w, unsigned sounds, float t) {
   if (due <= s_until) return;
   const libgr::position3_t ear = w.m_camera.eye();
   const double latency = libwave::output_latency();
-  auto* placed = static_cast<libwave::xaudio2_t*>(wave);
+  auto* placed = static_cast<libwave::xaudio2_t*>(w.m_window.wave);
   bool listening = false;
   auto sound = [&](float at_time, const libwave::place_t& at) {
     const float heard = at_time + distance(at, ear) / speed_of_sound;

@@ -1,6 +1,6 @@
 // The overlay of the viewer window: what it shows and what its timeline does.
 #include "hokuva/crew/timecode.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace hokuva {

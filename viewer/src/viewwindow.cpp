@@ -15,7 +15,7 @@
 #include "libutils/error.h"
 #include "hokuva/script/recipe_player.h"
 #include "open_show_or_say.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "windowplacement.h"
 #include "windowtitle.h"
 
@@ -52,20 +52,20 @@ GLFWwindow* ViewWindow::window() const {
 }
 
 void ViewWindow::init() {
-  wave = libwave::wave_dispatch(0);
-  if (!wave) fail("wave dispatch failed.");
+  m_window.wave = libwave::wave_dispatch(0);
+  if (!m_window.wave) fail("wave dispatch failed.");
   const std::string sound = libutils::find_data_file("reverb.wav", "hokuva", HOKUVA_DATA_DIR);
-  if (!wave->load(sound.c_str())) fail("wave load failed.");
+  if (!m_window.wave->load(sound.c_str())) fail("wave load failed.");
 
   gl_extloader_init();
   manager().KeyRepeat(false);
   set_frame_gl_state();
-  if (!m_options.fullscreen) fullscreen = false;
-  if (fullscreen) cover_work_area(window());
+  if (!m_options.fullscreen) m_window.fullscreen = false;
+  if (m_window.fullscreen) cover_work_area(window(), m_window);
 
-  setup_modelview();
-  polyoffsetunit = 0;
-  polyoffsetfactor = 0;
+  m_window.setup_modelview();
+  m_window.polyoffsetunit = 0;
+  m_window.polyoffsetfactor = 0;
 
   // A big show file loads on a worker; idle completes the start-up.
   const bool loading = !m_show_given && m_options.showfile && !built_in_show_unless_file(*m_options.showfile) &&
@@ -76,8 +76,8 @@ void ViewWindow::init() {
   }
   watch_script();
 
-  polyoffsetunit = 0;
-  polyoffsetfactor = 0;
+  m_window.polyoffsetunit = 0;
+  m_window.polyoffsetfactor = 0;
   m_clock.restart(clock_now());
   std::string look = default_look();
   parse_look(m_options.look, look);
@@ -117,7 +117,7 @@ void ViewWindow::load_show() {
 }
 
 void ViewWindow::select_look(std::string_view name) {
-  m_player.select_look(name, m_showtime / 1000000.0f, m_exposure, width, height);
+  m_player.select_look(name, m_showtime / 1000000.0f, m_exposure, m_window.width, m_window.height);
 }
 
 void ViewWindow::toggle_look() {

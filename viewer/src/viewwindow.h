@@ -29,6 +29,7 @@
 #include "overlay.h"
 #include "show_clock.h"
 #include "show_player.h"
+#include "window_state.h"
 
 namespace hokuva {
 
@@ -60,6 +61,8 @@ class ViewWindow : public gems::glutyAPI4 {
   char** m_argv;
   // The show, its frame step and its looks.
   show_player_t m_player;
+  // The window's size and placement, the camera's matrices, the sound object.
+  window_state_t m_window;
   bool m_exposure = false;
   // Start, pause, speed and seeks of the show time.
   show_clock_t m_clock;
