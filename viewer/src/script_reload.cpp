@@ -46,11 +46,17 @@ std::vector<std::string> watched_files(const std::string& script, const std::str
 
 void ViewWindow::watch_script() {
   if (!m_options.showfile || !is_show_script(*m_options.showfile)) return;
+  // The script as it was opened to play, not compiled a second time.
   compiled_script_t script;
-  compile_options_t quiet;
-  quiet.report = false;
-  // Its music too: a new soundtrack may move the cues timed to its beats.
-  const bool compiled = compile_script_file(*m_options.showfile, script, quiet);
+  bool compiled = m_opened_script.has_value();
+  if (compiled) {
+    script = std::move(*m_opened_script);
+    m_opened_script.reset();
+  } else {
+    compile_options_t quiet;
+    quiet.report = false;
+    compiled = compile_script_file(*m_options.showfile, script, quiet);
+  }
   if (compiled) {
     m_music_identity = music_identity(script);
     take_script(script);

@@ -112,6 +112,8 @@ void ViewWindow::load_show() {
     }
   }
   m_show_given = false;
+  // What the script brings beyond its shots, for watching it (watch_script).
+  if (m_given_show.is_script) m_opened_script = std::move(m_given_show.script);
   m_player.take_show(std::move(m_given_show));
   m_given_show = {};
 }

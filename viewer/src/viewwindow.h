@@ -195,6 +195,8 @@ class ViewWindow : public gems::glutyAPI4 {
   overlay_t m_overlay;
 
   opened_show_t m_given_show;
+  // The script the show was opened from, until watch_script takes it.
+  std::optional<compiled_script_t> m_opened_script;
   // A saved script compiling on a worker, and whether another save came meanwhile.
   std::future<std::unique_ptr<script_reload_t>> m_reloading;
   bool m_reload_again = false;
