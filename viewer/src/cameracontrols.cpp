@@ -11,14 +11,32 @@ namespace hokuva {
 
 namespace {
 
-// Mouse buttons as the framework numbers them, and their states.
-constexpr int left_button = 0;
+// A button's state as the framework gives it.
 constexpr int pressed = 0;
 constexpr float degrees_per_pixel = 0.25f;
 // One wheel step moves a tenth of the way toward the target.
 constexpr double dolly_step = 0.9;
 
+// What a drag with each button (as the framework numbers them) does to the camera.
+struct button_drag_t {
+  int button;
+  void (ViewWindow::*move)(int dx, int dy);
+};
+const button_drag_t s_drags[] = {
+    {0, &ViewWindow::orbit_by},  // left
+    {1, &ViewWindow::pan_by},    // middle
+    {2, &ViewWindow::pan_by},    // right
+};
+
 }  // namespace
+
+void ViewWindow::orbit_by(int dx, int dy) { m_camera.orbit(-dx * degrees_per_pixel, dy * degrees_per_pixel); }
+
+void ViewWindow::pan_by(int dx, int dy) {
+  if (m_window.height <= 0) return;
+  m_camera.pan(-static_cast<double>(dx) / m_window.height, static_cast<double>(dy) / m_window.height,
+               static_cast<double>(m_window.width) / m_window.height);
+}
 
 void ViewWindow::apply_camera() {
   if (m_camera.is_specified()) {
@@ -97,12 +115,8 @@ void ViewWindow::motion(int x, int y) {
   m_drag_x = x;
   m_drag_y = y;
   if (dx == 0 && dy == 0) return;
-  if (m_drag_button == left_button) {
-    m_camera.orbit(-dx * degrees_per_pixel, dy * degrees_per_pixel);
-  } else if (m_window.height > 0) {
-    m_camera.pan(-static_cast<double>(dx) / m_window.height, static_cast<double>(dy) / m_window.height,
-                 static_cast<double>(m_window.width) / m_window.height);
-  }
+  for (const button_drag_t& d : s_drags)
+    if (d.button == m_drag_button) (this->*d.move)(dx, dy);
   m_camera_framed = false;
   apply_camera();
   manager().PostRedisplay();

@@ -144,6 +144,9 @@ class ViewWindow : public gems::glutyAPI4 {
   void end_exposure();
   // Back to the start camera (and a redraw).
   void home_camera();
+  // The pointer's camera moves, by a drag of dx, dy pixels.
+  void orbit_by(int dx, int dy);
+  void pan_by(int dx, int dy);
 
  private:
   GLFWwindow* window() const;
