@@ -28,6 +28,7 @@
 #include "options.h"
 #include "overlay.h"
 #include "show_clock.h"
+#include "sound_effects.h"
 #include "show_player.h"
 #include "window_state.h"
 
@@ -63,6 +64,8 @@ class ViewWindow : public gems::glutyAPI4 {
   show_player_t m_player;
   // The window's size and placement, the camera's matrices, the sound object.
   window_state_t m_window;
+  // How far the launch and burst sounds have been started.
+  effect_sounds_t m_effect_sounds;
   bool m_exposure = false;
   // Start, pause, speed and seeks of the show time.
   show_clock_t m_clock;
