@@ -211,18 +211,20 @@ TEST_F(ScriptReload, NewMusicReplacesTheSoundtrackTheScriptBrought) {
   const std::string with_music = "[show]\ntitle = \"Music\"\nmusic = \"first.wav\"\n";
   const std::string site = "\n[site]\naudience = [[-200, -150], [200, -150]]\n[[site.position]]\nname = \"B1\"\nat = [0, 0]\n";
   write(m_script, with_music + site + s_one_cue);
-  ASSERT_TRUE(hokuva::open_music((dir / "first.wav").string(), 0.0f));
+  auto music = hokuva::open_music((dir / "first.wav").string(), 0.0f);
+  ASSERT_TRUE(music);
   open({"--window", "--mute", m_script.string()});
-  EXPECT_EQ(hokuva::music_path(), (dir / "first.wav").string());
+  view->m_music = std::move(music);
+  EXPECT_EQ(view->m_music->track.path(), (dir / "first.wav").string());
 
   write(m_script, "[show]\ntitle = \"Music\"\nmusic = \"second.wav\"\n" + site + s_one_cue);
   let_the_watch_look();
-  EXPECT_EQ(hokuva::music_path(), (dir / "second.wav").string()) << "the script names other music";
+  EXPECT_EQ(view->m_music->track.path(), (dir / "second.wav").string()) << "the script names other music";
   EXPECT_TRUE(view->m_script_error.empty()) << view->m_script_error;
 
   write(m_script, "[show]\ntitle = \"Music\"\nmusic = \"missing.wav\"\n" + site + s_one_cue);
   let_the_watch_look();
-  EXPECT_EQ(hokuva::music_path(), (dir / "second.wav").string()) << "music that cannot be opened leaves the old";
+  EXPECT_EQ(view->m_music->track.path(), (dir / "second.wav").string()) << "music that cannot be opened leaves the old";
 }
 
 TEST_F(ScriptReload, AMarkerMovedInTheBeatFileMovesItsCue) {

@@ -104,8 +104,6 @@ void Viewer::TearDown() {
   mgr.m_apimap.clear();
   mgr.m_windowmap.clear();
   view.reset();
-  // A soundtrack a test opened is not the next test's: it would be their clock.
-  hokuva::close_music();
   glfwTerminate();
   glfwSetErrorCallback(nullptr);
   hokuva::set_tick_source({});

@@ -39,9 +39,10 @@ int main(int argc, char** argv) {
   const bool read_first = options.showfile && !hokuva::show_loading_t::is_big(*options.showfile);
   if (read_first && !hokuva::open_show_or_say(*options.showfile, show)) return 1;
   // A script's music plays with it unless --music says otherwise.
+  std::unique_ptr<hokuva::soundtrack_player_t> music;
   if (options.music.empty() && !show.script.music.empty()) {
-    if (!hokuva::open_music(show.script.music, static_cast<float>(show.script.music_start))) return 1;
-  } else if (!options.music.empty() && !hokuva::open_music(options.music, options.music_offset)) {
+    if (!(music = hokuva::open_music(show.script.music, static_cast<float>(show.script.music_start)))) return 1;
+  } else if (!options.music.empty() && !(music = hokuva::open_music(options.music, options.music_offset))) {
     return 1;
   }
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   {
     hokuva::ViewWindow window(argc, argv);
     if (read_first) window.give_show(std::move(show));
+    window.m_music = std::move(music);
     gems::glfwyMGR4& manager = *gems::singleton<gems::glfwyMGR4>::ms_singleton;
     manager.addWindow(&window, "hokuva");
     manager.MainLoop();

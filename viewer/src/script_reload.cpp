@@ -183,11 +183,14 @@ void ViewWindow::take_reload(std::unique_ptr<script_reload_t> reload) {
   // New music (another file, start or recording) replaces the soundtrack the
   // script brought, never one the command line named.
   const std::string music = music_identity(script);
-  if (music != m_music_identity && m_options.music.empty() && music_open() && !script.music.empty()) {
-    if (replace_music(script.music, static_cast<float>(script.music_start)))
+  if (music != m_music_identity && m_options.music.empty() && m_music && !script.music.empty()) {
+    // The old soundtrack plays on when the new one cannot be opened.
+    if (auto replaced = open_music(script.music, static_cast<float>(script.music_start))) {
+      m_music = std::move(replaced);
       m_music_identity = music;
-    else
+    } else {
       m_script_error = "music not reloaded: " + script.music;
+    }
   }
   // The same moment of the script: a pre-roll that grew moves it later in the show.
   const float t = current_show_time() + static_cast<float>(script.preroll - m_recording.preroll);

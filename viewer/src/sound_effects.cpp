@@ -50,7 +50,7 @@ void play_effect_sounds(ViewWindow& w, unsigned sounds, float t) {
   // The sounds are known ahead from the show itself: each launch and burst,
   // heard once its sound has travelled to the camera. A paused show starts
   // nothing ahead of its time, nor does one waiting for its music.
-  const float due = w.m_clock.paused() || music_settling() ? t : t + lookahead;
+  const float due = w.m_clock.paused() || music_settling(w.m_music.get()) ? t : t + lookahead;
   if (due <= started.until) return;
   const libgr::position3_t ear = w.m_camera.eye();
   const double latency = libwave::output_latency();

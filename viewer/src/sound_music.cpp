@@ -29,54 +29,18 @@ class track_source_t : public libwave::music_source_t {
 // the music is sent after it.
 constexpr double s_jump = 0.1;
 
-struct soundtrack_state_t {
-  hokuva_media::soundtrack_t track;
-  std::unique_ptr<track_source_t> source;
-  libwave::music_t music;
-  float offset = 0;
-  bool opened = false;
-  bool unplayable = false;
-  // The time the music was last sent to, until it is heard moving past it.
-  bool settling = false;
-  double sent_to = 0;
-};
-
-soundtrack_state_t* s_state = nullptr;
-
 }  // namespace
 
-bool open_music(const std::string& path, float offset) {
-  auto* st = new soundtrack_state_t;
-  if (!st->track.open(path)) {
-    delete st;
-    return false;
-  }
+std::unique_ptr<soundtrack_player_t> open_music(const std::string& path, float offset) {
+  auto st = std::make_unique<soundtrack_player_t>();
+  if (!st->track.open(path)) return nullptr;
   st->offset = offset;
   st->source = std::make_unique<track_source_t>(st->track);
-  // Lives to the end of the process, as the sound object does.
-  s_state = st;
-  return true;
-}
-
-bool music_open() { return s_state != nullptr; }
-
-std::string music_path() { return s_state ? s_state->track.path() : std::string(); }
-
-bool replace_music(const std::string& path, float offset) {
-  soundtrack_state_t* const old = s_state;
-  if (!open_music(path, offset)) return false;
-  // Its stream stops before its decoder goes.
-  delete old;
-  return true;
-}
-
-void close_music() {
-  delete s_state;
-  s_state = nullptr;
+  return st;
 }
 
 void follow_music(ViewWindow& w) {
-  soundtrack_state_t* st = s_state;
+  soundtrack_player_t* st = w.m_music.get();
   if (!st || st->unplayable) return;
   libwave::music_t& music = st->music;
   // Without an output the show plays on its own clock (sound is off).
@@ -113,7 +77,5 @@ void follow_music(ViewWindow& w) {
   const double shown_us = (heard + st->offset) * 1000000.0;
   w.m_clock.follow(shown_us, clock_now());
 }
-
-bool music_settling() { return s_state && s_state->settling; }
 
 }  // namespace hokuva

@@ -29,6 +29,7 @@
 #include "overlay.h"
 #include "show_clock.h"
 #include "sound_effects.h"
+#include "sound_music.h"
 #include "show_player.h"
 #include "window_state.h"
 
@@ -102,6 +103,8 @@ class ViewWindow : public gems::glutyAPI4 {
   double m_timecode_fps = 0.0, m_lead_in = 0.0;
   // "HH:MM:SS:FF" of lead-in + show time; empty without a script.
   std::string overlay_timecode(double show_seconds) const;
+  // The soundtrack (main opens it before the window), or null.
+  std::unique_ptr<soundtrack_player_t> m_music;
   // The music the script's soundtrack was opened from (file, start, stamp).
   std::string m_music_identity;
   // The view a script gives its audience, when it gives one.
