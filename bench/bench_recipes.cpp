@@ -102,6 +102,8 @@ void BM_BusiestSecondFromRecipes(benchmark::State& state) {
     state.PauseTiming();
     // A player that has played up to the second before, as in a show.
     hokuva::recipe_player_t player(script.shells);
+    // Arg: the threads, 0 for the player's own choice.
+    if (state.range(0) > 0) player.set_threads(static_cast<unsigned>(state.range(0)));
     player.evaluate(b.start - 1.0f / 60.0f, points);
     state.ResumeTiming();
     for (int f = 0; f < 60; ++f) player.evaluate(b.start + f / 60.0f, points);
@@ -111,17 +113,24 @@ void BM_BusiestSecondFromRecipes(benchmark::State& state) {
   state.counters["points_a_frame"] = static_cast<double>(b.bytes / sizeof(hokuva::primitive_t) / 60);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
 }
-BENCHMARK(BM_BusiestSecondFromRecipes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestSecondFromRecipes)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The same frames again with the shots already made: the closed-form
-// evaluation alone.
+// The same frames with every shot already made: the closed-form evaluation
+// alone, on one thread. One player a frame, each having drawn its frame
+// once, so that no shot is made again when the second starts over (sixty
+// players sharing threads would measure sixty pools waking).
 void BM_BusiestSecondEvaluationOnly(benchmark::State& state) {
   const busiest_t& b = busiest();
-  hokuva::recipe_player_t player(compiled(10000).shells);
+  const hokuva::compiled_script_t script = compiled(10000);
+  std::vector<std::unique_ptr<hokuva::recipe_player_t>> players;
   std::vector<hokuva::primitive_t> points;
-  for (int f = 0; f < 60; ++f) player.evaluate(b.start + f / 60.0f, points);
+  for (int f = 0; f < 60; ++f) {
+    players.push_back(std::make_unique<hokuva::recipe_player_t>(script.shells));
+    players.back()->set_threads(1);
+    players.back()->evaluate(b.start + f / 60.0f, points);
+  }
   for (auto _ : state) {
-    for (int f = 0; f < 60; ++f) player.evaluate(b.start + f / 60.0f, points);
+    for (int f = 0; f < 60; ++f) players[f]->evaluate(b.start + f / 60.0f, points);
     benchmark::DoNotOptimize(points.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));

@@ -41,37 +41,6 @@ void align_to_attacks(const onset_track_t& track, std::vector<double>& beats) {
   beats = std::move(moved);
 }
 
-void smooth_beats(std::vector<double>& beats) {
-  constexpr long reach = 4;
-  const long n = long(beats.size());
-  if (n < 2 * reach + 1) return;
-  std::vector<double> smoothed(beats);
-  for (long i = 0; i < n; ++i) {
-    const long from = std::clamp(i - reach, 0L, n - 2 * reach - 1);
-    // Least squares of t = a + b x + c x^2 over x = k - i.
-    double s[5] = {}, r[3] = {};
-    for (long k = from; k <= from + 2 * reach; ++k) {
-      const double x = double(k - i), t = beats[std::size_t(k)];
-      double p = 1;
-      for (int e = 0; e < 5; ++e) s[e] += p, p *= x;
-      r[0] += t, r[1] += t * x, r[2] += t * x * x;
-    }
-    // Cramer's rule on the 3x3 normal equations; only a (the value at x = 0) is needed.
-    const double m[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
-    auto det3 = [](const double a[3][3]) {
-      return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-             a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-    };
-    const double d = det3(m);
-    if (std::abs(d) < 1e-12) continue;
-    const double ma[3][3] = {{r[0], s[1], s[2]}, {r[1], s[2], s[3]}, {r[2], s[3], s[4]}};
-    const double fitted = det3(ma) / d;
-    // A beat the music itself moves (a pushed accent) stays where it was.
-    if (std::abs(fitted - beats[std::size_t(i)]) < 0.02) smoothed[std::size_t(i)] = fitted;
-  }
-  beats = std::move(smoothed);
-}
-
 void trim_to_music(const onset_track_t& track, std::vector<double>& beats) {
   constexpr float silence = 1e-3f;
   const auto& l = track.loudness;

@@ -1,5 +1,5 @@
-// Placing the tracker's beats: onto the attacks, smoothed, around tempo
-// changes, within the music; and the stretches of steady tempo they make.
+// Placing the tracker's beats: onto the attacks, around tempo changes,
+// within the music; and the stretches of steady tempo they make.
 #pragma once
 #include <vector>
 
@@ -12,12 +12,6 @@ namespace hokuva::detail {
 // slow attack (bowed strings, pads) moves late. Each beat moves by the
 // median distance of the attacks near its neighbours' beats to them.
 void align_to_attacks(const onset_track_t& track, std::vector<double>& beats);
-
-// The tracker's beats sit on whole steps of the detection function (10.7 ms),
-// and two encodings of one piece may round a beat to neighbouring steps.
-// Each beat goes onto a parabola fitted through the times of its
-// neighbours, which follows a ritardando yet averages the rounding away.
-void smooth_beats(std::vector<double>& beats);
 
 // The beats from the first sound to the last: none in the silence before
 // or after the music (sound: a hop louder than -60 dB).

@@ -1,5 +1,6 @@
 #include "beat_tracker.h"
 
+#include "attack_fit.h"
 #include "bar_finder.h"
 #include "beat_confidence.h"
 #include "beat_level.h"
@@ -44,8 +45,10 @@ void track_beats(const onset_track_t& track, int beats_per_bar, beat_map_t& map)
   if (times.size() < 8) return;
   times = tapped_level(track, times);
   mend_tempo_changes(track, times);
-  smooth_beats(times);
   align_to_attacks(track, times);
+  // The tracker's beats wander by tens of milliseconds where attacks are
+  // soft, and differently for each encoding: each goes onto its attacks.
+  fit_to_attacks(track, times);
   const bars_t bars = find_bars(beat_sounds(track, times), beats_per_bar);
   map.beats_per_bar = bars.per_bar;
   // Three beats a bar divided in three would be 9/8, rare beside a waltz

@@ -1,11 +1,16 @@
 #include "hokuva/script/recipe_player.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include "hokuva/show/show_bounds.h"
 #include "hokuva/show/show_physics.h"
+#include "libutils/thread.h"
 
 namespace hokuva {
 namespace {
@@ -29,9 +34,27 @@ struct recipe_player_t::alive_t {
   std::size_t index = 0;
   std::vector<firework_t> shells;
   evaluator_t evaluator;
+  // This frame's points or motions, its sounds, and where its points start
+  // in the frame.
+  std::vector<primitive_t> points;
+  std::vector<motion_t> motion;
+  unsigned sounds = 0;
+  std::size_t start = 0;
 };
 
-recipe_player_t::recipe_player_t(std::vector<shell_recipe_t> recipes) : m_recipes(std::move(recipes)) {
+namespace {
+
+struct frame_job_t {
+  std::vector<std::unique_ptr<recipe_player_t::alive_t>>* alive;
+  float t;
+  void* out;
+  const recipe_player_t* player;
+};
+
+}  // namespace
+
+recipe_player_t::recipe_player_t(std::vector<shell_recipe_t> recipes)
+    : m_recipes(std::move(recipes)), m_threads(std::clamp(libutils::usable_cores(), 1u, 8u)) {
   std::stable_sort(m_recipes.begin(), m_recipes.end(),
                    [](const shell_recipe_t& a, const shell_recipe_t& b) { return a.begin < b.begin; });
   for (const shell_recipe_t& r : m_recipes) {
@@ -67,36 +90,117 @@ void recipe_player_t::follow(float t) {
       next.push_back(std::move(m_alive[kept++]));
       continue;
     }
-    auto made = std::make_unique<alive_t>();
-    made->index = i;
-    make_shells(m_recipes[i], made->shells);
-    raise_for_playing(made->shells);
-    for (firework_t& f : made->shells) hokuva::skip_sounds_before(f, m_heard_before);
-    made->evaluator.set_threads(1);
-    made->evaluator.reset(made->shells);
-    next.push_back(std::move(made));
+    next.push_back(std::make_unique<alive_t>());
+    next.back()->index = i;
+    next.back()->start = SIZE_MAX;  // marks it as still to make
   }
   m_alive = std::move(next);
 }
 
+// The stars of a shot launched since the last frame, made where its frame is
+// evaluated: each shot on its own.
+void recipe_player_t::make_if_new(alive_t& a) const {
+  if (a.start != SIZE_MAX) return;
+  make_shells(m_recipes[a.index], a.shells);
+  raise_for_playing(a.shells);
+  for (firework_t& f : a.shells) hokuva::skip_sounds_before(f, m_heard_before);
+  a.evaluator.set_threads(1);
+  a.evaluator.reset(a.shells);
+  a.start = 0;
+}
+
+void recipe_player_t::set_threads(unsigned threads, std::size_t points) {
+  m_threads = std::max(threads, 1u);
+  m_parallel_points = points;
+}
+
+bool recipe_player_t::shared() const {
+  return m_threads > 1 && m_alive.size() > 1 && m_last_points >= m_parallel_points;
+}
+
+void recipe_player_t::run_tasks(std::size_t count, void (*task)(void*, unsigned, unsigned), void* context) {
+  if (shared() && count > 1) {
+    if (!m_pool || m_pool->threads() != m_threads) m_pool = std::make_unique<evaluate_pool_t>(m_threads);
+    // Runs of shots, a few a thread so that one finishing early takes
+    // another: handing out every shot alone costs more than it shares.
+    struct runs_t {
+      void (*task)(void*, unsigned, unsigned);
+      void* context;
+      std::size_t count, runs;
+    } runs{task, context, count, std::min<std::size_t>(count, std::size_t(m_threads) * 4)};
+    m_pool->run(static_cast<unsigned>(runs.runs), [](void* context, unsigned k, unsigned thread) {
+      const runs_t& r = *static_cast<runs_t*>(context);
+      for (std::size_t i = r.count * k / r.runs, end = r.count * (k + 1) / r.runs; i < end; ++i)
+        r.task(r.context, static_cast<unsigned>(i), thread);
+    }, &runs);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) task(context, static_cast<unsigned>(i), 0);
+}
+
+// Each shot's points in a buffer of its own, then copied to where they
+// start in the frame: both passes shared over the threads.
+template <typename Item, std::vector<Item> recipe_player_t::alive_t::*buffer>
+static std::size_t gather(std::vector<std::unique_ptr<recipe_player_t::alive_t>>& alive, std::vector<Item>& out,
+                          const std::function<void(void (*)(void*, unsigned, unsigned), void*)>& run) {
+  std::size_t total = 0;
+  for (const auto& a : alive) {
+    a->start = total;
+    total += ((*a).*buffer).size();
+  }
+  // Every element is written below: growing is the only filling done here.
+  out.resize(total);
+  frame_job_t job{&alive, 0.0f, out.data(), nullptr};
+  run([](void* context, unsigned i, unsigned) {
+    const frame_job_t& job = *static_cast<frame_job_t*>(context);
+    const recipe_player_t::alive_t& a = *(*job.alive)[i];
+    const std::vector<Item>& from = a.*buffer;
+    if (!from.empty()) std::memcpy(static_cast<Item*>(job.out) + a.start, from.data(), from.size() * sizeof(Item));
+  }, &job);
+  return total;
+}
+
 step_result_t recipe_player_t::evaluate(float t, std::vector<primitive_t>& out) {
   follow(t);
-  out.clear();
   step_result_t result{0};
-  for (const auto& a : m_alive) {
-    result.sounds += a->evaluator.evaluate(a->shells, t, m_points).sounds;
-    out.insert(out.end(), m_points.begin(), m_points.end());
+  if (!shared()) {
+    // On the caller alone each shot writes its points in place.
+    out.clear();
+    for (const auto& a : m_alive) {
+      make_if_new(*a);
+      result.sounds += a->evaluator.evaluate_onto(a->shells, t, out).sounds;
+    }
+    m_last_points = out.size();
+    return result;
   }
+  frame_job_t job{&m_alive, t, nullptr, this};
+  run_tasks(m_alive.size(), [](void* context, unsigned i, unsigned) {
+    const frame_job_t& job = *static_cast<frame_job_t*>(context);
+    alive_t& a = *(*job.alive)[i];
+    job.player->make_if_new(a);
+    a.sounds = a.evaluator.evaluate(a.shells, job.t, a.points).sounds;
+  }, &job);
+  for (const auto& a : m_alive) result.sounds += a->sounds;
+  const auto run = [this](void (*task)(void*, unsigned, unsigned), void* context) {
+    run_tasks(m_alive.size(), task, context);
+  };
+  m_last_points = gather<primitive_t, &alive_t::points>(m_alive, out, run);
   return result;
 }
 
 void recipe_player_t::motion(float t, std::vector<motion_t>& out) {
   follow(t);
-  out.clear();
-  for (const auto& a : m_alive) {
-    evaluate_motion(a->shells, t, m_motion);
-    out.insert(out.end(), m_motion.begin(), m_motion.end());
-  }
+  frame_job_t job{&m_alive, t, nullptr, this};
+  run_tasks(m_alive.size(), [](void* context, unsigned i, unsigned) {
+    const frame_job_t& job = *static_cast<frame_job_t*>(context);
+    alive_t& a = *(*job.alive)[i];
+    job.player->make_if_new(a);
+    evaluate_motion(a.shells, job.t, a.motion);
+  }, &job);
+  const auto run = [this](void (*task)(void*, unsigned, unsigned), void* context) {
+    run_tasks(m_alive.size(), task, context);
+  };
+  gather<motion_t, &alive_t::motion>(m_alive, out, run);
 }
 
 bool recipe_player_t::should_restart(float t, std::size_t points) const {
@@ -170,7 +274,7 @@ void recipe_player_t::for_each_launch(const std::function<void(float launch, flo
 show_bounds_t recipe_player_t::bounds() const {
   // Runs of shots on threads of their own: merging is the same in any order.
   const std::size_t threads =
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8), n = m_recipes.size();
+      std::clamp<std::size_t>(libutils::usable_cores(), 1, 8), n = m_recipes.size();
   const auto run = [this](std::size_t begin, std::size_t end) {
     show_bounds_t out;
     out.ground = m_ground;

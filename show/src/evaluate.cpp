@@ -14,7 +14,7 @@
 #endif
 
 #include "evaluate_fp.h"
-#include "evaluate_pool.h"
+#include "hokuva/show/evaluate_pool.h"
 #include "hokuva/show/evaluate.h"
 #include "hokuva/show/show_physics.h"
 
@@ -384,15 +384,22 @@ step_result_t evaluator_t::evaluate(std::vector<firework_t>& show, float t,
     evaluate_parallel(show, t, out, result);
   } else {
     out.clear();
-    const auto ops_for = [this](std::uint32_t class_id, float tb) { return cached_ops(class_id, tb); };
-    const auto put = [&out](const primitive_t& p) { out.push_back(p); };
-    for (std::size_t i = 0; i < m_shells.size(); ++i) {
-      const shell_rec_t& f = m_shells[i];
-      result.sounds += update_flags(show[i], f.launchtime, f.bursttime, t);
-      shell_points(f, t, ops_for, put);
-    }
+    result = evaluate_onto(show, t, out);
   }
   m_last_points = out.size();
+  return result;
+}
+
+step_result_t evaluator_t::evaluate_onto(std::vector<firework_t>& show, float t, std::vector<primitive_t>& out) {
+  if (show.size() != m_shells.size()) reset(show);
+  step_result_t result{0};
+  const auto ops_for = [this](std::uint32_t class_id, float tb) { return cached_ops(class_id, tb); };
+  const auto put = [&out](const primitive_t& p) { out.push_back(p); };
+  for (std::size_t i = 0; i < m_shells.size(); ++i) {
+    const shell_rec_t& f = m_shells[i];
+    result.sounds += update_flags(show[i], f.launchtime, f.bursttime, t);
+    shell_points(f, t, ops_for, put);
+  }
   return result;
 }
 

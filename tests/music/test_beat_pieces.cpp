@@ -105,29 +105,39 @@ double largest_shift(const std::vector<double>& a, const std::vector<double>& b)
   return far;
 }
 
-TEST(BeatEncodings, GiveTheSameMapWithinTenMilliseconds) {
+// A piece whose WAV and lossy copies must give one map: drums (pop), bowed
+// strings whose soft attacks let the tracker's beats wander, and a closing
+// ritardando, where a beat placed by its neighbours moves with the tempo.
+class BeatEncodings : public testing::TestWithParam<const char*> {};
+
+TEST_P(BeatEncodings, GiveTheSameMapWithinTenMilliseconds) {
+  const std::string piece = GetParam();
   const auto dir = music_test::testdir();
-  const auto made = test_support::run_program(python, {source + "/tests/music/pieces/make_pieces.py", pieces, "pop"}, dir);
+  const auto made = test_support::run_program(python, {source + "/tests/music/pieces/make_pieces.py", pieces, piece}, dir);
   ASSERT_EQ(made.status, 0) << made.err;
-  const auto wav = std::filesystem::path(pieces) / "pop.wav";
+  const auto wav = std::filesystem::path(pieces) / (piece + ".wav");
   const std::vector<double> clean = beats_of(wav, dir);
   ASSERT_GT(clean.size(), 60u);
   struct encoding_t {
-    const char* file;
+    const char* extension;
     std::vector<std::string> codec;
   };
-  for (const encoding_t& e : {encoding_t{"pop.flac", {"-c:a", "flac"}},
-                              encoding_t{"pop.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}},
-                              encoding_t{"pop.ogg", {"-c:a", "libvorbis", "-q:a", "3"}}}) {
+  for (const encoding_t& e : {encoding_t{".flac", {"-c:a", "flac"}},
+                              encoding_t{".mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}},
+                              encoding_t{".ogg", {"-c:a", "libvorbis", "-q:a", "3"}}}) {
+    const auto file = dir / (piece + e.extension);
     std::vector<std::string> args = {"-y", "-v", "error", "-i", wav.string()};
     args.insert(args.end(), e.codec.begin(), e.codec.end());
-    args.push_back((dir / e.file).string());
+    args.push_back(file.string());
     const auto encoded = test_support::run_program("ffmpeg", args, dir);
     ASSERT_EQ(encoded.status, 0) << encoded.err;
-    const std::vector<double> other = beats_of(dir / e.file, dir);
-    EXPECT_EQ(other.size(), clean.size()) << e.file;
-    EXPECT_LE(largest_shift(clean, other), 0.010) << e.file;
+    const std::vector<double> other = beats_of(file, dir);
+    EXPECT_EQ(other.size(), clean.size()) << file;
+    EXPECT_LE(largest_shift(clean, other), 0.010) << file;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pieces, BeatEncodings, testing::Values("pop", "strings", "ritardando"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -93,6 +93,30 @@ TEST(RecipePlayer, ASeekLandsOnTheSamePointsAsPlayingThere) {
   }
 }
 
+TEST(RecipePlayer, SharedOverThreadsGivesTheSamePointsMotionsAndSounds) {
+  // Every frame shared over four threads (from its first point on) against
+  // the caller alone, played through and after seeks.
+  const auto c = compile(every_effect());
+  ASSERT_TRUE(c.ok);
+  hokuva::recipe_player_t one{c.script.shells}, four{c.script.shells};
+  one.set_threads(1);
+  four.set_threads(4, 0);
+  std::vector<hokuva::primitive_t> expected, got;
+  std::vector<hokuva::motion_t> expected_motion, got_motion;
+  std::vector<float> times;
+  for (int frame = 0; frame <= 60 * 10; ++frame) times.push_back(frame / 10.0f);
+  for (float t : {30.0f, 8.5f, 51.25f, 0.0f, 22.0f}) times.push_back(t);
+  for (float t : times) {
+    EXPECT_EQ(four.evaluate(t, got).sounds, one.evaluate(t, expected).sounds) << "t = " << t;
+    ASSERT_TRUE(same_bytes(expected, got)) << "t = " << t << ": " << expected.size() << " against " << got.size();
+    one.motion(t, expected_motion);
+    four.motion(t, got_motion);
+    ASSERT_EQ(expected_motion.size(), got_motion.size()) << t;
+    if (!got_motion.empty())
+      EXPECT_EQ(std::memcmp(expected_motion.data(), got_motion.data(), got_motion.size() * sizeof(got_motion[0])), 0) << t;
+  }
+}
+
 TEST(RecipePlayer, EveryRecipeSpansItsShotsPoints) {
   // Each shot alone: its first and last drawn moments lie inside its span.
   const auto c = compile(every_effect());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hokuva/show/evaluate.h"
+#include "hokuva/show/evaluate_pool.h"
 #include "hokuva/show/evaluate_motion.h"
 #include "hokuva/show/firework.h"
 #include "hokuva/show/playable_show.h"
@@ -51,25 +52,42 @@ class recipe_player_t final : public playable_show_t {
   // A shot's launch and its effect time (the burst the designer cued).
   void for_each_launch(const std::function<void(float launch, float burst)>& visit) const override;
 
+  // Up to `threads` threads (the caller's included) share the shots of a
+  // frame of more than `points` points; the default is the usable cores,
+  // at most 8. The points are the same on any count.
+  void set_threads(unsigned threads, std::size_t points = parallel_points);
+  static constexpr std::size_t parallel_points = evaluator_t::parallel_points;
+
+  // A shot with its stars made (the player's own).
+  struct alive_t;
+
   // How many shots have stars made now.
   std::size_t alive() const { return m_alive.size(); }
   const std::vector<shell_recipe_t>& recipes() const { return m_recipes; }
 
  private:
-  struct alive_t;
   struct shot_events_t;
+  // The alive list at t; the shots new in it are made by make_if_new.
   void follow(float t);
+  void make_if_new(alive_t& a) const;
   // The bursts and sounds of shot i, made once while it is in a window.
   const shot_events_t& events(std::size_t i);
   std::size_t first_begin_at_or_after(double t) const;
+  // Whether this frame is shared over the threads: the last one was big.
+  bool shared() const;
+  // task(context, i) for every i below count: on the pool when shared(),
+  // else on the caller.
+  void run_tasks(std::size_t count, void (*task)(void* context, unsigned i, unsigned thread), void* context);
 
   std::vector<shell_recipe_t> m_recipes;
   double m_longest = 0.0;      // the longest time a recipe draws
   float m_last_launch = 0.0f;  // of the last recipe, as a shell's float launch
   std::vector<std::unique_ptr<alive_t>> m_alive;  // in recipe order
+  unsigned m_threads;
+  std::size_t m_parallel_points = parallel_points;
+  std::size_t m_last_points = 0;  // of the last frame evaluated
+  std::unique_ptr<evaluate_pool_t> m_pool;
   float m_ground = launch_raise;
-  std::vector<primitive_t> m_points;
-  std::vector<motion_t> m_motion;
   // Where a jump last landed: the sounds before it count as heard.
   float m_heard_before = -std::numeric_limits<float>::infinity();
   // Bursts and sounds of the shots bursts() and for_each_sound() look at.

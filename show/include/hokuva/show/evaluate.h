@@ -38,6 +38,9 @@ class evaluator_t {
 
   void reset(const std::vector<firework_t>& show);
   step_result_t evaluate(std::vector<firework_t>& show, float t, std::vector<primitive_t>& out);
+  // As evaluate(), on the caller's thread, appending to what `out` holds:
+  // shows played piece by piece write each piece's points in place.
+  step_result_t evaluate_onto(std::vector<firework_t>& show, float t, std::vector<primitive_t>& out);
   // should_restart() for the show given to reset(), without walking it.
   bool should_restart(float t, std::size_t points) const;
 

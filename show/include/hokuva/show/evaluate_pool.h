@@ -27,24 +27,29 @@ class evaluate_pool_t {
   void run(unsigned count, task_t task, void* context);
 
  private:
+  struct run_t {
+    task_t task = nullptr;
+    void* context = nullptr;
+    unsigned count = 0;
+    std::uint64_t generation = 0;
+  };
   void work(unsigned thread);
-  void take_tasks(unsigned thread);
+  void take_tasks(unsigned thread, const run_t& run);
 
   std::mutex m_mutex;
   std::condition_variable m_wake, m_done;
   std::vector<std::thread> m_workers;
   // The current run, published under the mutex with a new generation.
-  task_t m_task = nullptr;
-  void* m_context = nullptr;
-  unsigned m_count = 0;
-  unsigned m_next = 0;
-  std::uint64_t m_generation = 0;
-  // m_generation, read without the mutex by workers that wait a moment
+  run_t m_run;
+  // The next task of the current run, below its generation's low 32 bits.
+  std::atomic<std::uint64_t> m_claim{0};
+  // m_run.generation, read without the mutex by workers that wait a moment
   // before they sleep: a frame's second run follows its first at once.
   std::atomic<std::uint64_t> m_published{0};
   // Workers inside the current run: run() returns only once none is, so no
-  // worker is left holding a finished run's task.
-  unsigned m_active = 0;
+  // worker is left holding a finished run's task. Counted up under the
+  // mutex, with the run it joins.
+  std::atomic<unsigned> m_active{0};
   bool m_stop = false;
 };
 
