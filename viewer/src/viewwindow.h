@@ -1,9 +1,10 @@
 // The viewer window: plays the show in real time and answers the keys.
 #pragma once
-#include <cstdint>
 #include <future>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "gl_extloader.h"
@@ -14,13 +15,7 @@
 #include "hokuva/render/camera.h"
 #include "hokuva/render/effects_resolution.h"
 #include "hokuva/viewer/clock.h"
-#include "hokuva/show/evaluate.h"
-#include "hokuva/show/firework.h"
-#include "hokuva/render/look.h"
-#include "hokuva/show/playable_show.h"
-#include "hokuva/show/show_bounds.h"
 #include "hokuva/script/script.h"
-#include "hokuva/render/show_frame.h"
 #include "hokuva/music/waveform.h"
 #include "big_show_loader.h"
 #include "cue_recording.h"
