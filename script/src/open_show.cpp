@@ -60,14 +60,15 @@ bool read_show_file(const std::string& path, std::vector<firework_t>& show, std:
   return false;
 }
 
-bool open_show(const std::string& name, opened_show_t& show, std::string& reason, const load_progress_t& progress) {
+bool open_show(const std::string& name, opened_show_t& show, std::string& reason, const load_progress_t& progress,
+               const compile_options_t& compile) {
   show = {};
   reason.clear();
   if (const built_in_show_t* built_in = built_in_show_unless_file(name)) {
     show.shells = std::make_unique<std::vector<firework_t>>();
     built_in->build(*show.shells);
   } else if (is_show_script(name)) {
-    if (!compile_script_file(name, show.script)) return false;
+    if (!compile_script_file(name, show.script, compile)) return false;
     show.is_script = true;
     show.shots = show.script.shells.size();
     auto player = std::make_unique<recipe_player_t>(std::move(show.script.shells));

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "hokuva/music/beat_cache.h"
-#include "hokuva/script/recipe_player.h"
 #include "hokuva/script/script.h"
 #include "hokuva/script/script_path.h"
 #include "hokuva/show/show_physics.h"
@@ -104,8 +103,8 @@ void ViewWindow::take_site(const site_t& site) {
 // A saved script compiled and made ready to play, away from the picture.
 struct script_reload_t {
   bool compiled = false;
-  compiled_script_t script;
   std::vector<script_diagnostic_t> diagnostics;
+  // The script opened as at the start, its recipes in the player.
   opened_show_t show;
   show_bounds_t bounds;
 };
@@ -116,11 +115,10 @@ std::unique_ptr<script_reload_t> compile_reload(const std::string& path) {
   auto r = std::make_unique<script_reload_t>();
   compile_options_t options;
   options.diagnostics = &r->diagnostics;
-  r->compiled = compile_script_file(path, r->script, options);
-  if (r->compiled) {
-    r->show.play = std::make_unique<recipe_player_t>(r->script.shells);
-    r->bounds = r->show.play->bounds();
-  }
+  // The same way in as at the start; a script's faults are its diagnostics.
+  std::string reason;
+  r->compiled = open_show(path, r->show, reason, {}, options);
+  if (r->compiled) r->bounds = r->show.play->bounds();
   return r;
 }
 
@@ -159,7 +157,7 @@ bool ViewWindow::follow_reload() {
 }
 
 void ViewWindow::take_reload(std::unique_ptr<script_reload_t> reload) {
-  compiled_script_t& script = reload->script;
+  const compiled_script_t& script = reload->show.script;
   const std::vector<script_diagnostic_t>& diagnostics = reload->diagnostics;
   if (!reload->compiled) {
     // The first error in the overlay; standard error lists them all.

@@ -43,12 +43,13 @@ struct opened_show_t {
 };
 
 // Opens name: a built-in show's name (unless a file or folder of that name
-// exists), a show script (*.toml) compiled, or a show file, read with
-// progress told to `progress` (the terminal's bar when empty). False when it
-// cannot be played, with reason the words that follow "NAME: "; a script's
-// errors have then been written at their places in it and reason is empty.
+// exists), a show script (*.toml) compiled with `compile`, or a show file,
+// read with progress told to `progress` (the terminal's bar when empty).
+// False when it cannot be played, with reason the words that follow
+// "NAME: "; a script's errors have then been written at their places in it
+// (or handed to compile.diagnostics) and reason is empty.
 bool open_show(const std::string& name, opened_show_t& show, std::string& reason,
-               const load_progress_t& progress = {});
+               const load_progress_t& progress = {}, const compile_options_t& compile = {});
 // Plays shells already read (standard input's, the default show's), launch
 // points raised here.
 void open_shells(std::vector<firework_t> shells, opened_show_t& show);
