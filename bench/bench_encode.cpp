@@ -44,7 +44,7 @@ void BM_EncodedAgainstAnchors(benchmark::State& state) {
   fs::create_directories(dir);
   hokuva_render::options_t options;
   options.show = "susuki";
-  options.look = night ? hokuva::look_kind_t::night : hokuva::look_kind_t::classic;
+  options.look = night ? "night" : "classic";
   options.width = 1280;
   options.height = 720;
   options.fps = 30;

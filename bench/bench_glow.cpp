@@ -12,7 +12,7 @@
 #include "night_glow.h"
 #include "hokuva/show/sample.h"
 #include "libgr/projection.h"
-#include "viewglobals.h"
+#include "hokuva/render/camera.h"
 #include "hokuva/render/view_projection.h"
 
 namespace {
@@ -28,9 +28,8 @@ struct glow_frame_t {
     hokuva::raise_for_playing(show);
     hokuva::evaluate_literal(show, t, points);
     hokuva::evaluate_motion(show, t, motion);
-    hokuva::setup_modelview();
     frame.count = points.size();
-    frame.model = hokuva::modelmtx;
+    frame.model = hokuva::camera_t::specified().model_matrix();
     frame.projection = libgr::getPerspectiveMatrix(*hokuva::diagonal_projection(1280, 800));
     frame.width = 1280;
     frame.height = 800;

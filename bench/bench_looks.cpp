@@ -24,7 +24,7 @@
 #include "hokuva/show/sample.h"
 #include "libgr/projection.h"
 #include "glfw_gl.h"
-#include "viewglobals.h"
+#include "hokuva/render/camera.h"
 #include "hokuva/render/view_projection.h"
 
 namespace {
@@ -71,7 +71,7 @@ std::vector<hokuva::firework_t> default_shells(int count) {
   return show;
 }
 
-void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, float t, bool with_bursts = true,
+void look_frame(benchmark::State& state, const char* kind, int shells, float t, bool with_bursts = true,
                 bool water = false, bool adaptive = false, float effects_scale = 1.0f) {
   offscreen_t& target = offscreen();
   if (!target.window) {
@@ -89,10 +89,9 @@ void look_frame(benchmark::State& state, hokuva::look_kind_t kind, int shells, f
   site.water = water;
   look->set_site(site);
   look->init(points.size());
-  hokuva::setup_modelview();
   hokuva::frame_input_t frame;
   frame.count = points.size();
-  frame.model = hokuva::modelmtx;
+  frame.model = hokuva::camera_t::specified().model_matrix();
   frame.projection = libgr::getPerspectiveMatrix(*hokuva::diagonal_projection(frame_width, frame_height));
   frame.width = frame_width;
   frame.height = frame_height;
@@ -169,50 +168,49 @@ void dependent_passes(benchmark::State& state) {
   glViewport(0, 0, frame_width, frame_height);
 }
 
-using hokuva::look_kind_t;
 
 }  // namespace
 
 BENCHMARK(dependent_passes)->Arg(1)->Arg(5)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_CAPTURE(look_frame, classic_default_show_3s, look_kind_t::classic, 1, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_default_show_3s, look_kind_t::night, 1, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, classic_default_show_8s, look_kind_t::classic, 1, 8.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_default_show_8s, look_kind_t::night, 1, 8.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, classic_twenty_shells_11_5s, look_kind_t::classic, 20, 11.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s, look_kind_t::night, 20, 11.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, classic_default_show_3s, "classic", 1, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s, "night", 1, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, classic_default_show_8s, "classic", 1, 8.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_default_show_8s, "night", 1, 8.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, classic_twenty_shells_11_5s, "classic", 20, 11.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s, "night", 20, 11.5f)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Twenty shells at their busiest, 1 s after the burst, all of it on the
 // picture: at 11.5 s most of their stars have fallen below it.
-BENCHMARK_CAPTURE(look_frame, classic_twenty_shells_3s, look_kind_t::classic, 20, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s, look_kind_t::night, 20, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, classic_twenty_shells_3s, "classic", 20, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s, "night", 20, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Without the bursts: no flash, smoke or light on the ground.
-BENCHMARK_CAPTURE(look_frame, night_default_show_3s_stars_only, look_kind_t::night, 1, 3.0f, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s_stars_only, look_kind_t::night, 20, 11.5f, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_stars_only, "night", 1, 3.0f, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s_stars_only, "night", 20, 11.5f, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Dense shows: a hundred and a thousand default shells at once, 176,000 and
 // 1.76 million points, where drawing the points is most of the frame.
-BENCHMARK_CAPTURE(look_frame, classic_hundred_shells_3s, look_kind_t::classic, 100, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_hundred_shells_3s, look_kind_t::night, 100, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, classic_thousand_shells_3s, look_kind_t::classic, 1000, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, classic_hundred_shells_3s, "classic", 100, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_hundred_shells_3s, "night", 100, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, classic_thousand_shells_3s, "classic", 1000, 3.0f)->Unit(benchmark::kMillisecond)->UseRealTime();
 // With water in front of the site, mirroring the picture.
-BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water, look_kind_t::night, 1, 3.0f, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s_water, look_kind_t::night, 20, 11.5f, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water, "night", 1, 3.0f, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_11_5s_water, "night", 20, 11.5f, true, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 // As the viewer draws while playing: the glow's resolution chosen frame by
 // frame to hold 60 frames a second (the counters give the scale chosen).
-BENCHMARK_CAPTURE(look_frame, night_default_show_3s_adaptive, look_kind_t::night, 1, 3.0f, true, false, true)
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_adaptive, "night", 1, 3.0f, true, false, true)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_adaptive, look_kind_t::night, 20, 3.0f, true, false, true)
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_adaptive, "night", 20, 3.0f, true, false, true)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 // The same frames with the glow, bloom and smoke held at each of the
 // reduced resolutions the viewer chooses among: what each level saves.
-BENCHMARK_CAPTURE(look_frame, night_default_show_3s_at_three_quarters, look_kind_t::night, 1, 3.0f, true, false, false, 0.75f)
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_at_three_quarters, "night", 1, 3.0f, true, false, false, 0.75f)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_default_show_3s_at_half, look_kind_t::night, 1, 3.0f, true, false, false, 0.5f)
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_at_half, "night", 1, 3.0f, true, false, false, 0.5f)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_at_three_quarters, look_kind_t::night, 20, 3.0f, true, false, false, 0.75f)
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_at_three_quarters, "night", 20, 3.0f, true, false, false, 0.75f)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_at_half, look_kind_t::night, 20, 3.0f, true, false, false, 0.5f)
+BENCHMARK_CAPTURE(look_frame, night_twenty_shells_3s_at_half, "night", 20, 3.0f, true, false, false, 0.5f)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water_at_half, look_kind_t::night, 1, 3.0f, true, true, false, 0.5f)
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water_at_half, "night", 1, 3.0f, true, true, false, 0.5f)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water_adaptive, look_kind_t::night, 1, 3.0f, true, true, true)
+BENCHMARK_CAPTURE(look_frame, night_default_show_3s_water_adaptive, "night", 1, 3.0f, true, true, true)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

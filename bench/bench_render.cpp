@@ -27,7 +27,7 @@ double timed_renders(benchmark::State& state, const hokuva_render::options_t& op
 void BM_RenderBuiltInShow(benchmark::State& state) {
   hokuva_render::options_t options;
   options.show = "susuki";
-  options.look = state.range(0) ? hokuva::look_kind_t::night : hokuva::look_kind_t::classic;
+  options.look = state.range(0) ? "night" : "classic";
   options.height = static_cast<int>(state.range(1));
   options.width = options.height * 16 / 9;
   options.fps = static_cast<int>(state.range(2));
@@ -50,7 +50,7 @@ void BM_RenderBuiltInShow(benchmark::State& state) {
   state.counters["frames_per_s"] = frames / seconds;
   state.counters["x_real_time"] = frames / seconds / options.fps;
   state.counters["show_s"] = static_cast<double>(plan.frames) / options.fps;
-  state.SetLabel(std::string(options.look == hokuva::look_kind_t::night ? "night " : "classic ") +
+  state.SetLabel(std::string(options.look + " ") +
                  std::to_string(options.width) + "x" + std::to_string(options.height) + "p" +
                  std::to_string(options.fps) + (encode ? " H.264+AAC" : " drawn only"));
   std::filesystem::remove(out);
@@ -76,7 +76,7 @@ void BM_RenderExampleNight(benchmark::State& state) {
   hokuva_render::options_t options;
   const char* name = example_shows[state.range(0)];
   options.show = std::string(HOKUVA_BENCH_SOURCE_DIR) + "/examples/" + name + ".show.toml";
-  options.look = hokuva::look_kind_t::night;
+  options.look = "night";
   options.width = 1280;
   options.height = 720;
   options.fps = 30;

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "default_unpack.h"
+
 namespace hokuva {
 
 unsigned char s_teximg[s_teximg_side * s_teximg_side * 4];
@@ -90,19 +92,8 @@ void set_vertex_layout() {
 // packed client memory, so upload it with the default state and give the
 // caller's back.
 void build_sprite_texture() {
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  GLint unpackbuffer = 0;
-  glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackbuffer);
-  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-  glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+  const default_unpack_t unpack;
   gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, s_teximg_side, s_teximg_side, GL_RGBA, GL_UNSIGNED_BYTE, s_teximg);
-  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackbuffer));
-  glPopClientAttrib();
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ std::unique_ptr<look_t> make_classic() { return std::make_unique<classic_look_t>
 std::unique_ptr<look_t> make_night() { return std::make_unique<night_look_t>(); }
 
 const look_entry_t s_looks[] = {
-    {look_kind_t::classic, "classic", make_classic},
-    {look_kind_t::night, "night", make_night},
+    {"classic", make_classic, false},
+    {"night", make_night, true},
 };
 
 }  // namespace

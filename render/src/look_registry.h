@@ -9,10 +9,12 @@
 namespace hokuva {
 
 struct look_entry_t {
-  look_kind_t kind;
   // The look's name in options, titles and overlays.
   const char* name;
   std::unique_ptr<look_t> (*make)();
+  // Whether a video's drawing costs it far more than its encoding, so that
+  // a drawing process a processor keeps the encoder fed.
+  bool drawing_bound;
 };
 
 // In the order the look key cycles through them; the first is the default.

@@ -22,7 +22,7 @@ class night_look_t final : public look_t {
   night_look_t(const night_look_t&) = delete;
   night_look_t& operator=(const night_look_t&) = delete;
 
-  look_kind_t kind() const override { return look_kind_t::night; }
+  bool draws_motion() const override { return true; }
   void init(std::size_t capacity) override;
   void update(const primitive_t* points, const motion_t* motion, std::size_t count) override;
   void begin_exposure(int w, int h) override;

@@ -27,7 +27,7 @@ step_result_t show_frame_t::step(std::vector<firework_t>& show, float t, look_t&
 void show_frame_t::upload(const std::vector<firework_t>& show, float t, look_t& look) {
   // Only a look that draws movement pays for working it out.
   const motion_t* motion = nullptr;
-  if (look.kind() == look_kind_t::night) {
+  if (look.draws_motion()) {
     evaluate_motion(show, t, m_motion);
     motion = m_motion.data();
   }
@@ -54,7 +54,7 @@ step_result_t show_frame_t::step(playable_show_t& show, float t, look_t& look) {
 
 void show_frame_t::upload(playable_show_t& show, float t, look_t& look) {
   const motion_t* motion = nullptr;
-  if (look.kind() == look_kind_t::night) {
+  if (look.draws_motion()) {
     show.motion(t, m_motion);
     // A point of a star's trail draws its line back to the next one.
     show.looks(t, m_points.size(), m_looks);
@@ -80,6 +80,8 @@ void show_frame_t::draw(look_t& look, const frame_view_t& view) const {
   frame.time = m_time;
   frame.bursts = &bursts();
   frame.effects_scale = view.effects_scale;
+  frame.offset_factor = view.offset_factor;
+  frame.offset_unit = view.offset_unit;
   look.render(frame);
 }
 

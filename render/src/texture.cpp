@@ -3,6 +3,8 @@
 #include "libgr/constants.h"
 #include "libgr/projection.h"
 
+#include "default_unpack.h"
+
 namespace hokuva {
 
 const char s_compare_vertex_shader_code[] =
@@ -97,9 +99,17 @@ namespace {
 
 constexpr GLsizei stride = 5 * sizeof(float);
 
-// Makes the quad's buffer from its table (x, y, z, s, t per vertex) and
-// its vertex array.
-void make_quad(const float (&vertices)[20], GLuint& vao, GLuint& vbo) {
+// The quad both passes draw: x, y, z, s, t per vertex, a triangle strip.
+const float s_quad_vertices[20] = {
+    -1.0f, -1.0f, 0.0f, 0.0f, 0.0f,  //
+    -1.0f, 1.0f,  0.0f, 0.0f, 1.0f,  //
+    1.0f,  -1.0f, 0.0f, 1.0f, 0.0f,  //
+    1.0f,  1.0f,  0.0f, 1.0f, 1.0f,  //
+};
+
+// Makes the quad's buffer from its table and its vertex array.
+void make_quad(GLuint& vao, GLuint& vbo) {
+  const auto& vertices = s_quad_vertices;
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -133,6 +143,15 @@ void quad_matrices(libgr::matrix3w_t& model, libgr::matrix3w_t& projection) {
   model = libgr::Imtx;
 }
 
+// A quad pass begins with its program and the unit square's matrices.
+void begin_quad_pass(gl_program_t& program, GLint model_location, GLint proj_location, libgr::matrix3w_t& model,
+                     libgr::matrix3w_t& projection) {
+  quad_matrices(model, projection);
+  program.Use();
+  glUniformMatrix4fv(model_location, 1, GL_TRUE, model.m);
+  glUniformMatrix4fv(proj_location, 1, GL_TRUE, projection.m);
+}
+
 void nearest_filters() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -141,19 +160,8 @@ void nearest_filters() {
 // Uploads the image as its layout says (rows padded to 4 bytes, read from
 // client memory) whatever pixel-store state the caller left.
 void upload(const libgr::image2d_t& image) {
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  GLint unpackbuffer = 0;
-  glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackbuffer);
-  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
-  glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+  const default_unpack_t unpack;
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGB, GL_UNSIGNED_BYTE, image.data());
-  glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackbuffer));
-  glPopClientAttrib();
 }
 
 }  // namespace
@@ -163,12 +171,6 @@ texture_t::~texture_t() {
 }
 
 void texture_t::Init() {
-  static const float vertices[20] = {
-      -1.0f, -1.0f, 0.0f, 0.0f, 0.0f,  //
-      -1.0f, 1.0f,  0.0f, 0.0f, 1.0f,  //
-      1.0f,  -1.0f, 0.0f, 1.0f, 0.0f,  //
-      1.0f,  1.0f,  0.0f, 1.0f, 1.0f,  //
-  };
   if (m_init) return;
   if (s_gl_program.Init(s_compare_vertex_shader_code, s_compare_vertex_shader_size, s_texture_fragment_shader_code,
                         s_texture_fragment_shader_size)) {
@@ -176,16 +178,13 @@ void texture_t::Init() {
     s_proj_location = s_gl_program.getUniformLocation("Projection");
     s_tex_location = s_gl_program.getUniformLocation("Tex");
   }
-  make_quad(vertices, m_vao, m_vbo);
+  make_quad(m_vao, m_vbo);
   m_init = true;
 }
 
 void texture_t::Draw(GLuint texture) {
   if (!m_init) return;
-  quad_matrices(m_modelmtx, m_projmtx);
-  s_gl_program.Use();
-  glUniformMatrix4fv(s_model_location, 1, GL_TRUE, m_modelmtx.m);
-  glUniformMatrix4fv(s_proj_location, 1, GL_TRUE, m_projmtx.m);
+  begin_quad_pass(s_gl_program, s_model_location, s_proj_location, m_modelmtx, m_projmtx);
   glUniform1i(s_tex_location, 0);
   glBindVertexArray(m_vao);
   glActiveTexture(GL_TEXTURE0);
@@ -212,12 +211,6 @@ compare_t::~compare_t() {
 }
 
 void compare_t::Init() {
-  static const float vertices[20] = {
-      -1.0f, -1.0f, 0.0f, 0.0f, 0.0f,  //
-      -1.0f, 1.0f,  0.0f, 0.0f, 1.0f,  //
-      1.0f,  -1.0f, 0.0f, 1.0f, 0.0f,  //
-      1.0f,  1.0f,  0.0f, 1.0f, 1.0f,  //
-  };
   if (m_init) return;
   // The two textures are shared like the program: made with it, deleted with it.
   if (s_gl_program.Init(s_compare_vertex_shader_code, s_compare_vertex_shader_size, s_compare_fragment_shader_code,
@@ -229,16 +222,13 @@ void compare_t::Init() {
     glGenTextures(1, &s_tex1id);
     glGenTextures(1, &s_tex2id);
   }
-  make_quad(vertices, m_vao, m_vbo);
+  make_quad(m_vao, m_vbo);
   m_init = true;
 }
 
 void compare_t::Draw(const libgr::image2d_t& first, const libgr::image2d_t& second) {
   if (!m_init) return;
-  quad_matrices(m_modelmtx, m_projmtx);
-  s_gl_program.Use();
-  glUniformMatrix4fv(s_model_location, 1, GL_TRUE, m_modelmtx.m);
-  glUniformMatrix4fv(s_proj_location, 1, GL_TRUE, m_projmtx.m);
+  begin_quad_pass(s_gl_program, s_model_location, s_proj_location, m_modelmtx, m_projmtx);
   glUniform1i(s_tex1_location, 0);
   glUniform1i(s_tex2_location, 1);
   glBindVertexArray(m_vao);

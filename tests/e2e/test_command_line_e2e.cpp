@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "hokuva/show/built_in_shows.h"
 #include "viewer_process.h"
 #include "x_screen.h"
 
@@ -53,11 +54,12 @@ TEST(ViewerCommandLine, ShowFilesThatCannotBePlayedAreNamedWithTheReason) {
     std::string path, message;
   };
   const row rows[] = {
-      {folder + "/missing.show", "hokuva: cannot open show file '" + folder + "/missing.show': No such file or directory\n"},
-      {folder + "/folder.show", "hokuva: cannot open show file '" + folder + "/folder.show': Is a directory\n"},
-      {broken, "hokuva: '" + broken + "' is not a show file: reading stopped at line 3: the file ends before the last record its "
+      {folder + "/missing.show", "hokuva: " + folder + "/missing.show: cannot be read: No such file or directory (nor is it a "
+                                 "built-in show: " + hokuva::built_in_show_names() + ")\n"},
+      {folder + "/folder.show", "hokuva: " + folder + "/folder.show: is a folder, not a show file\n"},
+      {broken, "hokuva: " + broken + ": is not a show file: reading stopped at line 3: the file ends before the last record its "
                  "counts announce\n"},
-      {empty, "hokuva: '" + empty + "' holds no shells: there is nothing to show\n"},
+      {empty, "hokuva: " + empty + ": holds no shells: there is nothing to show\n"},
   };
   for (const row& r : rows) {
     e2e::viewer_process viewer({{r.path}, true, ""});

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "hokuva/show/built_in_shows.h"
 #include "viewer_process.h"
 #include "x_screen.h"
 
@@ -161,14 +162,15 @@ TEST_F(ViewerProgram, StartUpFailuresEndWithStatusOne) {
   struct failure {
     const char* name;
     e2e::run_options options;
-    const char* message;
+    std::string message;
   };
   const failure failures[] = {
       {"missing show file", {{"no-such-show.txt"}, true, ""},
-       "hokuva: cannot open show file 'no-such-show.txt': No such file or directory\n"},
+       "hokuva: no-such-show.txt: cannot be read: No such file or directory (nor is it a built-in show: " +
+           hokuva::built_in_show_names() + ")\n"},
       {"missing sound file", {{}, false, ""}, "wave load failed.\n"},
       {"show file that never ends a line", {{"/dev/zero"}, true, ""},
-       "hokuva: '/dev/zero' is not a show file: reading stopped at line 1: the line is longer than 4096 bytes\n"},
+       "hokuva: /dev/zero: is not a show file: reading stopped at line 1: the line is longer than 4096 bytes\n"},
   };
   for (const failure& f : failures) {
     e2e::viewer_process viewer(f.options);

@@ -7,13 +7,13 @@
 #include "hokuva/show/evaluate_motion.h"
 #include "hokuva/show/sample.h"
 #include "libgr/projection.h"
-#include "viewglobals.h"
+#include "hokuva/render/camera.h"
 #include "hokuva/render/view_projection.h"
 
 namespace render_test {
 
-look_frames::look_frames(hokuva::look_kind_t kind, int width, int height)
-    : m_width(width), m_height(height), m_look(hokuva::make_look(kind)) {
+look_frames::look_frames(const char* look, int width, int height)
+    : m_width(width), m_height(height), m_look(hokuva::make_look(look)) {
   glGenTextures(1, &m_texture);
   glBindTexture(GL_TEXTURE_2D, m_texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -41,10 +41,9 @@ std::vector<hokuva::firework_t> look_frames::builtin_show() {
 }
 
 hokuva::frame_input_t look_frames::frame(std::size_t count, float dt) const {
-  hokuva::setup_modelview();
   hokuva::frame_input_t f;
   f.count = count;
-  f.model = hokuva::modelmtx;
+  f.model = hokuva::camera_t::specified().model_matrix();
   f.projection = libgr::getPerspectiveMatrix(*hokuva::diagonal_projection(m_width, m_height));
   if (m_camera) {
     f.model = m_camera->model_matrix();

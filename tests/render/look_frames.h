@@ -14,7 +14,7 @@ namespace render_test {
 
 class look_frames {
  public:
-  look_frames(hokuva::look_kind_t kind, int width, int height);
+  look_frames(const char* look, int width, int height);
   ~look_frames();
   look_frames(const look_frames&) = delete;
   look_frames& operator=(const look_frames&) = delete;

@@ -11,10 +11,20 @@
 #include "hokuva/show/sample.h"
 #include "hokuva/render/show_frame.h"
 #include "libgr/projection.h"
-#include "viewglobals.h"
 #include "hokuva/render/view_projection.h"
 
 namespace {
+
+// The fixed camera as the viewer has always set it up: -90 degrees about x,
+// the translation (0, -1010, -100) in the last row.
+libgr::matrix3w_t fixed_model_matrix() {
+  libgr::matrix3w_t m = libgr::getRotateMatrix(libgr::rotation3_t{-90.0f, {1.0f, 0.0f, 0.0f}});
+  m.m[12] = 0.0f;
+  m.m[13] = -1010.0f;
+  m.m[14] = -100.0f;
+  m.m[15] = 1.0f;
+  return m;
+}
 
 std::array<double, 4> clip_of(const libgr::matrix3w_t& model, const libgr::matrix3w_t& proj,
                               const libgr::position3_t& p) {
@@ -33,10 +43,9 @@ std::array<double, 2> ndc(const hokuva::camera_t& cam, int w, int h, const libgr
 }
 
 TEST(Camera, SpecifiedGivesTheFixedCamerasMatricesBitForBit) {
-  hokuva::setup_modelview();
   const hokuva::camera_t cam = hokuva::camera_t::specified();
   EXPECT_TRUE(cam.is_specified());
-  EXPECT_EQ(cam.model_matrix(), hokuva::modelmtx);
+  EXPECT_EQ(cam.model_matrix(), fixed_model_matrix());
   for (auto [w, h] : {std::pair{1280, 1024}, {640, 480}, {1920, 1080}, {1, 1000}})
     EXPECT_EQ(*cam.projection(w, h), *hokuva::diagonal_projection(w, h)) << w << "x" << h;
   EXPECT_FALSE(cam.projection(0, 10).has_value());
@@ -45,8 +54,7 @@ TEST(Camera, SpecifiedGivesTheFixedCamerasMatricesBitForBit) {
 TEST(Camera, LookingFromTheFixedEyeAgreesWithTheFixedCamera) {
   const auto cam = hokuva::camera_t::looking({0, -100, 1010}, {0, 0, 1010});
   EXPECT_FALSE(cam.is_specified());
-  hokuva::setup_modelview();
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(cam.model_matrix().m[i], hokuva::modelmtx.m[i], 1e-4) << i;
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(cam.model_matrix().m[i], fixed_model_matrix().m[i], 1e-4) << i;
   EXPECT_EQ(*cam.projection(800, 600), *hokuva::diagonal_projection(800, 600)) << "near 1, far 1000 at distance 100";
 }
 

@@ -81,8 +81,8 @@ class classic_look : public render_fixture {
 
 TEST_F(classic_look, draws_the_same_pixels_as_the_sprite_pass) {
   const std::vector<unsigned char> expected = by_hand();
-  const auto look = hokuva::make_look(hokuva::look_kind_t::classic);
-  ASSERT_EQ(look->kind(), hokuva::look_kind_t::classic);
+  const auto look = hokuva::make_look("classic");
+  ASSERT_STREQ(look->name(), "classic");
   look->init(sprites.size());
   look->update(sprites.data(), nullptr, sprites.size());
   look->render(frame(0));
@@ -99,7 +99,7 @@ TEST_F(classic_look, long_exposure_ends_in_the_callers_framebuffer) {
   glClearColor(0.18f, 0.18f, 0.18f, 0.0f);
 
   offscreen_target target(width, height);
-  const auto look = hokuva::make_look(hokuva::look_kind_t::classic);
+  const auto look = hokuva::make_look("classic");
   look->init(sprites.size());
   look->update(sprites.data(), nullptr, sprites.size());
   glBindFramebuffer(GL_FRAMEBUFFER, target.fbo());
@@ -122,18 +122,17 @@ TEST(look_names, parse_the_two_names_and_nothing_else) {
   struct row {
     const char* text;
     bool ok;
-    hokuva::look_kind_t kind;
   };
-  for (const row& r : {row{"classic", true, hokuva::look_kind_t::classic},
-                       row{"night", true, hokuva::look_kind_t::night}, row{"Night", false, {}},
-                       row{"", false, {}}, row{"nightx", false, {}}}) {
-    hokuva::look_kind_t kind = hokuva::look_kind_t::night;
-    EXPECT_EQ(hokuva::parse_look(r.text, kind), r.ok) << r.text;
+  for (const row& r : {row{"classic", true}, row{"night", true}, row{"Night", false}, row{"", false},
+                       row{"nightx", false}}) {
+    std::string name = "night";
+    EXPECT_EQ(hokuva::parse_look(r.text, name), r.ok) << r.text;
     if (r.ok) {
-      EXPECT_EQ(kind, r.kind) << r.text;
-      EXPECT_STREQ(hokuva::look_name(kind), r.text);
+      EXPECT_EQ(name, r.text);
+      EXPECT_NE(hokuva::make_look(name), nullptr) << r.text;
     } else {
-      EXPECT_EQ(kind, hokuva::look_kind_t::night) << "untouched by " << r.text;
+      EXPECT_EQ(name, "night") << "untouched by " << r.text;
+      EXPECT_EQ(hokuva::make_look(r.text), nullptr) << r.text;
     }
   }
 }

@@ -18,7 +18,7 @@
 #include "libgr/vecmath.h"
 #include "look_frames.h"
 #include "test_support/gl_window.h"
-#include "viewglobals.h"
+#include "hokuva/render/camera.h"
 #include "hokuva/render/view_projection.h"
 
 namespace render_test {
@@ -37,9 +37,8 @@ primitive_t ahead(float distance, float size, float right = 0.0f, float up = 0.0
 
 // A w x h frame through the viewer's camera, without a context.
 hokuva::frame_input_t camera(int w, int h) {
-  hokuva::setup_modelview();
   hokuva::frame_input_t f;
-  f.model = hokuva::modelmtx;
+  f.model = hokuva::camera_t::specified().model_matrix();
   f.projection = libgr::getPerspectiveMatrix(*hokuva::diagonal_projection(w, h));
   f.width = w;
   f.height = h;
@@ -82,7 +81,7 @@ TEST(night_glow, gathers_the_light_that_each_sprite_draws) {
   test_support::gl_window window{64, 64};
   ASSERT_TRUE(window.ok());
   gl_extloader_init();
-  look_frames frames(hokuva::look_kind_t::night, W, H);
+  look_frames frames("night", W, H);
   auto& night = dynamic_cast<hokuva::night_look_t&>(frames.look());
   struct case_t {
     const char* what;

@@ -83,7 +83,7 @@ TEST_P(night_golden, matches_the_committed_image) {
   gl_extloader_init();
   rgba_image image;
   {
-    look_frames frames(hokuva::look_kind_t::night, W, H);
+    look_frames frames("night", W, H);
     std::vector<hokuva::firework_t> show = look_frames::builtin_show();
     const moment_t& m = GetParam();
     float t = m.t;
@@ -138,7 +138,7 @@ TEST(night_golden_bursts, two_overlapping_bursts_keep_their_hues) {
   add_burst(6.0f, {0.15f, 1.0f, 0.25f, 1.0f}, points, motion);
   rgba_image image;
   {
-    look_frames frames(hokuva::look_kind_t::night, W, H);
+    look_frames frames("night", W, H);
     frames.look().update(points.data(), motion.data(), points.size());
     glBindFramebuffer(GL_FRAMEBUFFER, frames.fbo());
     frames.look().render(frames.frame(points.size(), 1.0f / 60.0f));

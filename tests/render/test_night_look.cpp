@@ -45,7 +45,7 @@ class night_look : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_window.ok());
     gl_extloader_init();
-    m_frames = std::make_unique<look_frames>(hokuva::look_kind_t::night, W, H);
+    m_frames = std::make_unique<look_frames>("night", W, H);
   }
   void TearDown() override {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

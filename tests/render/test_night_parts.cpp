@@ -28,7 +28,7 @@ using hokuva::primitive_t;
 // every pass over the whole picture.
 class night_parts {
  public:
-  night_parts(int w, int h) : m_parts(hokuva::look_kind_t::night, w, h), m_whole(hokuva::look_kind_t::night, w, h) {
+  night_parts(int w, int h) : m_parts("night", w, h), m_whole("night", w, h) {
     night(m_whole).settings().only_near_light = false;
   }
 

@@ -32,7 +32,7 @@ class night_show_light : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(m_window.ok());
     gl_extloader_init();
-    m_frames = std::make_unique<look_frames>(hokuva::look_kind_t::night, W, H);
+    m_frames = std::make_unique<look_frames>("night", W, H);
   }
   void TearDown() override { m_frames.reset(); }
   hokuva::night_look_t& night() { return dynamic_cast<hokuva::night_look_t&>(m_frames->look()); }

@@ -75,7 +75,7 @@ class night_water : public ::testing::Test {
   // A frame of the burst at show time t through the audience's eyes, with
   // or without water from the shore at y = shore to behind the audience.
   std::vector<unsigned char> picture(bool water, float t = 0.0f, float shore = -20.0f, float effects_scale = 1.0f) {
-    look_frames frames(hokuva::look_kind_t::night, W, H);
+    look_frames frames("night", W, H);
     frames.use_camera(hokuva::camera_t::looking(eye, {0.0f, 0.0f, eye.z}));
     hokuva::site_settings_t site;
     site.water = water;

@@ -15,7 +15,7 @@ namespace {
 
 using hokuva_render::output_kind_t;
 
-int jobs_for(hokuva::look_kind_t look, output_kind_t kind, int asked = 0, long frames = 300) {
+int jobs_for(const char* look, output_kind_t kind, int asked = 0, long frames = 300) {
   hokuva_render::options_t o;
   o.look = look;
   o.jobs = asked;
@@ -36,12 +36,11 @@ int check_on(int cores) {
   for (int c = 0; c < CPU_SETSIZE && n < cores; ++c)
     if (CPU_ISSET(c, &all)) CPU_SET(c, &held), ++n;
   if (n < cores || sched_setaffinity(0, sizeof held, &held) != 0) return 3;
-  using hokuva::look_kind_t;
-  if (jobs_for(look_kind_t::night, output_kind_t::video) != cores) return 10;
-  if (jobs_for(look_kind_t::classic, output_kind_t::video) != std::max(1, cores / 2)) return 11;
-  if (jobs_for(look_kind_t::night, output_kind_t::sequence) != std::max(1, cores / 4)) return 12;
-  if (jobs_for(look_kind_t::night, output_kind_t::video, 0, 1) != 1) return 13;
-  if (jobs_for(look_kind_t::classic, output_kind_t::video, 5) != 5) return 14;
+  if (jobs_for("night", output_kind_t::video) != cores) return 10;
+  if (jobs_for("classic", output_kind_t::video) != std::max(1, cores / 2)) return 11;
+  if (jobs_for("night", output_kind_t::sequence) != std::max(1, cores / 4)) return 12;
+  if (jobs_for("night", output_kind_t::video, 0, 1) != 1) return 13;
+  if (jobs_for("classic", output_kind_t::video, 5) != 5) return 14;
   return 0;
 }
 

@@ -24,16 +24,15 @@ class StillAgainstViewer : public viewer_test::Viewer, public ::testing::WithPar
 TEST_P(StillAgainstViewer, TheClassicPictureEqualsTheViewerWindowAtTheSameShowTime) {
   const fs::path dir = testdir();
   // The window keeps its 640 x 480 instead of covering the screen.
-  hokuva::fullscreen = false;
   std::string show = "susuki";
   if (GetParam().build) {
     std::vector<hokuva::firework_t> fireworks;
     GetParam().build(fireworks);
     show = (dir / "show.txt").string();
     ASSERT_TRUE(hokuva::save(show.c_str(), fireworks));
-    open({show});
+    open({"--window", show});
   } else {
-    open();
+    open({"--window"});
   }
   ASSERT_TRUE(wait_framebuffer(640, 480));
   // 3.25 s lies exactly on the millisecond clock and in single precision.

@@ -287,7 +287,7 @@ TEST(ShowTool, DashReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(r.out.rfind("shells: 1\ngroups: 464\n", 0), 0u) << r.out;
   r = shell(dir, "printf '2\\r\\n' | " + tool + " stats -");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("hokuva-show: -: reading stopped at line 2"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("hokuva-show: -: is not a show file: reading stopped at line 2"), std::string::npos) << r.err;
 }
 
 TEST(ShowTool, StatsAndConvertTakeBuiltInNames) {
@@ -406,7 +406,7 @@ TEST(ShowTool, AFileWithoutLineEndsEndsEveryCommandAtLineOne) {
     const run_t r = shell(dir, cap + tool + " " + command);
     EXPECT_EQ(r.status, 1) << r.err;
     const std::string said = r.err + r.out;
-    EXPECT_TRUE(said.find("/dev/zero: reading stopped at line 1: the line is longer than 4096 bytes") !=
+    EXPECT_TRUE(said.find("/dev/zero: is not a show file: reading stopped at line 1: the line is longer than 4096 bytes") !=
                     std::string::npos ||
                 said.find("/dev/zero:1: a line longer than 4096 bytes") != std::string::npos)
         << said;

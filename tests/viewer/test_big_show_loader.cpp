@@ -38,7 +38,7 @@ TEST_F(Viewer, ABigShowFileLoadsBehindALoadingLine) {
   open({path});
   // The window is up before the show is in.
   ASSERT_TRUE(view->m_loading.active());
-  EXPECT_TRUE(view->m_fireworks.empty());
+  EXPECT_TRUE(view->m_player.m_fireworks.empty());
   const std::vector<unsigned char> loading = frame();
   EXPECT_GT(white_pixels(loading), 100u) << "the loading line";
 
@@ -49,13 +49,13 @@ TEST_F(Viewer, ABigShowFileLoadsBehindALoadingLine) {
     EXPECT_EQ(sound.plays, 0u);
   }
   ASSERT_FALSE(view->m_loading.active()) << "the show never finished loading";
-  ASSERT_EQ(view->m_fireworks.size(), big.size());
-  EXPECT_EQ(view->m_fireworks[3].position.z, big[3].position.z + 1000.0f);
-  EXPECT_GE(view->m_frame.points().capacity(), hokuva::frame_bound(big));
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
+  ASSERT_EQ(view->m_player.m_fireworks.size(), big.size());
+  EXPECT_EQ(view->m_player.m_fireworks[3].position.z, big[3].position.z + 1000.0f);
+  EXPECT_GE(view->m_player.m_frame.points().capacity(), hokuva::frame_bound(big));
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
 
   step_at(3.0);
-  EXPECT_FALSE(view->m_frame.points().empty());
+  EXPECT_FALSE(view->m_player.m_frame.points().empty());
   EXPECT_TRUE(frame() != loading) << "the show is drawn, not the loading line";
 }
 
@@ -67,7 +67,7 @@ TEST_F(Viewer, ASmallShowFileLoadsBeforeTheFirstFrame) {
   ASSERT_TRUE(hokuva::save(path.c_str(), show));
   open({path});
   EXPECT_FALSE(view->m_loading.active());
-  EXPECT_EQ(view->m_fireworks.size(), show.size());
+  EXPECT_EQ(view->m_player.m_fireworks.size(), show.size());
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ class CueRecording : public Viewer {
 
 TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   open({"--window", "--mute", m_script.string()});
-  ASSERT_FALSE(view->m_pause);
+  ASSERT_FALSE(view->m_clock.paused());
   const std::size_t shells = shells_played().size();
   ASSERT_GT(shells, 0u);
   // The beat map was made at the start and is read, not made again, by every compile after it.
@@ -108,7 +108,7 @@ TEST_F(CueRecording, KeysAddCuesAndMarkersWhilePlayingAndUndoTakesThemOut) {
   EXPECT_TRUE(cue_near(s, effect, 6.3)) << "at the playhead";
   EXPECT_EQ(shells_played().size(), hokuva::make_show(s).size()) << "played at once";
   EXPECT_GT(shells_played().size(), shells);
-  EXPECT_FALSE(view->m_pause);
+  EXPECT_FALSE(view->m_clock.paused());
   struct stat after {};
   ASSERT_EQ(stat(beats.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, made.st_ino) << "the .beats file is not written again";
@@ -280,9 +280,9 @@ TEST_F(CueRecording, TheOverlayTellsBarAndBeatAndDrawsTheMusic) {
   const std::vector<unsigned char> pixels = frame();
   auto count = [&](unsigned char r, unsigned char g, unsigned char b) {
     std::size_t n = 0;
-    for (int y = 0; y < 90 && y < hokuva::height; ++y)
-      for (int x = 0; x < hokuva::width; ++x) {
-        const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * hokuva::width + x) * 4];
+    for (int y = 0; y < 90 && y < view->m_window.height; ++y)
+      for (int x = 0; x < view->m_window.width; ++x) {
+        const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * view->m_window.width + x) * 4];
         // Within a blend of antialiased edges.
         n += std::abs(p[0] - r) < 24 && std::abs(p[1] - g) < 24 && std::abs(p[2] - b) < 24;
       }

@@ -46,8 +46,8 @@ TEST_F(Viewer, DisplayLeavesTheSpriteStateOfEachMode) {
   open();
   step_at(3.0);
   // Distinct values, so swapped arguments of the polygon offset show.
-  hokuva::polyoffsetunit = 3;
-  hokuva::polyoffsetfactor = -7;
+  view->m_window.polyoffsetunit = 3;
+  view->m_window.polyoffsetfactor = -7;
   struct row {
     const char* mode;
     bool exposure;
@@ -70,7 +70,7 @@ TEST_F(Viewer, DisplayLeavesTheSpriteStateOfEachMode) {
     EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), 0) << r.mode << ": the window's own framebuffer";
     if (r.exposure) {
       // The accumulation texture is detached again after every frame.
-      glBindFramebuffer(GL_FRAMEBUFFER, view->m_fbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, classic().exposure_framebuffer());
       GLint type = -1;
       glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
@@ -103,13 +103,13 @@ TEST_F(Viewer, DisplayReportsErrorsAtTheirLabels) {
   };
   for (const row& r : rows) {
     if (r.exposure) view->specialkey(GLFW_KEY_LEFT_SHIFT, 0, 0);
-    const GLuint texture = view->m_fbotex;
-    if (r.bad_texture) view->m_fbotex = unused;
+    const GLuint texture = classic().exposure_texture();
+    if (r.bad_texture) classic().exposure_texture() = unused;
     if (r.pending) glEnable(0xFFFF);
     ::testing::internal::CaptureStderr();
     view->display();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), r.expected) << r.what;
-    view->m_fbotex = texture;
+    classic().exposure_texture() = texture;
     if (r.exposure) view->specialkeyup(GLFW_KEY_LEFT_SHIFT, 0, 0);
     while (glGetError() != GL_NO_ERROR) {
     }

@@ -35,17 +35,17 @@ TEST_F(Viewer, PausedKeysKeepTheShowTimeAcrossTheClockWrap) {
     view->keyboard(' ', 0, 0);
     // The pause lasts 20 s: the clock wraps during it.
     advance(20000);
-    ASSERT_LT(hokuva::clock_now(), view->m_pausetime) << r.what;
+    ASSERT_LT(hokuva::clock_now(), view->m_clock.paused_at()) << r.what;
     if (r.special) {
       view->specialkey(r.special, 0, 0);
-      EXPECT_EQ(view->m_pausetime, hokuva::clock_now()) << r.what << ": the pause is anchored now";
+      EXPECT_EQ(view->m_clock.paused_at(), hokuva::clock_now()) << r.what << ": the pause is anchored now";
       view->keyboard(' ', 0, 0);
     } else {
       view->keyboard(' ', 0, 0);
     }
     view->idle();
     EXPECT_FLOAT_EQ(static_cast<float>(showtime()), static_cast<float>(r.showtime)) << r.what;
-    EXPECT_FALSE(view->m_frame.points().empty()) << r.what << ": the show plays on";
+    EXPECT_FALSE(view->m_player.m_frame.points().empty()) << r.what << ": the show plays on";
   }
 }
 
@@ -54,7 +54,7 @@ TEST_F(Viewer, FWithoutARememberedGeometryOnlyLeavesFullScreen) {
   int ax, ay, aw, ah;
   glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
   ASSERT_TRUE(wait_framebuffer(aw, ah));
-  hokuva::winwidth = 0;  // as after a start without a work area
+  view->m_window.winwidth = 0;  // as after a start without a work area
 
   auto geometry = [&] {
     int x, y, w, h;
@@ -63,15 +63,15 @@ TEST_F(Viewer, FWithoutARememberedGeometryOnlyLeavesFullScreen) {
     return std::vector<int>{x, y, w, h};
   };
   view->keyboard('f', 0, 0);
-  EXPECT_FALSE(hokuva::fullscreen);
+  EXPECT_FALSE(view->m_window.fullscreen);
   EXPECT_TRUE(mgr.m_redisplay);
   for (int i = 0; i < 20; ++i) glfwWaitEventsTimeout(0.01);
   EXPECT_EQ(geometry(), std::vector<int>({0, 0, aw, ah})) << "the window stays where it is";
 
   // Entering full-screen again remembers the present geometry.
   view->keyboard('f', 0, 0);
-  EXPECT_TRUE(hokuva::fullscreen);
-  EXPECT_EQ(std::vector<int>({hokuva::winx, hokuva::winy, hokuva::winwidth, hokuva::winheight}),
+  EXPECT_TRUE(view->m_window.fullscreen);
+  EXPECT_EQ(std::vector<int>({view->m_window.winx, view->m_window.winy, view->m_window.winwidth, view->m_window.winheight}),
             std::vector<int>({0, 0, aw, ah}));
   EXPECT_TRUE(wait_framebuffer(aw, ah));
   EXPECT_EQ(geometry(), std::vector<int>({0, 0, aw, ah}));

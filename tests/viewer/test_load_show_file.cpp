@@ -10,7 +10,7 @@
 
 #include "hokuva/show/built_in_shows.h"
 #include "hokuva/show/loadsave.h"
-#include "load_show_file.h"
+#include "open_show_or_say.h"
 #include "viewer_fixture.h"
 
 using viewer_test::Viewer;
@@ -20,10 +20,13 @@ namespace {
 TEST(LoadShowFile, EveryBuiltInShowIsTakenByName) {
   ASSERT_FALSE(hokuva::built_in_shows().empty());
   for (const hokuva::built_in_show_t& b : hokuva::built_in_shows()) {
-    std::vector<hokuva::firework_t> expected, show;
+    std::vector<hokuva::firework_t> expected;
     b.build(expected);
+    hokuva::opened_show_t opened;
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(hokuva::load_show_file(b.name, show)) << b.name;
+    EXPECT_TRUE(hokuva::open_show_or_say(b.name, opened)) << b.name;
+    ASSERT_TRUE(opened.shells) << b.name;
+    const std::vector<hokuva::firework_t>& show = *opened.shells;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << b.name;
     ASSERT_EQ(show.size(), expected.size()) << b.name;
     ASSERT_FALSE(show.empty()) << b.name;
@@ -33,19 +36,20 @@ TEST(LoadShowFile, EveryBuiltInShowIsTakenByName) {
 }
 
 TEST(LoadShowFile, AMissingFileThatIsNoBuiltInNameIsStillRefused) {
-  std::vector<hokuva::firework_t> show;
+  hokuva::opened_show_t show;
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(hokuva::load_show_file("miniexhibition.show-missing", show));
+  EXPECT_FALSE(hokuva::open_show_or_say("miniexhibition.show-missing", show));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "hokuva: cannot open show file 'miniexhibition.show-missing': No such file or directory\n");
+            "hokuva: miniexhibition.show-missing: cannot be read: No such file or directory (nor is it a built-in show: " +
+                hokuva::built_in_show_names() + ")\n");
 }
 
 TEST_F(Viewer, PlaysABuiltInShowNamedOnTheCommandLine) {
   std::vector<hokuva::firework_t> expected;
   hokuva::find_built_in_show("miniexhibition")->build(expected);
   open({"miniexhibition"});
-  ASSERT_EQ(view->m_fireworks.size(), expected.size());
-  EXPECT_EQ(view->m_fireworks.front().position.z, expected.front().position.z + 1000.0f) << "raised to play";
+  ASSERT_EQ(view->m_player.m_fireworks.size(), expected.size());
+  EXPECT_EQ(view->m_player.m_fireworks.front().position.z, expected.front().position.z + 1000.0f) << "raised to play";
   EXPECT_FALSE(view->m_loading.active());
 }
 
@@ -63,14 +67,15 @@ TEST_F(Viewer, AFileNamedLikeABuiltInShowWinsOverIt) {
 
   const std::filesystem::path was = std::filesystem::current_path();
   std::filesystem::current_path(dir);
-  std::vector<hokuva::firework_t> loaded;
-  const bool read = hokuva::load_show_file("simple", loaded);
+  hokuva::opened_show_t loaded;
+  const bool read = hokuva::open_show_or_say("simple", loaded);
   open({"--window", "--mute", "simple"});
-  const std::size_t played = view->m_fireworks.size();
+  const std::size_t played = view->m_player.m_fireworks.size();
   std::filesystem::current_path(was);
   std::filesystem::remove(dir / "simple");
   EXPECT_TRUE(read);
-  EXPECT_EQ(loaded.size(), one.size());
+  ASSERT_TRUE(loaded.shells);
+  EXPECT_EQ(loaded.shells->size(), one.size());
   EXPECT_EQ(played, one.size()) << "the file, not the built-in show";
   EXPECT_EQ(hokuva::built_in_show_unless_file("simple"), hokuva::find_built_in_show("simple")) << "no file here";
 }
@@ -84,9 +89,9 @@ TEST(LoadShowFile, TheReadmesFirstShowPlays) {
   ASSERT_NE(section, std::string::npos);
   const std::string path = viewer_test::Viewer::folder() + "/first.show.toml";
   std::ofstream(path) << readme.substr(from, readme.find("```", from) - from);
-  std::vector<hokuva::firework_t> show;
+  hokuva::opened_show_t show;
   ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(hokuva::load_show_file(path, show));
+  EXPECT_TRUE(hokuva::open_show_or_say(path, show));
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(show.empty());
   EXPECT_NE(err.find(": note: this peony launches 0.857 s before"), std::string::npos) << err;

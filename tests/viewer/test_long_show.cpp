@@ -67,34 +67,34 @@ constexpr double tolerance = 2e-3;
 
 TEST_P(LongShow, PlaysOnToTheLateShell) {
   open(args());
-  ASSERT_EQ(view->m_speed, GetParam().speed);
+  ASSERT_EQ(view->m_clock.speed(), GetParam().speed);
   const std::uint64_t origin = s_tick;
-  const hokuva::clock_value_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_clock.start();
   // Steps through the silence before it: no restart on the way.
   for (double t = 100.0; t < at() - 1.0; t += 100.0) {
     s_tick = origin + clock_ms(t);
     view->idle();
     ASSERT_NEAR(showtime(), t, tolerance);
-    ASSERT_EQ(view->m_starttime, start) << "at " << t;
+    ASSERT_EQ(view->m_clock.start(), start) << "at " << t;
   }
   const unsigned plays = sound.plays;
   s_tick = origin + clock_ms(at());
   view->idle();
   EXPECT_NEAR(showtime(), at(), tolerance);
-  EXPECT_FALSE(view->m_frame.points().empty()) << "the shell is seen";
+  EXPECT_FALSE(view->m_player.m_frame.points().empty()) << "the shell is seen";
   EXPECT_EQ(sound.plays - plays, 1u) << "and its launch heard";
-  EXPECT_EQ(view->m_starttime, start);
+  EXPECT_EQ(view->m_clock.start(), start);
 }
 
 TEST_P(LongShow, SeeksToTheLateShell) {
   open(args());
   view->seek(at());
   EXPECT_NEAR(view->current_show_time(), at(), tolerance);
-  EXPECT_FALSE(view->m_frame.points().empty());
+  EXPECT_FALSE(view->m_player.m_frame.points().empty());
   advance(static_cast<std::int64_t>(clock_ms(0.5)));
   view->idle();
   EXPECT_NEAR(showtime(), at() + 0.5, tolerance) << "and plays on from it";
-  EXPECT_FALSE(view->m_frame.points().empty());
+  EXPECT_FALSE(view->m_player.m_frame.points().empty());
 }
 
 TEST_P(LongShow, StartsAtTheLateShell) {
@@ -102,7 +102,7 @@ TEST_P(LongShow, StartsAtTheLateShell) {
   EXPECT_NEAR(view->current_show_time(), at(), tolerance);
   view->idle();
   EXPECT_NEAR(showtime(), at(), tolerance);
-  EXPECT_FALSE(view->m_frame.points().empty());
+  EXPECT_FALSE(view->m_player.m_frame.points().empty());
 }
 
 TEST_P(LongShow, SpeedChangesAndArrowsKeepTheLateTime) {

@@ -27,22 +27,22 @@ TEST_P(WrapViewer, PlaysTheBuiltInShowThroughTheClockWrapSeenAndHeardOnce) {
   open();
   s_tick = wrap_ms - before;
   view->keyboard(13, 0, 0);
-  const hokuva::clock_value_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_clock.start();
   const unsigned plays = sound.plays;
   bool burst_seen = false;
   for (int ms = 16; ms < 12240; ms += 16) {
     s_tick = wrap_ms - before + static_cast<std::uint64_t>(ms);
     view->idle();
     ASSERT_FLOAT_EQ(view->m_showtime, ms * 1000.0f) << "at " << ms;
-    ASSERT_FALSE(view->m_frame.points().empty()) << "at " << ms << " ms";
-    burst_seen = burst_seen || view->m_frame.points().size() > 1;
+    ASSERT_FALSE(view->m_player.m_frame.points().empty()) << "at " << ms << " ms";
+    burst_seen = burst_seen || view->m_player.m_frame.points().size() > 1;
   }
-  EXPECT_EQ(view->m_starttime, start) << "no restart on the way";
+  EXPECT_EQ(view->m_clock.start(), start) << "no restart on the way";
   EXPECT_TRUE(burst_seen);
   EXPECT_EQ(sound.plays - plays, 2u) << "the launch and the burst, once each";
   s_tick = wrap_ms - before + 12300;
   view->idle();
-  EXPECT_NE(view->m_starttime, start) << "the show restarts at its end";
+  EXPECT_NE(view->m_clock.start(), start) << "the show restarts at its end";
 }
 
 INSTANTIATE_TEST_SUITE_P(BeforeTheWrap, WrapViewer, ::testing::Values(10000u, 1000u),
@@ -71,7 +71,7 @@ TEST_F(Viewer, BracketsHalveAndDoubleTheSpeedWithinAnEighthAndFour) {
   for (const row& r : rows) {
     const double before = view->current_show_time();
     view->keyboard(r.key, 0, 0);
-    EXPECT_EQ(view->m_speed, r.speed) << r.key;
+    EXPECT_EQ(view->m_clock.speed(), r.speed) << r.key;
     EXPECT_NEAR(view->current_show_time(), before, 1e-5) << "the show time goes on from where it was";
     advance(400);
     view->idle();
@@ -147,7 +147,7 @@ TEST_F(Viewer, APausedSeekShowsItsFrameAtOnceAndStaysPaused) {
   view->seek(6.0f);
   EXPECT_TRUE(mgr.m_redisplay);
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 6.0f);
-  EXPECT_GT(view->m_frame.points().size(), 100u) << "the stars at 6 s";
+  EXPECT_GT(view->m_player.m_frame.points().size(), 100u) << "the stars at 6 s";
   advance(3000);
   EXPECT_NEAR(view->current_show_time(), 6.0, 1e-6);
   view->keyboard(' ', 0, 0);
@@ -161,21 +161,21 @@ TEST_F(Viewer, HomeAndEnterBringBackTheFixedCameraAndVFramesTheShow) {
   int ax, ay, aw, ah;
   glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
   ASSERT_TRUE(wait_framebuffer(aw, ah));
-  const libgr::matrix3w_t model = hokuva::modelmtx, proj = hokuva::projmtx;
+  const libgr::matrix3w_t model = view->m_window.modelmtx, proj = view->m_window.projmtx;
   EXPECT_EQ(proj, libgr::getPerspectiveMatrix(*hokuva::diagonal_projection(aw, ah)));
 
   view->keyboard('v', 0, 0);
-  EXPECT_NE(hokuva::modelmtx, model);
-  EXPECT_NE(hokuva::projmtx, proj) << "farther away, the planes move out";
+  EXPECT_NE(view->m_window.modelmtx, model);
+  EXPECT_NE(view->m_window.projmtx, proj) << "farther away, the planes move out";
   view->specialkey(GLFW_KEY_HOME, 0, 0);
-  EXPECT_EQ(hokuva::modelmtx, model);
-  EXPECT_EQ(hokuva::projmtx, proj);
+  EXPECT_EQ(view->m_window.modelmtx, model);
+  EXPECT_EQ(view->m_window.projmtx, proj);
 
   view->mousewheel(0, 1, 0, 0);
-  EXPECT_NE(hokuva::modelmtx, model);
+  EXPECT_NE(view->m_window.modelmtx, model);
   view->keyboard(13, 0, 0);
-  EXPECT_EQ(hokuva::modelmtx, model) << "Enter, as before";
-  EXPECT_EQ(hokuva::projmtx, proj);
+  EXPECT_EQ(view->m_window.modelmtx, model) << "Enter, as before";
+  EXPECT_EQ(view->m_window.projmtx, proj);
 }
 
 TEST_F(Viewer, HomeAndEnterBringBackTheAudienceCameraItStartedWith) {
@@ -183,7 +183,7 @@ TEST_F(Viewer, HomeAndEnterBringBackTheAudienceCameraItStartedWith) {
   int ax, ay, aw, ah;
   glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
   ASSERT_TRUE(wait_framebuffer(aw, ah));
-  const libgr::matrix3w_t model = hokuva::modelmtx, proj = hokuva::projmtx;
+  const libgr::matrix3w_t model = view->m_window.modelmtx, proj = view->m_window.projmtx;
   EXPECT_TRUE(view->m_camera_framed);
   struct row {
     const char* what;
@@ -194,13 +194,13 @@ TEST_F(Viewer, HomeAndEnterBringBackTheAudienceCameraItStartedWith) {
     view->motion(160, 130);
     view->mouse(0, 1, 160, 130);
     view->mousewheel(0, 1, 0, 0);
-    ASSERT_NE(hokuva::modelmtx, model) << r.what << ": moved";
+    ASSERT_NE(view->m_window.modelmtx, model) << r.what << ": moved";
     if (r.home)
       view->specialkey(GLFW_KEY_HOME, 0, 0);
     else
       view->keyboard(13, 0, 0);
-    EXPECT_EQ(hokuva::modelmtx, model) << r.what;
-    EXPECT_EQ(hokuva::projmtx, proj) << r.what;
+    EXPECT_EQ(view->m_window.modelmtx, model) << r.what;
+    EXPECT_EQ(view->m_window.projmtx, proj) << r.what;
     EXPECT_TRUE(view->m_camera_framed) << r.what << ": and follows resizes again";
   }
 }
@@ -210,10 +210,10 @@ TEST_F(Viewer, TheShowsOwnRestartKeepsAMovedCamera) {
   view->mouse(0, 0, 100, 100);
   view->motion(140, 120);
   view->mouse(0, 1, 140, 120);
-  const libgr::matrix3w_t moved = hokuva::modelmtx;
+  const libgr::matrix3w_t moved = view->m_window.modelmtx;
   step_at(12.5);  // past the end: the show restarts itself
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
-  EXPECT_EQ(hokuva::modelmtx, moved);
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
+  EXPECT_EQ(view->m_window.modelmtx, moved);
 }
 
 TEST_F(Viewer, MuteStartsNoPlayback) {
@@ -246,17 +246,17 @@ TEST_F(Viewer, StartsWithTheAudienceCameraFittedToTheFramebuffer) {
   int ax, ay, aw, ah;
   glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
   ASSERT_TRUE(wait_framebuffer(aw, ah));
-  const auto camera = hokuva::camera_t::audience(view->m_bounds, static_cast<double>(aw) / ah);
-  EXPECT_EQ(hokuva::modelmtx, camera.model_matrix());
-  EXPECT_EQ(hokuva::projmtx, libgr::getPerspectiveMatrix(*camera.projection(aw, ah)));
+  const auto camera = hokuva::camera_t::audience(view->m_player.m_bounds, static_cast<double>(aw) / ah);
+  EXPECT_EQ(view->m_window.modelmtx, camera.model_matrix());
+  EXPECT_EQ(view->m_window.projmtx, libgr::getPerspectiveMatrix(*camera.projection(aw, ah)));
 }
 
 TEST_F(Viewer, WindowOptionKeepsTheFirstGeometry) {
   open({"--window"});
   ASSERT_TRUE(wait_framebuffer(640, 480));
-  EXPECT_FALSE(hokuva::fullscreen);
+  EXPECT_FALSE(view->m_window.fullscreen);
   view->keyboard('f', 0, 0);
-  EXPECT_TRUE(hokuva::fullscreen) << "F covers the work area from there";
+  EXPECT_TRUE(view->m_window.fullscreen) << "F covers the work area from there";
 }
 
 }  // namespace

@@ -58,12 +58,12 @@ TEST_F(ScriptReload, ASavedCueIsPlayedAtTheSameShowTimeAndABrokenSaveKeepsTheLas
   ASSERT_EQ(one, 1u);
   view->seek(3.0f);
   view->keyboard(' ', 0, 0);  // paused at 3 s
-  ASSERT_TRUE(view->m_pause);
+  ASSERT_TRUE(view->m_clock.paused());
 
   write(m_script, script_with(s_two_cues));
   let_the_watch_look();
   EXPECT_EQ(shells_played().size(), 2u) << "the new cue is in the show";
-  EXPECT_TRUE(view->m_pause) << "still paused";
+  EXPECT_TRUE(view->m_clock.paused()) << "still paused";
   EXPECT_NEAR(view->current_show_time(), 3.0f, 0.01f) << "at the same show time";
   EXPECT_TRUE(view->m_script_error.empty());
 
@@ -93,7 +93,7 @@ TEST_F(ScriptReload, ASaveWhilePausedIsShownAtOnceByTheTimer) {
   open({"--window", "--mute", m_script.string()});
   view->seek(3.0f);
   view->keyboard(' ', 0, 0);
-  ASSERT_TRUE(view->m_pause);
+  ASSERT_TRUE(view->m_clock.paused());
   gems::glfwyMGR4& manager = *gems::singleton<gems::glfwyMGR4>::ms_singleton;
   ASSERT_TRUE(manager.m_timers.count(view.get())) << "the pause asks for a timer";
   ASSERT_FALSE(manager.m_idle);
@@ -109,7 +109,7 @@ TEST_F(ScriptReload, ASaveWhilePausedIsShownAtOnceByTheTimer) {
   view->finish_pending_reload();
   EXPECT_EQ(shells_played().size(), 2u) << "the save is in the show";
   EXPECT_TRUE(manager.m_redisplay) << "and drawn";
-  EXPECT_TRUE(view->m_pause);
+  EXPECT_TRUE(view->m_clock.paused());
   EXPECT_NEAR(view->current_show_time(), 3.0f, 0.01f);
 
   // Playing again, the timer is not renewed: idle looks from now on.
@@ -165,12 +165,12 @@ TEST_F(ScriptReload, AScriptOpensWithItsCompiledShowRaisedForPlaying) {
 TEST_F(ScriptReload, AScriptOpensInTheNightLookFromTheAudienceUnlessTheCommandLineSaysOtherwise) {
   write(m_script, script_with(s_two_cues));
   open({"--window", "--mute", m_script.string()});
-  EXPECT_EQ(view->m_look->kind(), hokuva::look_kind_t::night);
+  EXPECT_STREQ(view->m_player.look().name(), "night");
   EXPECT_FALSE(view->m_camera.is_specified()) << "the audience's view, not the fixed camera";
   TearDown();
   SetUp();
   open({"--window", "--mute", "--look", "classic", "--camera", "specified", m_script.string()});
-  EXPECT_EQ(view->m_look->kind(), hokuva::look_kind_t::classic);
+  EXPECT_STREQ(view->m_player.look().name(), "classic");
   EXPECT_TRUE(view->m_camera.is_specified());
 }
 
@@ -180,10 +180,10 @@ TEST_F(ScriptReload, AScriptsSiteReachesTheLookAndItsAudienceHoldsTheEye) {
   text.insert(text.find("[[site.position]]"), "water = true\nwind = [-3, 2]\n");
   write(m_script, text);
   open({"--window", "--mute", m_script.string()});
-  EXPECT_TRUE(view->m_site.water);
-  EXPECT_EQ(view->m_site.wind_x, -3.0f);
-  EXPECT_EQ(view->m_site.wind_y, 2.0f);
-  EXPECT_NEAR(view->m_site.shore.y, -15.0f, 1e-3f) << "in front of the position, towards the audience";
+  EXPECT_TRUE(view->m_player.m_site.water);
+  EXPECT_EQ(view->m_player.m_site.wind_x, -3.0f);
+  EXPECT_EQ(view->m_player.m_site.wind_y, 2.0f);
+  EXPECT_NEAR(view->m_player.m_site.shore.y, -15.0f, 1e-3f) << "in front of the position, towards the audience";
   // At the audience, or the few metres behind it that the widest lens needs
   // to frame the tall burst from so close.
   EXPECT_NEAR(view->m_camera.eye().x, 0.0f, 1e-2f);
@@ -193,8 +193,8 @@ TEST_F(ScriptReload, AScriptsSiteReachesTheLookAndItsAudienceHoldsTheEye) {
 
   write(m_script, script_with(s_two_cues));
   let_the_watch_look();
-  EXPECT_FALSE(view->m_site.water) << "a save without water takes it away";
-  EXPECT_EQ(view->m_site.wind_x, hokuva::site_settings_t{}.wind_x);
+  EXPECT_FALSE(view->m_player.m_site.water) << "a save without water takes it away";
+  EXPECT_EQ(view->m_player.m_site.wind_x, hokuva::site_settings_t{}.wind_x);
 }
 
 TEST_F(ScriptReload, AScriptsOwnCameraIsTheStartCamera) {
@@ -214,18 +214,20 @@ TEST_F(ScriptReload, NewMusicReplacesTheSoundtrackTheScriptBrought) {
   const std::string with_music = "[show]\ntitle = \"Music\"\nmusic = \"first.wav\"\n";
   const std::string site = "\n[site]\naudience = [[-200, -150], [200, -150]]\n[[site.position]]\nname = \"B1\"\nat = [0, 0]\n";
   write(m_script, with_music + site + s_one_cue);
-  ASSERT_TRUE(hokuva::open_music((dir / "first.wav").string(), 0.0f));
+  auto music = hokuva::open_music((dir / "first.wav").string(), 0.0f);
+  ASSERT_TRUE(music);
   open({"--window", "--mute", m_script.string()});
-  EXPECT_EQ(hokuva::music_path(), (dir / "first.wav").string());
+  view->m_music = std::move(music);
+  EXPECT_EQ(view->m_music->track.path(), (dir / "first.wav").string());
 
   write(m_script, "[show]\ntitle = \"Music\"\nmusic = \"second.wav\"\n" + site + s_one_cue);
   let_the_watch_look();
-  EXPECT_EQ(hokuva::music_path(), (dir / "second.wav").string()) << "the script names other music";
+  EXPECT_EQ(view->m_music->track.path(), (dir / "second.wav").string()) << "the script names other music";
   EXPECT_TRUE(view->m_script_error.empty()) << view->m_script_error;
 
   write(m_script, "[show]\ntitle = \"Music\"\nmusic = \"missing.wav\"\n" + site + s_one_cue);
   let_the_watch_look();
-  EXPECT_EQ(hokuva::music_path(), (dir / "second.wav").string()) << "music that cannot be opened leaves the old";
+  EXPECT_EQ(view->m_music->track.path(), (dir / "second.wav").string()) << "music that cannot be opened leaves the old";
 }
 
 TEST_F(ScriptReload, AMarkerMovedInTheBeatFileMovesItsCue) {
@@ -260,9 +262,9 @@ TEST_F(ScriptReload, AMarkerMovedInTheBeatFileMovesItsCue) {
   EXPECT_NEAR(burst(), 7.25f, 0.001f) << "the beat file is watched with the script";
   EXPECT_TRUE(view->m_script_error.empty()) << view->m_script_error;
   // Nothing more to read: the compile wrote no beat file of its own to be taken for a save.
-  const hokuva::playable_show_t* playing = view->m_show.get();
+  const hokuva::playable_show_t* playing = view->m_player.m_show.get();
   let_the_watch_look();
-  EXPECT_EQ(view->m_show.get(), playing) << "compiled again with no save";
+  EXPECT_EQ(view->m_player.m_show.get(), playing) << "compiled again with no save";
 }
 
 }  // namespace
@@ -276,16 +278,16 @@ TEST_F(ScriptReload, ASaveCompilesOnAWorkerWhileTheOldShowPlaysOn) {
   write(m_script, script_with(s_one_cue));
   open({"--window", "--mute", m_script.string()});
   view->seek(2.0f);
-  const hokuva::playable_show_t* old = view->m_show.get();
+  const hokuva::playable_show_t* old = view->m_player.m_show.get();
   write(m_script, script_with(s_two_cues));
   for (int i = 0; i < 5; ++i) {
     advance(120);
     view->idle();
     // Each frame draws a show whole: the old one or the new one.
-    EXPECT_TRUE(view->m_show.get() == old || shells_played().size() == 2u);
+    EXPECT_TRUE(view->m_player.m_show.get() == old || shells_played().size() == 2u);
   }
   view->finish_pending_reload();
-  EXPECT_NE(view->m_show.get(), old);
+  EXPECT_NE(view->m_player.m_show.get(), old);
   EXPECT_EQ(shells_played().size(), 2u);
   EXPECT_NEAR(view->current_show_time(), 2.6f, 0.01f) << "on from where it was";
 }

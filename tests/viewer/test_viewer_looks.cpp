@@ -17,13 +17,11 @@ using viewer_test::Viewer;
 
 namespace {
 
-using hokuva::look_kind_t;
-
 // The brightest channel over the top tenth of the picture: sky only.
-int top_of_sky(const std::vector<unsigned char>& rgba) {
-  const std::size_t row = static_cast<std::size_t>(hokuva::width) * 4;
+int top_of_sky(const std::vector<unsigned char>& rgba, int width, int height) {
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
   int top = 0;
-  for (std::size_t i = rgba.size() - row * (hokuva::height / 10); i < rgba.size(); i += 4)
+  for (std::size_t i = rgba.size() - row * (height / 10); i < rgba.size(); i += 4)
     top = std::max({top, static_cast<int>(rgba[i]), static_cast<int>(rgba[i + 1]), static_cast<int>(rgba[i + 2])});
   return top;
 }
@@ -37,8 +35,8 @@ std::size_t bright_pixels(const std::vector<unsigned char>& rgba) {
 
 TEST_F(Viewer, StartsInTheClassicLookWithoutTheOption) {
   open();
-  EXPECT_EQ(view->m_look->kind(), look_kind_t::classic);
-  EXPECT_EQ(view->m_night, nullptr) << "the night look is made only when shown";
+  EXPECT_STREQ(view->m_player.look().name(), "classic");
+  EXPECT_EQ(view->m_player.made_look("night"), nullptr) << "the night look is made only when shown";
 }
 
 TEST_F(Viewer, StartsInTheNightLookWithTheOptionAndStillReadsTheShowFile) {
@@ -48,10 +46,10 @@ TEST_F(Viewer, StartsInTheNightLookWithTheOptionAndStillReadsTheShowFile) {
   const std::string path = (std::filesystem::path(folder()) / "two.txt").string();
   ASSERT_TRUE(hokuva::save(path.c_str(), two));
   open({"--look", "night", path});
-  EXPECT_EQ(view->m_look->kind(), look_kind_t::night);
-  EXPECT_EQ(view->m_fireworks.size(), 2u);
+  EXPECT_STREQ(view->m_player.look().name(), "night");
+  EXPECT_EQ(view->m_player.m_fireworks.size(), 2u);
   step_at(1.0);
-  EXPECT_LE(top_of_sky(frame()), 3) << "a black sky over the rising shells";
+  EXPECT_LE(top_of_sky(frame(), view->m_window.width, view->m_window.height), 3) << "a black sky over the rising shells";
   step_at(3.0);
   EXPECT_GT(bright_pixels(frame()), 100u) << "the burst";
 }
@@ -60,13 +58,13 @@ TEST_F(Viewer, LSwitchesTheLookAndBackToTheSamePicture) {
   open();
   step_at(1.0);
   const auto classic = frame();
-  EXPECT_EQ(top_of_sky(classic), 46) << "the grey clear colour";
+  EXPECT_EQ(top_of_sky(classic, view->m_window.width, view->m_window.height), 46) << "the grey clear colour";
   for (const unsigned char key : {'l', 'L'}) {
     view->keyboard(key, 0, 0);
-    ASSERT_EQ(view->m_look->kind(), look_kind_t::night) << key;
-    EXPECT_LE(top_of_sky(frame()), 3) << key;
+    ASSERT_STREQ(view->m_player.look().name(), "night") << key;
+    EXPECT_LE(top_of_sky(frame(), view->m_window.width, view->m_window.height), 3) << key;
     view->keyboard(key, 0, 0);
-    ASSERT_EQ(view->m_look->kind(), look_kind_t::classic) << key;
+    ASSERT_STREQ(view->m_player.look().name(), "classic") << key;
     EXPECT_EQ(frame(), classic) << key;
   }
 }
@@ -76,20 +74,20 @@ TEST_F(Viewer, LongExposurePassesToTheLookTakingOver) {
   open();
   step_at(3.0);
   view->specialkey(GLFW_KEY_LEFT_SHIFT, 0, 0);
-  const GLuint classic_fbo = view->m_fbo;
+  const GLuint classic_fbo = classic().exposure_framebuffer();
   ASSERT_TRUE(glIsFramebuffer(classic_fbo));
   view->keyboard('l', 0, 0);
   EXPECT_TRUE(view->m_exposure);
-  EXPECT_TRUE(view->m_night->exposing());
-  EXPECT_FALSE(view->m_classic->exposing());
+  EXPECT_TRUE(view->m_player.made_look("night")->exposing());
+  EXPECT_FALSE(view->m_player.made_look("classic")->exposing());
   EXPECT_FALSE(glIsFramebuffer(classic_fbo)) << "the classic accumulation is gone";
   frame();
   view->keyboard('l', 0, 0);
-  EXPECT_TRUE(view->m_classic->exposing());
-  EXPECT_FALSE(view->m_night->exposing());
-  EXPECT_TRUE(glIsFramebuffer(view->m_fbo));
+  EXPECT_TRUE(view->m_player.made_look("classic")->exposing());
+  EXPECT_FALSE(view->m_player.made_look("night")->exposing());
+  EXPECT_TRUE(glIsFramebuffer(classic().exposure_framebuffer()));
   view->specialkeyup(GLFW_KEY_LEFT_SHIFT, 0, 0);
-  EXPECT_FALSE(view->m_classic->exposing());
+  EXPECT_FALSE(view->m_player.made_look("classic")->exposing());
   EXPECT_FALSE(view->m_exposure);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -103,7 +101,7 @@ TEST_F(Viewer, ShiftHeldInTheNightLookKeepsTrails) {
   ASSERT_TRUE(wait_framebuffer(aw, ah));
   step_at(3.0);
   view->specialkey(GLFW_KEY_LEFT_SHIFT, 0, 0);
-  ASSERT_TRUE(view->m_night->exposing());
+  ASSERT_TRUE(view->m_player.made_look("night")->exposing());
   step_at(3.0);
   const auto first = frame();
   step_at(3.4);
@@ -124,19 +122,19 @@ TEST_F(Viewer, NightFramesGetTheMotionOfEveryPoint) {
   open({"--look", "night"});
   for (const double t : {1.0, 3.0, 7.0}) {
     step_at(t);
-    EXPECT_EQ(view->m_frame.motion().size(), view->m_frame.points().size()) << t;
+    EXPECT_EQ(view->m_player.m_frame.motion().size(), view->m_player.m_frame.points().size()) << t;
   }
 }
 
 TEST(WindowTitle, NamesTheLookAndTheShow) {
   struct row {
-    look_kind_t look;
+    const char* look;
     const char* show;
     const char* title;
   };
-  for (const row& r : {row{look_kind_t::classic, nullptr, "hokuva - built-in show - classic look"},
-                       row{look_kind_t::night, "/tmp/shows/finale.txt", "hokuva - finale.txt - night look"},
-                       row{look_kind_t::night, "two.txt", "hokuva - two.txt - night look"}}) {
+  for (const row& r : {row{"classic", nullptr, "hokuva - built-in show - classic look"},
+                       row{"night", "/tmp/shows/finale.txt", "hokuva - finale.txt - night look"},
+                       row{"night", "two.txt", "hokuva - two.txt - night look"}}) {
     const auto show = r.show ? std::optional<std::string>(r.show) : std::nullopt;
     EXPECT_EQ(hokuva::window_title(r.look, show), r.title);
   }

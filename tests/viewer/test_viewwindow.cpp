@@ -56,7 +56,7 @@ TEST_F(Viewer, StartsCoveringTheWorkAreaAndClearsToGrey) {
   glfwGetWindowPos(window, &x, &y);
   glfwGetWindowSize(window, &w, &h);
   EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, aw, ah}));
-  EXPECT_EQ(std::vector<int>({hokuva::winx, hokuva::winy, hokuva::winwidth, hokuva::winheight}),
+  EXPECT_EQ(std::vector<int>({view->m_window.winx, view->m_window.winy, view->m_window.winwidth, view->m_window.winheight}),
             std::vector<int>({first_x, first_y, 640, 480}));
   EXPECT_FALSE(mgr.m_keyrepeat);
 
@@ -71,28 +71,28 @@ TEST_F(Viewer, InitRaisesTheShowAndSetsTheCamera) {
   open();
   std::vector<hokuva::firework_t> built;
   hokuva::makesusuki(built);
-  ASSERT_EQ(view->m_fireworks.size(), built.size());
+  ASSERT_EQ(view->m_player.m_fireworks.size(), built.size());
   for (std::size_t i = 0; i < built.size(); ++i) {
-    EXPECT_EQ(view->m_fireworks[i].position.x, built[i].position.x);
-    EXPECT_EQ(view->m_fireworks[i].position.y, built[i].position.y);
-    EXPECT_EQ(view->m_fireworks[i].position.z, built[i].position.z + 1000.0f);
+    EXPECT_EQ(view->m_player.m_fireworks[i].position.x, built[i].position.x);
+    EXPECT_EQ(view->m_player.m_fireworks[i].position.y, built[i].position.y);
+    EXPECT_EQ(view->m_player.m_fireworks[i].position.z, built[i].position.z + 1000.0f);
   }
   // Room for the most points a frame draws, not for every layer.
-  EXPECT_GE(view->m_frame.points().capacity(), hokuva::frame_bound(built));
-  EXPECT_LT(view->m_frame.points().capacity(), layer_count(built));
-  EXPECT_TRUE(view->m_frame.points().empty());
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
-  EXPECT_EQ(view->m_pausetime, hokuva::clock_now());
-  EXPECT_FALSE(view->m_pause);
+  EXPECT_GE(view->m_player.m_frame.points().capacity(), hokuva::frame_bound(built));
+  EXPECT_LT(view->m_player.m_frame.points().capacity(), layer_count(built));
+  EXPECT_TRUE(view->m_player.m_frame.points().empty());
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
+  EXPECT_EQ(view->m_clock.paused_at(), hokuva::clock_now());
+  EXPECT_FALSE(view->m_clock.paused());
   EXPECT_FALSE(view->m_exposure);
-  EXPECT_EQ(hokuva::polyoffsetunit, 0);
-  EXPECT_EQ(hokuva::polyoffsetfactor, 0);
+  EXPECT_EQ(view->m_window.polyoffsetunit, 0);
+  EXPECT_EQ(view->m_window.polyoffsetfactor, 0);
 
   // A show point (x, y, z) lands at view coordinates (x, z - 1010, -y - 100).
-  EXPECT_EQ(std::vector<float>(hokuva::modelmtx.m + 12, hokuva::modelmtx.m + 16),
+  EXPECT_EQ(std::vector<float>(view->m_window.modelmtx.m + 12, view->m_window.modelmtx.m + 16),
             std::vector<float>({0.0f, -1010.0f, -100.0f, 1.0f}));
   for (auto [x, y, z] : {std::array<float, 3>{0, 0, 1000}, {5, 20, 900}, {-30, -7, 1200}}) {
-    const auto v = transform(hokuva::modelmtx, x, y, z);
+    const auto v = transform(view->m_window.modelmtx, x, y, z);
     EXPECT_NEAR(v[0], x, 1e-3);
     EXPECT_NEAR(v[1], z - 1010, 1e-3);
     EXPECT_NEAR(v[2], -y - 100, 1e-3);
@@ -118,16 +118,16 @@ TEST_F(Viewer, DefaultShowSoundsOncePerLaunchAndBurstAndRestartsAtItsEnd) {
     step_at(r.t);
     EXPECT_FLOAT_EQ(static_cast<float>(showtime()), static_cast<float>(r.t));
     EXPECT_EQ(sound.plays - before, r.sounds) << r.t;
-    EXPECT_EQ(!view->m_frame.points().empty(), r.drawn) << r.t;
+    EXPECT_EQ(!view->m_player.m_frame.points().empty(), r.drawn) << r.t;
     EXPECT_TRUE(mgr.m_redisplay) << r.t;
     mgr.m_redisplay = false;
   }
-  const hokuva::clock_value_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_clock.start();
   step_at(12.5);  // the last spark is out
-  EXPECT_TRUE(view->m_frame.points().empty());
-  EXPECT_NE(view->m_starttime, start);
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
-  for (const auto& f : view->m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
+  EXPECT_TRUE(view->m_player.m_frame.points().empty());
+  EXPECT_NE(view->m_clock.start(), start);
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
+  for (const auto& f : view->m_player.m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
   const unsigned before = sound.plays;
   step_at(0.1);
   EXPECT_EQ(sound.plays - before, 1u) << "the restarted show launches again";
@@ -137,14 +137,14 @@ TEST_F(Viewer, AWrappingClockKeepsTheShowPlaying) {
   open();
   s_tick = 18446744073709551615ull / 1000 + 1 - 500;  // half a second before the clock wraps
   view->keyboard(13, 0, 0);
-  const hokuva::clock_value_t start = view->m_starttime;
+  const hokuva::clock_value_t start = view->m_clock.start();
   step_at(0.3);
-  ASSERT_FALSE(view->m_frame.points().empty());
+  ASSERT_FALSE(view->m_player.m_frame.points().empty());
   advance(1000);  // the clock has wrapped
   view->idle();
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 1.3f);
-  EXPECT_FALSE(view->m_frame.points().empty());
-  EXPECT_EQ(view->m_starttime, start) << "no restart";
+  EXPECT_FALSE(view->m_player.m_frame.points().empty());
+  EXPECT_EQ(view->m_clock.start(), start) << "no restart";
 }
 
 TEST_F(Viewer, ErrorLineLeavesTheStreamsNumberBaseAlone) {
@@ -171,9 +171,9 @@ TEST_F(Viewer, AShowFileWhoseFirstLaunchIsLatePlays) {
   show[0].launchtime = 3.0f;
   show[1].launchtime = 30.0f;  // after a gap of more than 20 s
   open({write_show("late.show", show)});
-  ASSERT_EQ(view->m_fireworks.size(), 2u);
-  EXPECT_EQ(view->m_fireworks[0].position.z, show[0].position.z + 1000.0f);
-  const hokuva::clock_value_t start = view->m_starttime;
+  ASSERT_EQ(view->m_player.m_fireworks.size(), 2u);
+  EXPECT_EQ(view->m_player.m_fireworks[0].position.z, show[0].position.z + 1000.0f);
+  const hokuva::clock_value_t start = view->m_clock.start();
   struct row {
     double t;
     bool drawn;
@@ -181,26 +181,26 @@ TEST_F(Viewer, AShowFileWhoseFirstLaunchIsLatePlays) {
   // Empty frames before the first launch and in the gap do not restart.
   for (const row& r : {row{1.0, false}, {3.5, true}, {27.0, false}, {30.5, true}, {60.0, false}}) {
     step_at(r.t);
-    EXPECT_EQ(!view->m_frame.points().empty(), r.drawn) << r.t;
+    EXPECT_EQ(!view->m_player.m_frame.points().empty(), r.drawn) << r.t;
     if (r.t < 60.0) {
-      EXPECT_EQ(view->m_starttime, start) << r.t;
+      EXPECT_EQ(view->m_clock.start(), start) << r.t;
     }
   }
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now()) << "the end of the show restarts it";
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now()) << "the end of the show restarts it";
 }
 
 TEST_F(Viewer, AnEmptyShowRestartsEveryStepSilently) {
   open({write_show("empty.show", {})});
-  EXPECT_TRUE(view->m_fireworks.empty());
+  EXPECT_TRUE(view->m_player.m_fireworks.empty());
   for (double t : {0.5, 1.0, 2.0}) {
     advance(500);
     view->idle();
-    EXPECT_TRUE(view->m_frame.points().empty());
-    EXPECT_EQ(view->m_starttime, hokuva::clock_now()) << t;
+    EXPECT_TRUE(view->m_player.m_frame.points().empty());
+    EXPECT_EQ(view->m_clock.start(), hokuva::clock_now()) << t;
   }
   EXPECT_EQ(sound.plays, 0u);
   EXPECT_EQ(frame(), [&] {
-    std::vector<unsigned char> grey(static_cast<size_t>(hokuva::width) * hokuva::height * 4);
+    std::vector<unsigned char> grey(static_cast<size_t>(view->m_window.width) * view->m_window.height * 4);
     for (std::size_t i = 0; i < grey.size(); i += 4) grey[i] = grey[i + 1] = grey[i + 2] = 46;
     return grey;
   }()) << "nothing is drawn";
@@ -210,11 +210,11 @@ TEST_F(Viewer, SpaceTwiceFiveSecondsApartKeepsTheShowTime) {
   open();
   step_at(3.0);
   view->keyboard(' ', 0, 0);
-  EXPECT_TRUE(view->m_pause);
+  EXPECT_TRUE(view->m_clock.paused());
   EXPECT_FALSE(mgr.m_idle);
   advance(5000);
   view->keyboard(' ', 0, 0);
-  EXPECT_FALSE(view->m_pause);
+  EXPECT_FALSE(view->m_clock.paused());
   EXPECT_TRUE(mgr.m_idle);
   view->idle();
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 3.0f);
@@ -223,15 +223,15 @@ TEST_F(Viewer, SpaceTwiceFiveSecondsApartKeepsTheShowTime) {
 TEST_F(Viewer, RightWhilePausedStepsTheFrozenPictureAndRedraws) {
   open();
   step_at(3.0);
-  const std::size_t at3 = view->m_frame.points().size();
+  const std::size_t at3 = view->m_player.m_frame.points().size();
   view->keyboard(' ', 0, 0);
   advance(2000);
   mgr.m_redisplay = false;
   view->specialkey(GLFW_KEY_RIGHT, 0, 0);
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 4.0f) << "drawn at once while paused";
   EXPECT_TRUE(mgr.m_redisplay);
-  EXPECT_TRUE(view->m_pause);
-  EXPECT_NE(view->m_frame.points().size(), 0u);
+  EXPECT_TRUE(view->m_clock.paused());
+  EXPECT_NE(view->m_player.m_frame.points().size(), 0u);
   EXPECT_GT(at3, 0u);
   advance(3000);
   view->keyboard(' ', 0, 0);
@@ -252,12 +252,12 @@ TEST_F(Viewer, StepsWorkWhilePlayingInBothDirections) {
 TEST_F(Viewer, LeftAtHalfASecondRestartsTheShow) {
   open();
   step_at(0.5);
-  ASSERT_FALSE(view->m_frame.points().empty());
+  ASSERT_FALSE(view->m_player.m_frame.points().empty());
   view->specialkey(GLFW_KEY_LEFT, 0, 0);
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), -0.5f);
-  EXPECT_TRUE(view->m_frame.points().empty());
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now()) << "restarted at show time 0";
-  for (const auto& f : view->m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
+  EXPECT_TRUE(view->m_player.m_frame.points().empty());
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now()) << "restarted at show time 0";
+  for (const auto& f : view->m_player.m_fireworks) EXPECT_FALSE(f.launched || f.exploded);
   advance(100);
   const unsigned before = sound.plays;
   view->idle();
@@ -271,7 +271,7 @@ TEST_F(Viewer, EnterWhilePlayingPostsNoRedraw) {
   mgr.m_redisplay = false;
   view->keyboard(13, 0, 0);
   EXPECT_FALSE(mgr.m_redisplay);
-  EXPECT_EQ(view->m_starttime, hokuva::clock_now());
+  EXPECT_EQ(view->m_clock.start(), hokuva::clock_now());
 }
 
 TEST_F(Viewer, EnterDuringAPauseShowsTimeZeroAtOnceAndResumesFromIt) {
@@ -284,14 +284,14 @@ TEST_F(Viewer, EnterDuringAPauseShowsTimeZeroAtOnceAndResumesFromIt) {
   view->keyboard(13, 0, 0);
   EXPECT_TRUE(mgr.m_redisplay) << "the frame of show time 0 at once";
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 0.0f);
-  EXPECT_TRUE(view->m_frame.points().empty()) << "nothing is up at time 0";
-  EXPECT_TRUE(view->m_pause);
+  EXPECT_TRUE(view->m_player.m_frame.points().empty()) << "nothing is up at time 0";
+  EXPECT_TRUE(view->m_clock.paused());
   advance(2000);
   view->keyboard(' ', 0, 0);
   advance(500);
   view->idle();
   EXPECT_FLOAT_EQ(static_cast<float>(showtime()), 0.5f) << "resumed from time 0";
-  EXPECT_FALSE(view->m_frame.points().empty());
+  EXPECT_FALSE(view->m_player.m_frame.points().empty());
   EXPECT_EQ(sound.plays - before, 1u) << "the launch, once";
 }
 
@@ -315,7 +315,7 @@ TEST_F(Viewer, PolygonOffsetKeysPrintTheirValues) {
   // The offsets reach only glPolygonOffset: no pixel changes.
   step_at(3.0);
   const auto with_offsets = frame();
-  hokuva::polyoffsetunit = hokuva::polyoffsetfactor = 0;
+  view->m_window.polyoffsetunit = view->m_window.polyoffsetfactor = 0;
   EXPECT_EQ(frame(), with_offsets);
 }
 
@@ -324,13 +324,13 @@ TEST_F(Viewer, OtherCharactersDoNothing) {
   step_at(3.0);
   for (int key : {int{'Q'}, int{'F'}, int{'x'}, int{'0'}, 9}) {
     mgr.m_redisplay = false;
-    const hokuva::clock_value_t start = view->m_starttime;
+    const hokuva::clock_value_t start = view->m_clock.start();
     ::testing::internal::CaptureStdout();
     view->keyboard(static_cast<unsigned char>(key), 0, 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << int(key);
-    EXPECT_EQ(view->m_starttime, start) << int(key);
-    EXPECT_FALSE(view->m_pause) << int(key);
-    EXPECT_TRUE(hokuva::fullscreen) << int(key);
+    EXPECT_EQ(view->m_clock.start(), start) << int(key);
+    EXPECT_FALSE(view->m_clock.paused()) << int(key);
+    EXPECT_TRUE(view->m_window.fullscreen) << int(key);
     EXPECT_FALSE(mgr.m_redisplay) << int(key);
   }
 }
@@ -340,10 +340,10 @@ TEST_F(Viewer, FTwiceRestoresTheFirstGeometryThenCoversTheWorkArea) {
   int ax, ay, aw, ah;
   glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
   ASSERT_TRUE(wait_framebuffer(aw, ah));
-  const int first_x = hokuva::winx, first_y = hokuva::winy;
+  const int first_x = view->m_window.winx, first_y = view->m_window.winy;
 
   view->keyboard('f', 0, 0);
-  EXPECT_FALSE(hokuva::fullscreen);
+  EXPECT_FALSE(view->m_window.fullscreen);
   EXPECT_TRUE(mgr.m_redisplay);
   EXPECT_TRUE(wait_framebuffer(640, 480)) << "reshape follows the new size";
   int x, y, w, h;
@@ -352,12 +352,12 @@ TEST_F(Viewer, FTwiceRestoresTheFirstGeometryThenCoversTheWorkArea) {
   EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({first_x, first_y, 640, 480}));
 
   view->keyboard('f', 0, 0);
-  EXPECT_TRUE(hokuva::fullscreen);
+  EXPECT_TRUE(view->m_window.fullscreen);
   EXPECT_TRUE(wait_framebuffer(aw, ah));
   glfwGetWindowPos(window, &x, &y);
   glfwGetWindowSize(window, &w, &h);
   EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, aw, ah}));
-  EXPECT_EQ(std::vector<int>({hokuva::winwidth, hokuva::winheight}), std::vector<int>({640, 480}));
+  EXPECT_EQ(std::vector<int>({view->m_window.winwidth, view->m_window.winheight}), std::vector<int>({640, 480}));
 }
 
 TEST_F(Viewer, ReshapeFollowsTheFramebufferWithTheDiagonalProjection) {
@@ -382,7 +382,7 @@ TEST_F(Viewer, ReshapeFollowsTheFramebufferWithTheDiagonalProjection) {
     glGetFloatv(GL_PROJECTION_MATRIX, peer);
     glLoadIdentity();
     for (int i = 0; i < 16; ++i)
-      EXPECT_NEAR(hokuva::projmtx.m[i], peer[i], std::abs(peer[i]) * 1e-4 + 1e-6) << r.w << "x" << r.h << " [" << i << "]";
+      EXPECT_NEAR(view->m_window.projmtx.m[i], peer[i], std::abs(peer[i]) * 1e-4 + 1e-6) << r.w << "x" << r.h << " [" << i << "]";
   }
 }
 
@@ -392,11 +392,11 @@ TEST_F(Viewer, OverlappingSpritesGiveThePerChannelMaximum) {
   glfwGetMonitorWorkarea(glfwGetPrimaryMonitor(), &ax, &ay, &aw, &ah);
   ASSERT_TRUE(wait_framebuffer(aw, ah));
   // Show point (0, 0, 1010) is straight ahead of the camera, 100 units away.
-  view->m_frame.set_points({
+  view->m_player.m_frame.set_points({
       {{0.0f, 0.0f, 1010.0f}, 1000.0f, {0.8f, 0.2f, 0.0f, 1.0f}},
       {{0.0f, 0.0f, 1010.0f}, 1000.0f, {0.4f, 0.6f, 0.0f, 1.0f}},
   });
-  hokuva::draw.Update(view->m_frame.points().data(), view->m_frame.points().size());
+  classic().update(view->m_player.m_frame.points().data(), nullptr, view->m_player.m_frame.points().size());
   const auto pixels = frame();
   const unsigned char* centre = &pixels[(static_cast<size_t>(ah / 2) * aw + aw / 2) * 4];
   // Red and green from one sprite each, blue from the grey background.
@@ -417,7 +417,7 @@ TEST_F(Viewer, ShiftAccumulatesTrailsUntilReleased) {
   step_at(3.0);
   view->specialkey(GLFW_KEY_LEFT_SHIFT, 0, 0);
   ASSERT_TRUE(view->m_exposure);
-  const GLuint fbo = view->m_fbo, tex = view->m_fbotex;
+  const GLuint fbo = classic().exposure_framebuffer(), tex = classic().exposure_texture();
   EXPECT_TRUE(glIsFramebuffer(fbo));
   GLint tw = 0, th = 0;
   glBindTexture(GL_TEXTURE_2D, tex);
@@ -425,7 +425,7 @@ TEST_F(Viewer, ShiftAccumulatesTrailsUntilReleased) {
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
   EXPECT_EQ(std::vector<int>({tw, th}), std::vector<int>({aw, ah}));
   view->specialkey(GLFW_KEY_RIGHT_SHIFT, 0, 0);
-  EXPECT_EQ(view->m_fbo, fbo) << "the other Shift changes nothing";
+  EXPECT_EQ(classic().exposure_framebuffer(), fbo) << "the other Shift changes nothing";
 
   frame();
   step_at(4.0);

@@ -90,8 +90,6 @@ void Viewer::SetUp() {
   mgr.m_idle = true;
   mgr.m_keyrepeat = true;
   mgr.m_redisplay = false;
-  hokuva::fullscreen = true;
-  hokuva::winx = hokuva::winy = hokuva::winwidth = hokuva::winheight = 0;
   // Hidden windows: nothing shows on the shared display.
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
 }
@@ -99,16 +97,13 @@ void Viewer::SetUp() {
 void Viewer::TearDown() {
   if (window) {
     glfwMakeContextCurrent(window);
-    // The renderer objects belong to this context; the next test has its own.
-    hokuva::draw.Destroy();
-    hokuva::texture.Destroy();
+    // The looks' objects belong to this context; the next test has its own.
+    view.reset();
     glfwDestroyWindow(window);
   }
   mgr.m_apimap.clear();
   mgr.m_windowmap.clear();
   view.reset();
-  // A soundtrack a test opened is not the next test's: it would be their clock.
-  hokuva::close_music();
   glfwTerminate();
   glfwSetErrorCallback(nullptr);
   hokuva::set_tick_source({});
@@ -124,12 +119,12 @@ void Viewer::open(const std::vector<std::string>& args) {
   window = mgr.addWindow(view.get(), "hokuva");
   ASSERT_NE(window, nullptr);
   // The recording sound stands in for the one init() made, which goes.
-  if (hokuva::wave != &sound) delete hokuva::wave;
-  hokuva::wave = &sound;
+  if (view->m_window.wave != &sound) delete view->m_window.wave;
+  view->m_window.wave = &sound;
 }
 
 void Viewer::step_at(double t) {
-  s_tick = view->m_starttime / 1000u + static_cast<std::uint64_t>(std::llround(t * 1000));
+  s_tick = view->m_clock.start() / 1000u + static_cast<std::uint64_t>(std::llround(t * 1000));
   view->idle();
 }
 
@@ -138,7 +133,7 @@ bool Viewer::wait_framebuffer(int w, int h) {
     glfwPollEvents();
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window, &fw, &fh);
-    if (fw == w && fh == h && hokuva::width == w && hokuva::height == h) return true;
+    if (fw == w && fh == h && view->m_window.width == w && view->m_window.height == h) return true;
     glfwWaitEventsTimeout(0.01);
   }
   return false;
@@ -151,8 +146,8 @@ std::vector<unsigned char> Viewer::frame() {
   glfwSwapBuffers(window);
   view->display();
   glFinish();
-  std::vector<unsigned char> pixels(static_cast<size_t>(hokuva::width) * hokuva::height * 4);
-  glReadPixels(0, 0, hokuva::width, hokuva::height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  std::vector<unsigned char> pixels(static_cast<size_t>(view->m_window.width) * view->m_window.height * 4);
+  glReadPixels(0, 0, view->m_window.width, view->m_window.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   return pixels;
 }
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "viewglobals.h"
+#include "hokuva/render/classic_look.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace viewer_test {
@@ -56,8 +57,12 @@ class Viewer : public ::testing::Test {
   // those a script's recipes make.
   std::vector<hokuva::firework_t> shells_played() const {
     std::vector<hokuva::firework_t> shells;
-    view->m_show->for_each_shell([&](const hokuva::firework_t& f) { shells.push_back(f); });
+    view->m_player.m_show->for_each_shell([&](const hokuva::firework_t& f) { shells.push_back(f); });
     return shells;
+  }
+  // The classic look, which the viewer makes at once.
+  hokuva::classic_look_t& classic() const {
+    return dynamic_cast<hokuva::classic_look_t&>(*view->m_player.made_look("classic"));
   }
   // Delivers pending window events until the framebuffer has this size.
   bool wait_framebuffer(int w, int h);

@@ -45,7 +45,7 @@ bool draw_cell(const options_t& options, catalogue_cell_t& cell, std::vector<uns
 
 int run_catalogue(const options_t& given) {
   options_t o = given;
-  if (!o.look_given) o.look = hokuva::look_kind_t::night;
+  if (!o.look_given) o.look = "night";
   o.camera = hokuva::camera_preset_t::audience;
   o.eye.reset();
   o.target.reset();

@@ -8,7 +8,7 @@ bool frame_loop_t::prepare(const options_t& options, std::string& reason) {
   hokuva::set_frame_gl_state();
   m_look = hokuva::make_look(options.look);
   if (!m_look) {
-    reason = std::string("the ") + hokuva::look_name(options.look) + " look is not available in this build";
+    reason = "the " + options.look + " look is not available in this build";
     return false;
   }
   m_look->set_site(options.site);

@@ -33,7 +33,7 @@ struct options_t {
   bool size_given = false;
   int crf = -1;
   int jobs = 0;  // processes drawing side by side; 0 chooses
-  hokuva::look_kind_t look = hokuva::look_kind_t::classic;
+  std::string look = hokuva::default_look();
   // Whether --look, or --camera or --target, were given: a script's own
   // defaults (the night look, the audience's view) yield to them.
   bool look_given = false;

@@ -326,9 +326,9 @@ int drawing_jobs(const options_t& options, const plan_t& plan) {
   // processors, against three or four). The night look costs the drawing
   // far more than the encoder: one a processor (on two and four processors
   // a quarter faster than one for every two); the classic one for every two.
-  const bool night = options.look == hokuva::look_kind_t::night;
+  const bool drawing_bound = hokuva::look_is_drawing_bound(options.look);
   const long by_cores = plan.kind != output_kind_t::video ? std::clamp<long>(cores / 4, 1, 4)
-                        : night                          ? std::clamp<long>(cores, 1, 6)
+                        : drawing_bound                  ? std::clamp<long>(cores, 1, 6)
                                                          : std::clamp<long>(cores / 2, 1, 6);
   return static_cast<int>(std::min({limit, by_memory, by_cores}));
 }

@@ -177,10 +177,10 @@ bool make_plan(const options_t& o, output_kind_t kind, const std::vector<hokuva:
 }
 
 int run_render(const options_t& given) {
-  loaded_show_t loaded;
+  hokuva::opened_show_t loaded;
   std::string reason;
-  show_source_t source;
-  if (!load_show(given.show, loaded, reason, &source)) return reason.empty() ? 1 : fail(given.show, reason);
+  if (!hokuva::open_show(given.show, loaded, reason)) return reason.empty() ? 1 : fail(given.show, reason);
+  const show_source_t source = source_of(loaded);
   // A script's music plays with it unless --music says otherwise.
   options_t o = given;
   if (o.music.empty() && !source.music.empty()) {
@@ -188,7 +188,7 @@ int run_render(const options_t& given) {
     o.music_offset = source.music_start;
   }
   // A script is seen at night from the audience, unless it or the command line says otherwise.
-  if (source.script && !o.look_given) o.look = hokuva::look_kind_t::night;
+  if (source.script && !o.look_given) o.look = "night";
   o.site = source.site;
   o.audience_eye = source.audience_eye;
   if (source.script && !o.camera_given) {
@@ -196,7 +196,7 @@ int run_render(const options_t& given) {
     o.eye = source.eye;
     o.target = source.target;
   }
-  if (loaded.empty()) return fail(o.show, "holds no shells: there is nothing to show");
+  if (loaded.empty()) return fail(o.show, hokuva::nothing_to_show_reason(loaded));
   hokuva::playable_show_t& show = *loaded.play;
   const std::optional<output_kind_t> kind = output_kind(o, reason);
   if (!kind) return fail("OUT", reason);

@@ -1,19 +1,12 @@
 #include "show_input.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "hokuva/music/beat_cache.h"
-#include "hokuva/show/built_in_shows.h"
 #include "hokuva/show/evaluate.h"
-#include "hokuva/show/loadsave.h"
 #include "hokuva/script/recipe_player.h"
 #include "hokuva/script/script.h"
-#include "hokuva/script/script_path.h"
 #include "hokuva/show/show_physics.h"
 #include "libgr/constants.h"
 
@@ -36,19 +29,20 @@ double group_lifetime(const hokuva::fire_t& group, double endless) {
   return longest;
 }
 
-// What a script gives a render beyond its shells.
-void fill_source(const hokuva::compiled_script_t& script, show_source_t& source) {
-  source = {};
+}  // namespace
+
+show_source_t source_of(const hokuva::opened_show_t& show) {
+  show_source_t source;
+  if (!show.is_script) return source;
+  const hokuva::compiled_script_t& script = show.script;
   source.script = true;
   source.music = script.music;
   source.music_start = script.music_start;
   source.read = script.included;
   source.read.push_back(hokuva::beats_path_for(script.source));
-  if (script.site.camera.given) {
-    source.eye = script.site.camera.eye;
-    source.target = script.site.camera.target;
-  }
-  if (!script.site.audience.empty() && !script.site.camera.given) source.audience_eye = script.site.camera.eye;
+  source.eye = show.camera_eye();
+  source.target = show.camera_target();
+  source.audience_eye = show.audience_eye();
   source.site.water = script.site.water;
   source.site.shore = script.site.shore;
   source.site.facing = script.site.shore_facing;
@@ -59,60 +53,19 @@ void fill_source(const hokuva::compiled_script_t& script, show_source_t& source)
   }
   source.timecode_fps = script.firing.fps;
   source.lead_in = script.firing.lead_in;
+  return source;
 }
-
-}  // namespace
 
 bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason,
                show_source_t* source) {
   show.clear();
-  reason.clear();
-  if (const hokuva::built_in_show_t* built_in = hokuva::built_in_show_unless_file(name)) {
-    built_in->build(show);
-  } else if (hokuva::is_show_script(name)) {
-    hokuva::compiled_script_t script;
-    if (!hokuva::compile_script_file(name, script)) return false;
-    show = hokuva::make_show(script);
-    if (source) fill_source(script, *source);
-  } else {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(name, ignored)) {
-      reason = "is a folder, not a show file";
-      return false;
-    }
-    errno = 0;
-    if (!std::ifstream(name, std::ios::binary).is_open()) {
-      const int error = errno;
-      reason = error ? std::string("cannot be read: ") + std::strerror(error) : "cannot be read";
-      if (error == ENOENT) reason += " (nor is it a built-in show: " + hokuva::built_in_show_names() + ")";
-      return false;
-    }
-    if (!hokuva::load(name.c_str(), show)) {
-      reason = "is not a show file (it ends before the last record its counts announce)";
-      return false;
-    }
-  }
-  hokuva::raise_for_playing(show);
-  return true;
-}
-
-bool loaded_show_t::empty() const { return shells ? shells->empty() : shots == 0; }
-
-bool load_show(const std::string& name, loaded_show_t& show, std::string& reason, show_source_t* source) {
-  show = {};
-  reason.clear();
-  if (!hokuva::find_built_in_show(name) && hokuva::is_show_script(name)) {
-    hokuva::compiled_script_t script;
-    if (!hokuva::compile_script_file(name, script)) return false;
-    if (source) fill_source(script, *source);
-    show.script = true;
-    show.shots = script.shells.size();
-    show.play = std::make_unique<hokuva::recipe_player_t>(std::move(script.shells));
-    return true;
-  }
-  show.shells = std::make_unique<std::vector<hokuva::firework_t>>();
-  if (!load_show(name, *show.shells, reason, source)) return false;
-  show.play = std::make_unique<hokuva::fixed_show_t>(*show.shells);
+  hokuva::opened_show_t opened;
+  if (!hokuva::open_show(name, opened, reason)) return false;
+  if (source) *source = source_of(opened);
+  if (opened.shells)
+    show = std::move(*opened.shells);
+  else
+    opened.play->for_each_shell([&](const hokuva::firework_t& f) { show.push_back(f); });
   return true;
 }
 

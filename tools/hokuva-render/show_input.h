@@ -8,6 +8,7 @@
 
 #include "hokuva/show/firework.h"
 #include "hokuva/render/look.h"
+#include "hokuva/script/open_show.h"
 #include "hokuva/show/playable_show.h"
 #include "libgr/types.h"
 
@@ -32,24 +33,13 @@ struct show_source_t {
   std::vector<std::string> read;
 };
 
-// A built-in show name (as `hokuva-show frame` takes it) or a show file;
-// every launch point is then raised by 1000, as the viewer does.
-// A show script (*.toml) is compiled; its errors have then been written at
-// their places in the script, and reason is left empty.
+// The show as every program opens it (hokuva/script/open_show.h), held
+// whole: a script's shells made at once. A script's errors have then been
+// written at their places in the script, and reason is left empty.
 bool load_show(const std::string& name, std::vector<hokuva::firework_t>& show, std::string& reason,
                show_source_t* source = nullptr);
-
-// A show ready to play: a show file's or built-in show's shells held whole,
-// or a script played through its recipes (its stars made only for the
-// shots alive at a frame's time).
-struct loaded_show_t {
-  std::unique_ptr<std::vector<hokuva::firework_t>> shells;
-  std::unique_ptr<hokuva::playable_show_t> play;
-  bool script = false;
-  std::size_t shots = 0;  // a script's
-  bool empty() const;
-};
-bool load_show(const std::string& name, loaded_show_t& show, std::string& reason, show_source_t* source = nullptr);
+// What a render takes from an opened show beyond its shells.
+show_source_t source_of(const hokuva::opened_show_t& show);
 
 // The show time of the last frame with anything to see, at frames
 // from + i / fps; `from` when nothing is ever visible after it.

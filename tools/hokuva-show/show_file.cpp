@@ -5,32 +5,21 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "hokuva/show/built_in_shows.h"
 #include "hokuva/show/loadsave.h"
+#include "hokuva/script/open_show.h"
 #include "hokuva/show/terminal_progress.h"
 
 namespace hokuva_show {
 
 bool loadshow(const std::string& path, std::vector<hokuva::firework_t>& show, std::string& reason) {
+  if (path != "-") return hokuva::read_show_file(path, show, reason);
   hokuva::load_report_t report;
-  if (path == "-") {
-    struct stat st{};
-    const std::uint64_t size = ::fstat(STDIN_FILENO, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    if (hokuva::load_fd(STDIN_FILENO, show, report, hokuva::progress_bar(size))) return true;
-    reason = hokuva::describe(report);
-    return false;
-  }
-  // load gives one answer for both failures; telling them apart helps the user.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    reason = "is a folder, not a show file";
-    return false;
-  }
-  const std::uintmax_t size = std::filesystem::file_size(path, ignored);
-  if (hokuva::load(path.c_str(), show, report, hokuva::progress_bar(size == std::uintmax_t(-1) ? 0 : size))) return true;
-  reason = hokuva::describe(report);
+  struct stat st{};
+  const std::uint64_t size = ::fstat(STDIN_FILENO, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (hokuva::load_fd(STDIN_FILENO, show, report, hokuva::progress_bar(size))) return true;
+  reason = hokuva::unreadable_show_reason(report);
   return false;
 }
 
@@ -40,6 +29,14 @@ bool getshow(const std::string& name, std::vector<hokuva::firework_t>& show, std
     return true;
   }
   return loadshow(name, show, reason);
+}
+
+bool openshow(const std::string& name, hokuva::opened_show_t& show, std::string& reason) {
+  if (name != "-") return hokuva::open_show(name, show, reason);
+  std::vector<hokuva::firework_t> shells;
+  if (!loadshow(name, shells, reason)) return false;
+  hokuva::open_shells(std::move(shells), show);
+  return true;
 }
 
 namespace {

@@ -4,9 +4,7 @@
 #include <vector>
 
 #include "command.h"
-#include "hokuva/show/built_in_shows.h"
-#include "hokuva/script/script.h"
-#include "hokuva/script/script_path.h"
+#include "hokuva/script/recipe_player.h"
 #include "show_file.h"
 #include "show_stats.h"
 
@@ -14,18 +12,11 @@ namespace hokuva_show {
 
 int stats_command(const arguments_t& args) {
   if (args.size() != 1) return usage_error("stats", "stats", "expects FILE");
-  show_stats_t s;
-  if (hokuva::is_show_script(args[0]) && !hokuva::find_built_in_show(args[0])) {
-    // Through its recipes, one shot's stars at a time.
-    hokuva::compiled_script_t script;
-    if (!hokuva::compile_script_file(args[0], script)) return 1;
-    s = getstats(script.shells);
-  } else {
-    std::vector<hokuva::firework_t> show;
-    std::string reason;
-    if (!getshow(args[0], show, reason)) return fail(args[0], reason);
-    s = getstats(show);
-  }
+  hokuva::opened_show_t show;
+  std::string reason;
+  if (!openshow(args[0], show, reason)) return reason.empty() ? 1 : fail(args[0], reason);
+  // A script's through its recipes, one shot's stars at a time.
+  const show_stats_t s = show.recipes ? getstats(show.recipes->recipes()) : getstats(*show.shells);
   std::cout << "shells: " << s.shells << "\ngroups: " << s.groups << "\nlayers: " << s.layers
             << "\nramps: " << s.ramps << "\nmost points any frame can draw: " << s.maxpoints << '\n';
   if (s.shells == 0) {

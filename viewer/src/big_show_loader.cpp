@@ -12,8 +12,9 @@
 #include "hokuva/show/frame_bound.h"
 #include "hokuva/show/terminal_progress.h"
 #include "libutils/error.h"
-#include "load_show_file.h"
-#include "viewglobals.h"
+#include "hokuva/script/script_path.h"
+#include "open_show_or_say.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace hokuva {
@@ -61,7 +62,8 @@ show_loading_t::~show_loading_t() {
 
 bool show_loading_t::is_big(const std::string& path) {
   struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > threshold;
+  return !is_show_script(path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         static_cast<std::uint64_t>(st.st_size) > threshold;
 }
 
 bool show_loading_t::start(const char* path) {
@@ -72,10 +74,14 @@ bool show_loading_t::start(const char* path) {
   m_active = true;
   m_worker = std::thread([this] {
     const load_progress_t bar = progress_bar(m_total);
-    m_loaded = load(m_path.c_str(), m_show, m_report, [this, &bar](std::uint64_t done, std::uint64_t total) {
+    m_loaded = open_show(m_path, m_show, m_reason, [this, &bar](std::uint64_t done, std::uint64_t total) {
       m_taken.store(done, std::memory_order_relaxed);
       if (bar) bar(done, total);
     });
+    if (m_loaded && m_show.empty()) {
+      m_loaded = false;
+      m_reason = nothing_to_show_reason(m_show);
+    }
     m_done.store(true, std::memory_order_release);
     glfwPostEmptyEvent();
   });
@@ -87,11 +93,12 @@ int show_loading_t::percent() const {
   return m_total == 0 ? 0 : static_cast<int>(taken >= m_total ? 100 : taken * 100 / m_total);
 }
 
-bool show_loading_t::finish(std::vector<firework_t>& show) {
+bool show_loading_t::finish(opened_show_t& show, std::string& reason) {
   if (m_worker.joinable()) m_worker.join();
   m_active = false;
   show = std::move(m_show);
   m_show = {};
+  reason = m_reason;
   return m_loaded;
 }
 
@@ -127,13 +134,15 @@ void show_loading_t::draw() const {
 // The rest of the start-up, once the worker has read the show.
 // What init does with a show once it is in, as load_show and init do it.
 void ViewWindow::finish_loading() {
-  if (!m_loading.finish(m_fireworks)) {
-    libutils::report_line("hokuva: " + not_a_show_message(m_loading.m_path, m_loading.m_report));
+  opened_show_t opened;
+  std::string reason;
+  if (!m_loading.finish(opened, reason)) {
+    say_show_problem(*m_options.showfile, reason);
     std::exit(1);
   }
-  take_show({});
-  size_sprite_list();
-  m_starttime = m_pausetime = clock_now();
+  m_player.take_show(std::move(opened));
+  m_player.size_look();
+  m_clock.restart(clock_now());
   set_overlay_timeline();
   if (m_options.camera == camera_preset_t::audience) frame_show();
   if (m_options.start != 0.0f) seek(m_options.start);

@@ -7,8 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "hokuva/show/firework.h"
-#include "hokuva/show/loadsave.h"
+#include "hokuva/script/open_show.h"
 
 namespace hokuva {
 
@@ -22,7 +21,7 @@ class show_loading_t {
   show_loading_t& operator=(const show_loading_t&) = delete;
   ~show_loading_t();
 
-  // A regular file above the threshold.
+  // A regular file above the threshold (a script is compiled before the window opens).
   static bool is_big(const std::string& path);
   // Starts the worker for a big file; false for a small one (or none).
   bool start(const char* path);
@@ -30,8 +29,9 @@ class show_loading_t {
   bool active() const { return m_active; }
   bool done() const { return m_done.load(std::memory_order_acquire); }
   int percent() const;
-  // Joins the worker and hands over the show; false when it failed to load.
-  bool finish(std::vector<firework_t>& show);
+  // Joins the worker and hands over the show; false, with the reason, when
+  // it cannot be played.
+  bool finish(opened_show_t& show, std::string& reason);
   // "loading N %" in the middle of the current viewport.
   void draw() const;
 
@@ -43,10 +43,8 @@ class show_loading_t {
   std::atomic<std::uint64_t> m_taken{0};
   std::uint64_t m_total = 0;
   bool m_loaded = false;
-  std::vector<firework_t> m_show;
-  load_report_t m_report;
-
-  friend class ViewWindow;
+  opened_show_t m_show;
+  std::string m_reason;
 };
 
 }  // namespace hokuva

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "libgr/projection.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "hokuva/render/view_projection.h"
 #include "viewwindow.h"
 
@@ -11,35 +11,53 @@ namespace hokuva {
 
 namespace {
 
-// Mouse buttons as the framework numbers them, and their states.
-constexpr int left_button = 0;
+// A button's state as the framework gives it.
 constexpr int pressed = 0;
 constexpr float degrees_per_pixel = 0.25f;
 // One wheel step moves a tenth of the way toward the target.
 constexpr double dolly_step = 0.9;
 
+// What a drag with each button (as the framework numbers them) does to the camera.
+struct button_drag_t {
+  int button;
+  void (ViewWindow::*move)(int dx, int dy);
+};
+const button_drag_t s_drags[] = {
+    {0, &ViewWindow::orbit_by},  // left
+    {1, &ViewWindow::pan_by},    // middle
+    {2, &ViewWindow::pan_by},    // right
+};
+
 }  // namespace
+
+void ViewWindow::orbit_by(int dx, int dy) { m_camera.orbit(-dx * degrees_per_pixel, dy * degrees_per_pixel); }
+
+void ViewWindow::pan_by(int dx, int dy) {
+  if (m_window.height <= 0) return;
+  m_camera.pan(-static_cast<double>(dx) / m_window.height, static_cast<double>(dy) / m_window.height,
+               static_cast<double>(m_window.width) / m_window.height);
+}
 
 void ViewWindow::apply_camera() {
   if (m_camera.is_specified()) {
-    setup_modelview();
+    m_window.setup_modelview();
   } else {
-    modelmtx = m_camera.model_matrix();
+    m_window.modelmtx = m_camera.model_matrix();
   }
-  if (const auto volume = m_camera.projection(width, height)) projmtx = libgr::getPerspectiveMatrix(*volume);
+  if (const auto volume = m_camera.projection(m_window.width, m_window.height)) m_window.projmtx = libgr::getPerspectiveMatrix(*volume);
 }
 
 void ViewWindow::follow_framebuffer(int w, int h) {
   if (m_camera_framed && w > 0 && h > 0) {
-    m_camera = camera_t::audience(m_bounds, static_cast<double>(w) / h, std::nullopt, m_audience_eye);
-    modelmtx = m_camera.model_matrix();
+    m_camera = camera_t::audience(m_player.m_bounds, static_cast<double>(w) / h, std::nullopt, m_audience_eye);
+    m_window.modelmtx = m_camera.model_matrix();
   }
-  if (const auto volume = m_camera.projection(w, h)) projmtx = libgr::getPerspectiveMatrix(*volume);
+  if (const auto volume = m_camera.projection(w, h)) m_window.projmtx = libgr::getPerspectiveMatrix(*volume);
 }
 
 void ViewWindow::frame_show() {
-  const double aspect = width > 0 && height > 0 ? static_cast<double>(width) / height : 1.0;
-  m_camera = camera_t::audience(m_bounds, aspect, std::nullopt, m_audience_eye);
+  const double aspect = m_window.width > 0 && m_window.height > 0 ? static_cast<double>(m_window.width) / m_window.height : 1.0;
+  m_camera = camera_t::audience(m_player.m_bounds, aspect, std::nullopt, m_audience_eye);
   m_camera_framed = true;
   apply_camera();
   manager().PostRedisplay();
@@ -52,8 +70,8 @@ void ViewWindow::start_camera() {
     m_camera = *m_script_camera;
     m_camera_framed = false;
   } else if (m_options.camera == camera_preset_t::audience) {
-    const double aspect = width > 0 && height > 0 ? static_cast<double>(width) / height : 1.0;
-    m_camera = camera_t::audience(m_bounds, aspect, std::nullopt, m_audience_eye);
+    const double aspect = m_window.width > 0 && m_window.height > 0 ? static_cast<double>(m_window.width) / m_window.height : 1.0;
+    m_camera = camera_t::audience(m_player.m_bounds, aspect, std::nullopt, m_audience_eye);
     m_camera_framed = true;
   } else {
     m_camera = camera_t::specified();
@@ -97,12 +115,8 @@ void ViewWindow::motion(int x, int y) {
   m_drag_x = x;
   m_drag_y = y;
   if (dx == 0 && dy == 0) return;
-  if (m_drag_button == left_button) {
-    m_camera.orbit(-dx * degrees_per_pixel, dy * degrees_per_pixel);
-  } else if (height > 0) {
-    m_camera.pan(-static_cast<double>(dx) / height, static_cast<double>(dy) / height,
-                 static_cast<double>(width) / height);
-  }
+  for (const button_drag_t& d : s_drags)
+    if (d.button == m_drag_button) (this->*d.move)(dx, dy);
   m_camera_framed = false;
   apply_camera();
   manager().PostRedisplay();

@@ -19,7 +19,7 @@
 #include "hokuva/music/waveform.h"
 #include "hokuva/music/waveform_cache.h"
 #include "libutils/regular_file.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace hokuva {

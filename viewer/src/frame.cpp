@@ -4,7 +4,7 @@
 #include "libgr/projection.h"
 #include "sound_effects.h"
 #include "sound_music.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "hokuva/render/view_projection.h"
 #include "viewwindow.h"
 
@@ -15,23 +15,17 @@ void ViewWindow::idle() {
   if (m_script_watch.changed(clock_now() / 1000)) reload_script();
   follow_reload();
   follow_music(*this);
-  m_nowtime = clock_now();
-  m_showtime = show_time_at(m_nowtime);
-  const float t = m_showtime / 1000000.0f;
+  play_moment();
+}
 
-  const step_result_t step = m_frame.step(*m_show, t, *m_look);
+void ViewWindow::play_moment() {
+  m_showtime = m_clock.time_at(clock_now());
+  const float t = m_showtime / 1000000.0f;
+  const step_result_t step = m_player.step(t);
   if (!m_options.mute) play_effect_sounds(*this, step.sounds, t);
   report_gl_error();
-  // A step back, a jump or a long stall is no frame's motion.
-  if (t > m_lastt && t - m_lastt < 0.5f) m_framedt = t - m_lastt;
-  m_lastt = t;
-
   // An empty frame ends the show only when nothing is still to come.
-  if (m_frame.should_restart(t)) {
-    m_looping = true;
-    keyboard(13, 0, 0);
-    m_looping = false;
-  }
+  if (m_player.ended(t)) restart_show(true);
   manager().PostRedisplay();
 }
 
@@ -43,23 +37,27 @@ void ViewWindow::display() {
   // While the show plays, the glow's resolution follows what the frames
   // cost; a paused picture is drawn at full resolution.
   const clock_value_t now = clock_now();
-  if (m_pause) {
+  if (m_clock.paused()) {
     m_effects.still();
   } else if (m_last_display != 0) {
     // A gap of a quarter second or more is a stall or a jump, no frame's cost.
     const double ms = static_cast<double>(static_cast<std::int64_t>(now - m_last_display)) / 1000.0;
     if (ms < 250.0) m_effects.add_frame(ms);
   }
-  m_last_display = m_pause ? 0 : now;
-  m_frame.draw(*m_look, {modelmtx, projmtx, width, height, m_framedt, 0, m_effects.scale()});
+  m_last_display = m_clock.paused() ? 0 : now;
+  frame_view_t view{m_window.modelmtx, m_window.projmtx, m_window.width, m_window.height};
+  view.effects_scale = m_effects.scale();
+  view.offset_factor = m_window.polyoffsetfactor;
+  view.offset_unit = m_window.polyoffsetunit;
+  m_player.draw(view);
   draw_overlay();
 }
 
 void ViewWindow::reshape(int, int) {
   int w = 0, h = 0;
   glfwGetFramebufferSize(window(), &w, &h);
-  width = w;
-  height = h;
+  m_window.width = w;
+  m_window.height = h;
   glViewport(0, 0, w, h);
   follow_framebuffer(w, h);
 }

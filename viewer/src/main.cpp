@@ -5,10 +5,10 @@
 #include <GLFW/glfw3.h>
 
 #include "gems/glfwymgr4.h"
-#include "hokuva/show/built_in_shows.h"
 #include "libutils/error.h"
 #include "glfw_gl.h"
-#include "load_show_file.h"
+#include "big_show_loader.h"
+#include "open_show_or_say.h"
 #include "options.h"
 #include "sound_music.h"
 #include "viewwindow.h"
@@ -35,18 +35,14 @@ int main(int argc, char** argv) {
     libutils::report_line(warning);
   // The show is read first, so that a fault in it is told before any window
   // opens; a big one is read on a worker once the window shows its progress.
-  std::vector<hokuva::firework_t> show;
-  std::vector<hokuva::shell_recipe_t> recipes;
-  const bool read_first = options.showfile && (hokuva::built_in_show_unless_file(*options.showfile) ||
-                                               !hokuva::show_loading_t::is_big(*options.showfile));
-  std::string script_music;
-  float script_music_start = 0.0f;
-  if (read_first && !hokuva::load_show_file(*options.showfile, show, &script_music, &script_music_start, &recipes))
-    return 1;
+  hokuva::opened_show_t show;
+  const bool read_first = options.showfile && !hokuva::show_loading_t::is_big(*options.showfile);
+  if (read_first && !hokuva::open_show_or_say(*options.showfile, show)) return 1;
   // A script's music plays with it unless --music says otherwise.
-  if (options.music.empty() && !script_music.empty()) {
-    if (!hokuva::open_music(script_music, script_music_start)) return 1;
-  } else if (!options.music.empty() && !hokuva::open_music(options.music, options.music_offset)) {
+  std::unique_ptr<hokuva::soundtrack_player_t> music;
+  if (options.music.empty() && !show.script.music.empty()) {
+    if (!(music = hokuva::open_music(show.script.music, static_cast<float>(show.script.music_start)))) return 1;
+  } else if (!options.music.empty() && !(music = hokuva::open_music(options.music, options.music_offset))) {
     return 1;
   }
 
@@ -57,7 +53,8 @@ int main(int argc, char** argv) {
   }
   {
     hokuva::ViewWindow window(argc, argv);
-    if (read_first) window.give_show(std::move(show), std::move(recipes));
+    if (read_first) window.give_show(std::move(show));
+    window.m_music = std::move(music);
     gems::glfwyMGR4& manager = *gems::singleton<gems::glfwyMGR4>::ms_singleton;
     manager.addWindow(&window, "hokuva");
     manager.MainLoop();

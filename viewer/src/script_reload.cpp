@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "hokuva/music/beat_cache.h"
-#include "hokuva/script/recipe_player.h"
 #include "hokuva/script/script.h"
 #include "hokuva/script/script_path.h"
 #include "hokuva/show/show_physics.h"
 #include "sound_music.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace hokuva {
@@ -46,11 +45,17 @@ std::vector<std::string> watched_files(const std::string& script, const std::str
 
 void ViewWindow::watch_script() {
   if (!m_options.showfile || !is_show_script(*m_options.showfile)) return;
+  // The script as it was opened to play, not compiled a second time.
   compiled_script_t script;
-  compile_options_t quiet;
-  quiet.report = false;
-  // Its music too: a new soundtrack may move the cues timed to its beats.
-  const bool compiled = compile_script_file(*m_options.showfile, script, quiet);
+  bool compiled = m_opened_script.has_value();
+  if (compiled) {
+    script = std::move(*m_opened_script);
+    m_opened_script.reset();
+  } else {
+    compile_options_t quiet;
+    quiet.report = false;
+    compiled = compile_script_file(*m_options.showfile, script, quiet);
+  }
   if (compiled) {
     m_music_identity = music_identity(script);
     take_script(script);
@@ -72,7 +77,7 @@ void ViewWindow::watch_script() {
 }
 
 void ViewWindow::timer() {
-  if (!m_pause || m_script_watch.paths().empty()) return;
+  if (!m_clock.paused() || m_script_watch.paths().empty()) return;
   // A save is shown at once, paused as the show is, once its compile is done.
   if (m_script_watch.changed(clock_now() / 1000)) reload_script();
   follow_reload();
@@ -92,16 +97,15 @@ void ViewWindow::take_site(const site_t& site) {
     settings.wind_x = site.wind->x;
     settings.wind_y = site.wind->y;
   }
-  m_site = settings;
-  if (m_night) m_night->set_site(m_site);
+  m_player.set_site(settings);
 }
 
 // A saved script compiled and made ready to play, away from the picture.
 struct script_reload_t {
   bool compiled = false;
-  compiled_script_t script;
   std::vector<script_diagnostic_t> diagnostics;
-  std::unique_ptr<playable_show_t> show;
+  // The script opened as at the start, its recipes in the player.
+  opened_show_t show;
   show_bounds_t bounds;
 };
 
@@ -111,11 +115,10 @@ std::unique_ptr<script_reload_t> compile_reload(const std::string& path) {
   auto r = std::make_unique<script_reload_t>();
   compile_options_t options;
   options.diagnostics = &r->diagnostics;
-  r->compiled = compile_script_file(path, r->script, options);
-  if (r->compiled) {
-    r->show = std::make_unique<recipe_player_t>(r->script.shells);
-    r->bounds = r->show->bounds();
-  }
+  // The same way in as at the start; a script's faults are its diagnostics.
+  std::string reason;
+  r->compiled = open_show(path, r->show, reason, {}, options);
+  if (r->compiled) r->bounds = r->show.play->bounds();
   return r;
 }
 
@@ -154,7 +157,7 @@ bool ViewWindow::follow_reload() {
 }
 
 void ViewWindow::take_reload(std::unique_ptr<script_reload_t> reload) {
-  compiled_script_t& script = reload->script;
+  const compiled_script_t& script = reload->show.script;
   const std::vector<script_diagnostic_t>& diagnostics = reload->diagnostics;
   if (!reload->compiled) {
     // The first error in the overlay; standard error lists them all.
@@ -178,11 +181,14 @@ void ViewWindow::take_reload(std::unique_ptr<script_reload_t> reload) {
   // New music (another file, start or recording) replaces the soundtrack the
   // script brought, never one the command line named.
   const std::string music = music_identity(script);
-  if (music != m_music_identity && m_options.music.empty() && music_open() && !script.music.empty()) {
-    if (replace_music(script.music, static_cast<float>(script.music_start)))
+  if (music != m_music_identity && m_options.music.empty() && m_music && !script.music.empty()) {
+    // The old soundtrack plays on when the new one cannot be opened.
+    if (auto replaced = open_music(script.music, static_cast<float>(script.music_start))) {
+      m_music = std::move(replaced);
       m_music_identity = music;
-    else
+    } else {
       m_script_error = "music not reloaded: " + script.music;
+    }
   }
   // The same moment of the script: a pre-roll that grew moves it later in the show.
   const float t = current_show_time() + static_cast<float>(script.preroll - m_recording.preroll);
@@ -190,10 +196,7 @@ void ViewWindow::take_reload(std::unique_ptr<script_reload_t> reload) {
   take_site(script.site);
   m_timecode_fps = script.firing.fps;
   m_lead_in = script.firing.lead_in;
-  m_show = std::move(reload->show);
-  m_fireworks.clear();
-  m_frame.reset(*m_show);
-  m_bounds = reload->bounds;
+  m_player.take_show(std::move(reload->show), reload->bounds);
   set_overlay_timeline();
   // The camera and the pause stay as they are; the sounds before t are not played.
   seek(t);

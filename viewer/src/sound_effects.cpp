@@ -6,7 +6,7 @@
 #include "hokuva/show/show_physics.h"
 #include "libwave/xaudio2.h"
 #include "sound_music.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace hokuva {
@@ -20,10 +20,6 @@ constexpr float reference_distance = 100.0f;
 constexpr float lookahead = 0.1f;
 // More show time than this between two frames is a seek, not a slow frame.
 constexpr float jump = 0.5f;
-
-// Every sound heard before this show time has been started.
-float s_until = 0;
-float s_last_t = 0;
 
 // Show seconds a sound may travel before it is heard: 10 km away.
 constexpr float longest_travel = 30.0f;
@@ -44,36 +40,37 @@ void listen_from_camera(const camera_t& c) {
 
 void play_effect_sounds(ViewWindow& w, unsigned sounds, float t) {
   if (w.m_options.sound_model != "spatial") {
-    for (unsigned i = 0; i < sounds; ++i) wave->play(false);
+    for (unsigned i = 0; i < sounds; ++i) w.m_window.wave->play(false);
     return;
   }
   // Enter or a seek: the sounds of the stretch jumped over are not heard.
-  if (t < s_last_t || t > s_last_t + jump) s_until = t;
-  s_last_t = t;
+  effect_sounds_t& started = w.m_effect_sounds;
+  if (t < started.last_t || t > started.last_t + jump) started.until = t;
+  started.last_t = t;
   // The sounds are known ahead from the show itself: each launch and burst,
   // heard once its sound has travelled to the camera. A paused show starts
   // nothing ahead of its time, nor does one waiting for its music.
-  const float due = w.m_pause || music_settling() ? t : t + lookahead;
-  if (due <= s_until) return;
+  const float due = w.m_clock.paused() || music_settling(w.m_music.get()) ? t : t + lookahead;
+  if (due <= started.until) return;
   const libgr::position3_t ear = w.m_camera.eye();
   const double latency = libwave::output_latency();
-  auto* placed = static_cast<libwave::xaudio2_t*>(wave);
+  auto* placed = static_cast<libwave::xaudio2_t*>(w.m_window.wave);
   bool listening = false;
   auto sound = [&](float at_time, const libwave::place_t& at) {
     const float heard = at_time + distance(at, ear) / speed_of_sound;
-    if (!(heard > s_until && heard <= due)) return;
+    if (!(heard > started.until && heard <= due)) return;
     if (!listening) listen_from_camera(w.m_camera);
     listening = true;
     // Measured from the show time of this moment, not of the frame's start,
     // and less the device's latency, as the show clock takes it off the
     // soundtrack: picture, music and these sounds meet at the ear.
     const float now = w.current_show_time();
-    placed->play_from(at, reference_distance, std::max(0.0, (heard - now) / w.m_speed - latency));
+    placed->play_from(at, reference_distance, std::max(0.0, (heard - now) / w.m_clock.speed() - latency));
   };
-  w.m_show->for_each_sound(s_until - longest_travel, due, [&](float at_time, const libgr::position3_t& at) {
+  w.m_player.m_show->for_each_sound(started.until - longest_travel, due, [&](float at_time, const libgr::position3_t& at) {
     sound(at_time, {at.x, at.y, at.z});
   });
-  s_until = due;
+  started.until = due;
 }
 
 }  // namespace hokuva

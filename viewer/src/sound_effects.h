@@ -7,6 +7,14 @@ namespace hokuva {
 
 class ViewWindow;
 
+// How far the spatial sounds have been started, kept by the window.
+struct effect_sounds_t {
+  // Every sound heard before this show time has been started.
+  float until = 0;
+  // The show time of the last frame: a jump from it is a seek.
+  float last_t = 0;
+};
+
 // After the evaluation at show time t, which reported `sounds` new sounds.
 void play_effect_sounds(ViewWindow& window, unsigned sounds, float t);
 

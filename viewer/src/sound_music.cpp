@@ -29,54 +29,18 @@ class track_source_t : public libwave::music_source_t {
 // the music is sent after it.
 constexpr double s_jump = 0.1;
 
-struct soundtrack_state_t {
-  hokuva_media::soundtrack_t track;
-  std::unique_ptr<track_source_t> source;
-  libwave::music_t music;
-  float offset = 0;
-  bool opened = false;
-  bool unplayable = false;
-  // The time the music was last sent to, until it is heard moving past it.
-  bool settling = false;
-  double sent_to = 0;
-};
-
-soundtrack_state_t* s_state = nullptr;
-
 }  // namespace
 
-bool open_music(const std::string& path, float offset) {
-  auto* st = new soundtrack_state_t;
-  if (!st->track.open(path)) {
-    delete st;
-    return false;
-  }
+std::unique_ptr<soundtrack_player_t> open_music(const std::string& path, float offset) {
+  auto st = std::make_unique<soundtrack_player_t>();
+  if (!st->track.open(path)) return nullptr;
   st->offset = offset;
   st->source = std::make_unique<track_source_t>(st->track);
-  // Lives to the end of the process, as the sound object does.
-  s_state = st;
-  return true;
-}
-
-bool music_open() { return s_state != nullptr; }
-
-std::string music_path() { return s_state ? s_state->track.path() : std::string(); }
-
-bool replace_music(const std::string& path, float offset) {
-  soundtrack_state_t* const old = s_state;
-  if (!open_music(path, offset)) return false;
-  // Its stream stops before its decoder goes.
-  delete old;
-  return true;
-}
-
-void close_music() {
-  delete s_state;
-  s_state = nullptr;
+  return st;
 }
 
 void follow_music(ViewWindow& w) {
-  soundtrack_state_t* st = s_state;
+  soundtrack_player_t* st = w.m_music.get();
   if (!st || st->unplayable) return;
   libwave::music_t& music = st->music;
   // Without an output the show plays on its own clock (sound is off).
@@ -87,7 +51,7 @@ void follow_music(ViewWindow& w) {
   const double target = static_cast<double>(w.current_show_time()) - st->offset;
   const double length = st->track.duration();
   const bool before = target < 0, after = length > 0 && target >= length;
-  if (w.m_pause || w.m_speed != 1.0f || before || after || w.m_options.mute) {
+  if (w.m_clock.paused() || w.m_clock.speed() != 1.0f || before || after || w.m_options.mute) {
     if (music.playing()) music.pause();
     st->settling = false;
     return;
@@ -111,9 +75,7 @@ void follow_music(ViewWindow& w) {
   if (music.ended()) return;  // cut short: the show goes on by its own clock
   // The master clock: show time = the position heard + the offset.
   const double shown_us = (heard + st->offset) * 1000000.0;
-  w.m_starttime = clock_now() - static_cast<clock_value_t>(std::llround(shown_us / w.m_speed));
+  w.m_clock.follow(shown_us, clock_now());
 }
-
-bool music_settling() { return s_state && s_state->settling; }
 
 }  // namespace hokuva

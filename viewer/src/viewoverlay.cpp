@@ -1,17 +1,17 @@
 // The overlay of the viewer window: what it shows and what its timeline does.
 #include "hokuva/crew/timecode.h"
-#include "viewglobals.h"
+#include "window_state.h"
 #include "viewwindow.h"
 
 namespace hokuva {
 
 void ViewWindow::set_overlay_timeline() {
   std::vector<timeline_mark_t> marks;
-  m_show->for_each_launch([&](float launch, float burst) {
+  m_player.m_show->for_each_launch([&](float launch, float burst) {
     marks.push_back({launch, false});
     marks.push_back({burst, true});
   });
-  m_overlay.set_timeline(std::move(marks), m_bounds.any ? m_bounds.end : 0.0f);
+  m_overlay.set_timeline(std::move(marks), m_player.m_bounds.any ? m_player.m_bounds.end : 0.0f);
 }
 
 void ViewWindow::toggle_overlay() {
@@ -27,10 +27,10 @@ std::string ViewWindow::overlay_timecode(double show_seconds) const {
 overlay_state_t ViewWindow::overlay_state() const {
   overlay_state_t state;
   state.showtime = m_showtime / 1000000.0f;
-  state.paused = m_pause;
-  state.speed = m_speed;
-  state.look = look_name(m_look->kind());
-  state.points = m_frame.points().size();
+  state.paused = m_clock.paused();
+  state.speed = m_clock.speed();
+  state.look = m_player.look().name();
+  state.points = m_player.m_frame.points().size();
   state.message = m_script_error;
   state.timecode = overlay_timecode(state.showtime);
   const recording_t& r = m_recording;

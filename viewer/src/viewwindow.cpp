@@ -1,11 +1,11 @@
 #include "viewwindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "hokuva/show/built_in_shows.h"
-#include "hokuva/render/classic_look.h"
 #include "hokuva/viewer/clock.h"
 #include "hokuva/show/loadsave.h"
 #include "hokuva/show/sample.h"
@@ -14,8 +14,8 @@
 #include "hokuva/script/script_path.h"
 #include "libutils/error.h"
 #include "hokuva/script/recipe_player.h"
-#include "load_show_file.h"
-#include "viewglobals.h"
+#include "open_show_or_say.h"
+#include "window_state.h"
 #include "windowplacement.h"
 #include "windowtitle.h"
 
@@ -32,34 +32,15 @@ namespace {
 
 // Options that do not parse leave the defaults: main has already refused them.
 ViewWindow::ViewWindow(int argc, char** argv)
-    : m_argc(argc),
-      m_argv(argv),
-      // Nothing to play until a show is in (a big one loads after the window opens).
-      m_show(std::make_unique<fixed_show_t>(m_fireworks)),
-      m_classic(std::make_unique<classic_look_t>(
-          classic_state_t{draw, texture, m_fbo, m_fbotex, polyoffsetfactor, polyoffsetunit})),
-      m_look(m_classic.get()) {
+    : m_argc(argc), m_argv(argv) {
   std::string ignored;
   if (parse_options(argc, argv, m_options, ignored) != options_outcome_t::run) m_options = {};
-  m_speed = m_options.speed;
+  m_clock.set_speed(m_options.speed, 0);
 }
 
-void ViewWindow::give_show(std::vector<firework_t> show, std::vector<shell_recipe_t> recipes) {
+void ViewWindow::give_show(opened_show_t show) {
   m_given_show = std::move(show);
-  m_given_recipes = std::move(recipes);
   m_show_given = true;
-}
-
-void ViewWindow::take_show(std::vector<shell_recipe_t> recipes) {
-  if (recipes.empty()) {
-    raise_for_playing(m_fireworks);
-    m_show = std::make_unique<fixed_show_t>(m_fireworks);
-  } else {
-    m_fireworks.clear();
-    m_show = std::make_unique<recipe_player_t>(std::move(recipes));
-  }
-  m_frame.reset(*m_show);
-  m_bounds = m_show->bounds();
 }
 
 ViewWindow::~ViewWindow() = default;
@@ -71,34 +52,34 @@ GLFWwindow* ViewWindow::window() const {
 }
 
 void ViewWindow::init() {
-  wave = libwave::wave_dispatch(0);
-  if (!wave) fail("wave dispatch failed.");
+  m_window.wave = libwave::wave_dispatch(0);
+  if (!m_window.wave) fail("wave dispatch failed.");
   const std::string sound = libutils::find_data_file("reverb.wav", "hokuva", HOKUVA_DATA_DIR);
-  if (!wave->load(sound.c_str())) fail("wave load failed.");
+  if (!m_window.wave->load(sound.c_str())) fail("wave load failed.");
 
   gl_extloader_init();
   manager().KeyRepeat(false);
   set_frame_gl_state();
-  if (!m_options.fullscreen) fullscreen = false;
-  if (fullscreen) cover_work_area(window());
+  if (!m_options.fullscreen) m_window.fullscreen = false;
+  if (m_window.fullscreen) cover_work_area(window(), m_window);
 
-  setup_modelview();
-  polyoffsetunit = 0;
-  polyoffsetfactor = 0;
+  m_window.setup_modelview();
+  m_window.polyoffsetunit = 0;
+  m_window.polyoffsetfactor = 0;
 
   // A big show file loads on a worker; idle completes the start-up.
   const bool loading = !m_show_given && m_options.showfile && !built_in_show_unless_file(*m_options.showfile) &&
                        m_loading.start(m_options.showfile->c_str());
   if (!loading) {
     load_show();
-    size_sprite_list();
+    m_player.size_look();
   }
   watch_script();
 
-  polyoffsetunit = 0;
-  polyoffsetfactor = 0;
-  m_starttime = m_pausetime = clock_now();
-  look_kind_t look = look_kind_t::classic;
+  m_window.polyoffsetunit = 0;
+  m_window.polyoffsetfactor = 0;
+  m_clock.restart(clock_now());
+  std::string look = default_look();
   parse_look(m_options.look, look);
   select_look(look);
 
@@ -112,50 +93,37 @@ void ViewWindow::init() {
 }
 
 void ViewWindow::show_title() {
-  if (GLFWwindow* w = window()) glfwSetWindowTitle(w, window_title(m_look->kind(), m_options.showfile).c_str());
+  if (GLFWwindow* w = window()) glfwSetWindowTitle(w, window_title(m_player.look().name(), m_options.showfile).c_str());
 }
 
-// The show main read, the built-in show, or the show file named; every launch
-// point is then raised by 1000.
+// The show main read, the default show, or the show named; every launch
+// point is raised by 1000.
 void ViewWindow::load_show() {
-  std::vector<shell_recipe_t> recipes;
-  if (m_show_given) {
-    m_fireworks = std::move(m_given_show);
-    recipes = std::move(m_given_recipes);
-  } else if (!m_options.showfile) {
-    makesusuki(m_fireworks);
-  } else if (const built_in_show_t* built_in = built_in_show_unless_file(*m_options.showfile)) {
-    built_in->build(m_fireworks);
-  } else if (is_show_script(*m_options.showfile)) {
-    if (!load_show_file(*m_options.showfile, m_fireworks, nullptr, nullptr, &recipes)) std::exit(1);
-  } else if (!load(m_options.showfile->c_str(), m_fireworks)) {
-    std::exit(1);
+  if (!m_show_given && !m_options.showfile) {
+    m_given_show.shells = std::make_unique<std::vector<firework_t>>();
+    makesusuki(*m_given_show.shells);
+    raise_for_playing(*m_given_show.shells);
+  } else if (!m_show_given) {
+    // main refuses a show with nothing in it before the window opens; here it plays, empty.
+    std::string reason;
+    if (!open_show(*m_options.showfile, m_given_show, reason)) {
+      if (!reason.empty()) say_show_problem(*m_options.showfile, reason);
+      std::exit(1);
+    }
   }
-  take_show(std::move(recipes));
+  m_show_given = false;
+  // What the script brings beyond its shots, for watching it (watch_script).
+  if (m_given_show.is_script) m_opened_script = std::move(m_given_show.script);
+  m_player.take_show(std::move(m_given_show));
+  m_given_show = {};
 }
 
-// Sized for the most points any frame of the show can draw.
-void ViewWindow::size_sprite_list() { m_look->init(m_frame.capacity()); }
-
-// Gives the look on screen the points of show time t.
-void ViewWindow::upload_frame(float t) { m_frame.upload(*m_show, t, *m_look); }
-
-// A look taking over while Shift is held starts an exposure of its own.
-void ViewWindow::select_look(look_kind_t kind) {
-  if (kind == m_look->kind()) return;
-  if (m_exposure) m_look->end_exposure();
-  if (kind == look_kind_t::night && !m_night) {
-    m_night = make_look(look_kind_t::night);
-    m_night->init(m_frame.capacity());
-    m_night->set_site(m_site);
-  }
-  m_look = kind == look_kind_t::night ? m_night.get() : m_classic.get();
-  if (m_exposure) m_look->begin_exposure(width, height);
-  upload_frame(m_showtime / 1000000.0f);
+void ViewWindow::select_look(std::string_view name) {
+  m_player.select_look(name, m_showtime / 1000000.0f, m_exposure, m_window.width, m_window.height);
 }
 
 void ViewWindow::toggle_look() {
-  select_look(next_look(m_look->kind()));
+  select_look(next_look(m_player.look().name()));
   show_title();
   manager().PostRedisplay();
 }

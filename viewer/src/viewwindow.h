@@ -1,9 +1,10 @@
 // The viewer window: plays the show in real time and answers the keys.
 #pragma once
-#include <cstdint>
 #include <future>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "gl_extloader.h"
@@ -14,19 +15,18 @@
 #include "hokuva/render/camera.h"
 #include "hokuva/render/effects_resolution.h"
 #include "hokuva/viewer/clock.h"
-#include "hokuva/show/evaluate.h"
-#include "hokuva/show/firework.h"
-#include "hokuva/render/look.h"
-#include "hokuva/show/playable_show.h"
-#include "hokuva/show/show_bounds.h"
 #include "hokuva/script/script.h"
-#include "hokuva/render/show_frame.h"
 #include "hokuva/music/waveform.h"
 #include "big_show_loader.h"
 #include "cue_recording.h"
 #include "file_watch.h"
 #include "options.h"
 #include "overlay.h"
+#include "show_clock.h"
+#include "sound_effects.h"
+#include "sound_music.h"
+#include "show_player.h"
+#include "window_state.h"
 
 namespace hokuva {
 
@@ -52,38 +52,25 @@ class ViewWindow : public gems::glutyAPI4 {
 
   // The show to play instead of reading the show file again (main has read
   // it to report its faults before any window opens).
-  // A script's shots come as recipes instead, its stars made as it plays.
-  void give_show(std::vector<firework_t> show, std::vector<shell_recipe_t> recipes = {});
+  void give_show(opened_show_t show);
 
   int m_argc;
   char** m_argv;
-  std::vector<firework_t> m_fireworks;
-  // The show as it plays: m_fireworks held whole, or a script's recipes
-  // (m_fireworks then stays empty).
-  std::unique_ptr<playable_show_t> m_show;
-  bool m_pause = false;
+  // The show, its frame step and its looks.
+  show_player_t m_player;
+  // The window's size and placement, the camera's matrices, the sound object.
+  window_state_t m_window;
+  // How far the launch and burst sounds have been started.
+  effect_sounds_t m_effect_sounds;
   bool m_exposure = false;
-  GLuint m_fbo = 0;
-  GLuint m_fbotex = 0;
-  clock_value_t m_starttime = 0;
-  clock_value_t m_pausetime = 0;
-  clock_value_t m_nowtime = 0;
+  // Start, pause, speed and seeks of the show time.
+  show_clock_t m_clock;
+  // The show time of the last step, in microseconds.
   float m_showtime = 0.0f;
-  // The frame step over m_fireworks: evaluation, motion, upload, drawing;
-  // prepared once the show is built.
-  show_frame_t m_frame;
-  // The classic look draws with the globals draw and texture and with
-  // m_fbo and m_fbotex; m_look is the one on screen.
-  std::unique_ptr<look_t> m_classic;
-  std::unique_ptr<look_t> m_night;  // made when first shown
-  look_t* m_look = nullptr;
-  // Show seconds between the last two steps: the length of motion streaks.
-  float m_framedt = 1.0f / 60.0f;
   // The resolution of the night look's glow, from what the frames cost, and
   // when the last frame was shown while playing (0: none since a pause).
   effects_resolution_t m_effects;
   clock_value_t m_last_display = 0;
-  float m_lastt = 0.0f;
 
   // The command line, read again from m_argc and m_argv.
   viewer_options_t m_options;
@@ -91,14 +78,6 @@ class ViewWindow : public gems::glutyAPI4 {
   camera_t m_camera = camera_t::specified();
   // Framed by V or --camera audience and not moved since: follows resizes.
   bool m_camera_framed = false;
-  // Where the show draws over its whole time, computed once per show.
-  show_bounds_t m_bounds;
-  // Show time runs at this multiple of real time.
-  float m_speed = 1.0f;
-
-  // The show time at a clock value, in microseconds: the clock difference
-  // taken in 64 bits (so it survives the clock's wrap), then scaled.
-  float show_time_at(clock_value_t clock) const;
   // The show time now, frozen while paused, in seconds.
   float current_show_time() const;
   // Jumps to show time t seconds; the sounds of the stretch jumped over are
@@ -119,6 +98,8 @@ class ViewWindow : public gems::glutyAPI4 {
   double m_timecode_fps = 0.0, m_lead_in = 0.0;
   // "HH:MM:SS:FF" of lead-in + show time; empty without a script.
   std::string overlay_timecode(double show_seconds) const;
+  // The soundtrack (main opens it before the window), or null.
+  std::unique_ptr<soundtrack_player_t> m_music;
   // The music the script's soundtrack was opened from (file, start, stamp).
   std::string m_music_identity;
   // The view a script gives its audience, when it gives one.
@@ -126,8 +107,6 @@ class ViewWindow : public gems::glutyAPI4 {
   // Where a script's audience watches from (its middle at eye height), for
   // the audience camera; none without one.
   std::optional<libgr::position3_t> m_audience_eye;
-  // The script's water and wind, for the night look.
-  site_settings_t m_site;
   // Cues and markers recorded while the script plays (cue_recording.cpp).
   recording_t m_recording;
   std::vector<waveform_bucket_t> m_waveform;
@@ -135,6 +114,40 @@ class ViewWindow : public gems::glutyAPI4 {
   // Waits for a save being compiled and takes it (tests, and nothing else,
   // need the moment it is in).
   void finish_pending_reload();
+
+  // The player actions the keys are bound to (keys.cpp holds the table).
+  void quit();
+  void restart();
+  void toggle_pause();
+  void raise_offset_unit();
+  void lower_offset_unit();
+  void raise_offset_factor();
+  void lower_offset_factor();
+  void toggle_fullscreen();
+  void toggle_look();
+  void slower();
+  void faster();
+  void step_back();
+  void step_forward();
+  void frame_show();
+  void toggle_overlay();
+  void record_cue();
+  void record_marker();
+  void record_tap();
+  void record_downbeat();
+  void undo_recording();
+  void toggle_snap();
+  void next_effect();
+  void next_calibre();
+  void next_position();
+  // Held Shift: long exposure while it is down.
+  void start_exposure();
+  void end_exposure();
+  // Back to the start camera (and a redraw).
+  void home_camera();
+  // The pointer's camera moves, by a drag of dx, dy pixels.
+  void orbit_by(int dx, int dy);
+  void pan_by(int dx, int dy);
 
  private:
   GLFWwindow* window() const;
@@ -154,54 +167,44 @@ class ViewWindow : public gems::glutyAPI4 {
   void take_script(const compiled_script_t& script);
   // The script's site as the looks draw it, from now on.
   void take_site(const site_t& site);
-  void record_cue();
-  void record_marker();
   void record_by_hand(bool downbeat);
-  void undo_recording();
   // 'b' snapping, 'e' effect, 'k' calibre, 'p' position.
   void choose_next(char what);
   void reload_after_edit();
   void finish_loading();
   // True while a big show is still loading: the pass draws the loading line.
   bool loading_step();
-  void size_sprite_list();
-  void restart();
-  void toggle_pause();
+  // The one restart: show time 0, every shell re-armed; keep_camera at the
+  // show's own restart at its end, which keeps a camera the user has moved.
+  void restart_show(bool keep_camera);
   void step_time(int sign);
-  void toggle_fullscreen();
-  void start_exposure();
-  void end_exposure();
-  void upload_frame(float t);
-  void select_look(look_kind_t kind);
-  void toggle_look();
+  // The show at the clock's time now: evaluated, handed to the look, its
+  // sounds started; the show restarts when nothing is left to come. Every
+  // frame, seek and step shows its moment through this.
+  void play_moment();
+  void select_look(std::string_view name);
   // Marks every launch and burst before show time t as heard.
   void skip_sounds_before(float t);
   // The camera's matrices into modelmtx and projmtx.
   void apply_camera();
   void follow_framebuffer(int w, int h);
-  void frame_show();
   // Back to the start camera: the framed show under --camera audience, else
-  // the fixed one; home_camera also redraws.
+  // the fixed one.
   void start_camera();
-  void home_camera();
   void show_title();
-  void toggle_overlay();
   void set_overlay_timeline();
   // The overlay over the finished frame; its timeline seeks from the mouse callbacks.
   void draw_overlay();
 
   overlay_t m_overlay;
 
-  std::vector<firework_t> m_given_show;
-  std::vector<shell_recipe_t> m_given_recipes;
+  opened_show_t m_given_show;
+  // The script the show was opened from, until watch_script takes it.
+  std::optional<compiled_script_t> m_opened_script;
   // A saved script compiling on a worker, and whether another save came meanwhile.
   std::future<std::unique_ptr<script_reload_t>> m_reloading;
   bool m_reload_again = false;
   bool m_show_given = false;
-  // Plays m_fireworks, or the recipes when there are any, from now on.
-  void take_show(std::vector<shell_recipe_t> recipes);
-  // The automatic restart at the end of the show keeps a moved camera.
-  bool m_looping = false;
   int m_drag_button = -1;
   int m_drag_x = 0;
   int m_drag_y = 0;

@@ -1,10 +1,9 @@
 #include "windowplacement.h"
 
-#include "viewglobals.h"
 
 namespace hokuva {
 
-void cover_work_area(GLFWwindow* window) {
+void cover_work_area(GLFWwindow* window, window_state_t& state) {
   if (!window) return;
   int w = 0, h = 0, x = 0, y = 0;
   glfwGetWindowSize(window, &w, &h);
@@ -14,18 +13,18 @@ void cover_work_area(GLFWwindow* window) {
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
   if (!monitor) return;
   glfwGetMonitorWorkarea(monitor, &ax, &ay, &aw, &ah);
-  winwidth = w;
-  winheight = h;
-  winx = x;
-  winy = y;
+  state.winwidth = w;
+  state.winheight = h;
+  state.winx = x;
+  state.winy = y;
   glfwSetWindowPos(window, 0, 0);
   glfwSetWindowSize(window, aw, ah);
 }
 
-void restore_window(GLFWwindow* window) {
-  if (!window || winwidth == 0 || winheight == 0) return;
-  glfwSetWindowSize(window, winwidth, winheight);
-  glfwSetWindowPos(window, winx, winy);
+void restore_window(GLFWwindow* window, const window_state_t& state) {
+  if (!window || state.winwidth == 0 || state.winheight == 0) return;
+  glfwSetWindowSize(window, state.winwidth, state.winheight);
+  glfwSetWindowPos(window, state.winx, state.winy);
 }
 
 }  // namespace hokuva

@@ -4,9 +4,9 @@
 
 namespace hokuva {
 
-std::string window_title(look_kind_t look, const std::optional<std::string>& showfile) {
+std::string window_title(std::string_view look, const std::optional<std::string>& showfile) {
   const std::string show = showfile ? std::filesystem::path(*showfile).filename().string() : "built-in show";
-  return "hokuva - " + show + " - " + look_name(look) + " look";
+  return "hokuva - " + show + " - " + std::string(look) + " look";
 }
 
 }  // namespace hokuva

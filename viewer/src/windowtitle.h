@@ -8,6 +8,6 @@
 namespace hokuva {
 
 // "hokuva - show.txt - night look"; the built-in show without a show file.
-std::string window_title(look_kind_t look, const std::optional<std::string>& showfile);
+std::string window_title(std::string_view look, const std::optional<std::string>& showfile);
 
 }  // namespace hokuva

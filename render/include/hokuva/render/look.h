@@ -3,6 +3,7 @@
 // a show (the viewer, off-screen renderers) draws it through a look_t.
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,13 +16,21 @@
 
 namespace hokuva {
 
-enum class look_kind_t { classic, night };
+// Looks are known by their names in options, titles and overlays
+// ("classic", "night"), each a row of the look registry.
 
-// "classic" or "night"; false (and out untouched) for any other name.
-bool parse_look(std::string_view name, look_kind_t& out);
-const char* look_name(look_kind_t kind);
-// The other look: what the look key switches to.
-look_kind_t next_look(look_kind_t kind);
+// Every look's name, in the registry's order.
+std::vector<std::string_view> look_names();
+// A look's name; false (and out untouched) for a name no look has.
+bool parse_look(std::string_view name, std::string& out);
+// The look drawn when none is chosen.
+const char* default_look();
+// The look after this one in the registry's order: what the look key
+// switches to (the default for a name no look has).
+const char* next_look(std::string_view name);
+// Whether a video of the look is bound by its drawing rather than its
+// encoding (false for a name no look has).
+bool look_is_drawing_bound(std::string_view name);
 
 // The site of a show as a look draws it: the wind that drifts the smoke
 // (show units per second along x and y) and an optional water plane in
@@ -60,12 +69,18 @@ struct frame_input_t {
   // and smoke, to hold a frame rate (effects_resolution_t); stars' cores
   // are drawn at full resolution whatever it is.
   float effects_scale = 1.0f;
+  // The polygon offset the classic look sets (its factor and units keys).
+  int offset_factor = 0;
+  int offset_unit = 0;
 };
 
 class look_t {
  public:
   virtual ~look_t();
-  virtual look_kind_t kind() const = 0;
+  // Its name in the registry (make_look sets it).
+  const char* name() const { return m_name; }
+  // Whether the look draws the stars' movement: only then is it worked out for it.
+  virtual bool draws_motion() const { return false; }
   // Creates the OpenGL objects for up to capacity points, once.
   virtual void init(std::size_t capacity) = 0;
   // Uploads a frame's points; motion (one per point, or null for none) feeds
@@ -79,9 +94,14 @@ class look_t {
   virtual void render(const frame_input_t& frame) = 0;
   // The site: looks without smoke or water ignore it.
   virtual void set_site(const site_settings_t&) {}
+
+ private:
+  friend std::unique_ptr<look_t> make_look(std::string_view name);
+  const char* m_name = "";
 };
 
-// A look owning all its OpenGL objects; init() needs a current context.
-std::unique_ptr<look_t> make_look(look_kind_t kind);
+// The look of that name owning all its OpenGL objects, or null for a name
+// no look has; init() needs a current context.
+std::unique_ptr<look_t> make_look(std::string_view name);
 
 }  // namespace hokuva

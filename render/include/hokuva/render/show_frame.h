@@ -30,6 +30,8 @@ struct frame_view_t {
   GLuint target = 0;
   // The share of width and height for the look's glow (frame_input_t).
   float effects_scale = 1.0f;
+  int offset_factor = 0;
+  int offset_unit = 0;
 };
 
 class show_frame_t {
