@@ -5,6 +5,7 @@
 // A show taller than that picture's shape fills less: its height fills the
 // picture first. The camera render chooses keeps the horizon in the lower third.
 #include "hokuva/render/camera.h"
+#include "hokuva/script/open_show.h"
 #include "libgr/projection.h"
 #include "libgr/vecmath.h"
 #include "render_tool_support.h"
@@ -67,10 +68,10 @@ TEST_P(AudienceFraming, TheShowFillsTheWidthAsAPersonsCameraFramesIt) {
 // up and the bottom.
 TEST_P(AudienceFraming, TheHorizonIsInTheLowerThird) {
   const fs::path script = fs::path(HOKUVA_SOURCE_DIR) / "examples" / (std::string(GetParam().script) + ".show.toml");
-  hokuva_render::loaded_show_t loaded;
-  hokuva_render::show_source_t source;
+  hokuva::opened_show_t loaded;
   std::string reason;
-  ASSERT_TRUE(hokuva_render::load_show(script.string(), loaded, reason, &source)) << reason;
+  ASSERT_TRUE(hokuva::open_show(script.string(), loaded, reason)) << reason;
+  const hokuva_render::show_source_t source = hokuva_render::source_of(loaded);
   hokuva_render::options_t o;
   o.camera = hokuva::camera_preset_t::audience;
   o.camera_given = true;
