@@ -475,6 +475,16 @@ bool compile_script_text(std::string_view text, const std::string& path, compile
   if (!timed.resolve_time && (!music.empty() || doc.music_settings.tempo))
     timed.resolve_time = beat_map_resolver(path, music, doc.music_start, doc.music_settings,
                                            options.analyse, result.beats);
+  // Each time the resolver gives is noted, for a player that compiles the script without its music.
+  if (timed.resolve_time && options.resolved) {
+    timed.resolve_time = [inner = timed.resolve_time, log = options.resolved](
+                             std::string_view expression, time_kind_t kind, double from, double& seconds,
+                             std::string& error) {
+      if (!inner(expression, kind, from, seconds, error)) return false;
+      log->push_back({std::string(expression), kind, from, seconds});
+      return true;
+    };
+  }
   // The cues are compiled with the script's time 0 at show time 0; when some
   // launch before it, once more with the show starting at the first launch.
   double preroll = 0.0;

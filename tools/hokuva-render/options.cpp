@@ -74,6 +74,8 @@ void print_usage(std::ostream& os) {
         "  --catalogue OUT.png      every effect of the library at its fullest moment, in the\n"
         "                           night look from the audience, labelled on one contact\n"
         "                           sheet; --size is then each picture's (default 320x240)\n"
+        "  -o show.html             the show as one web page that plays it in a browser with\n"
+        "                           its music, from any seat (a script, show file or built-in show)\n"
         "  -o show.wav              the soundtrack a timecode-locked controller plays: the music\n"
         "                           on the left, SMPTE timecode on the right, from a lead-in\n"
         "                           (a script's, else 10 s) before show time 0\n"
@@ -107,6 +109,7 @@ void print_usage(std::ostream& os) {
         "                           every four processors, at most four, for a video one for\n"
         "                           every two, at most six, in the night look one for each;\n"
         "                           one with --trails)\n"
+        "  --note TEXT              the designer's note a web page shows under the title\n"
         "  --quiet                  no progress and no summary\n"
         "  --help, --version\n";
 }
@@ -138,6 +141,8 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
       if (!value(o.out)) return parse_status_t::usage_error;
     } else if (a == "--sound") {
       if (!value(o.sound)) return parse_status_t::usage_error;
+    } else if (a == "--note") {
+      if (!value(o.note)) return parse_status_t::usage_error;
     } else if (a == "--music") {
       if (!value(o.music)) return parse_status_t::usage_error;
     } else if (a == "--sound-model") {
@@ -334,6 +339,13 @@ std::optional<output_kind_t> output_kind(const options_t& o, std::string& messag
     }
     return output_kind_t::sequence;
   }
+  if (lower_ends_with(o.out, ".html") || lower_ends_with(o.out, ".htm")) {
+    if (o.at || o.from || o.to || o.timecode) {
+      message = "a web page plays the whole show: it takes no --at, --from, --to or --timecode";
+      return std::nullopt;
+    }
+    return output_kind_t::web_page;
+  }
   if (lower_ends_with(o.out, ".wav")) {
     if (o.at || o.from) {
       message = "a .wav soundtrack starts at its lead-in: it takes no --at or --from";
@@ -348,7 +360,7 @@ std::optional<output_kind_t> output_kind(const options_t& o, std::string& messag
     }
     return output_kind_t::video;
   }
-  message = o.out + ": unknown container (use .png, .mp4, .mkv, .webm or .wav)";
+  message = o.out + ": unknown container (use .png, .mp4, .mkv, .webm, .wav or .html)";
   return std::nullopt;
 }
 

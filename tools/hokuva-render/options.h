@@ -12,8 +12,9 @@ namespace hokuva_render {
 
 // `discard` draws and reads back every frame and keeps none: the benchmark's
 // measure of drawing alone. No command line chooses it.
-// `timecode` is a WAV soundtrack: the music and linear timecode.
-enum class output_kind_t { still, sequence, video, timecode, discard };
+// `timecode` is a WAV soundtrack: the music and linear timecode. `web_page`
+// is the show as one HTML page.
+enum class output_kind_t { still, sequence, video, timecode, discard, web_page };
 
 // The size of each picture of the catalogue unless --size gives it.
 constexpr int s_catalogue_width = 320;
@@ -56,6 +57,8 @@ struct options_t {
   // SMPTE timecode frames per second (24, 25, 29.97 or 30): on the right
   // channel of a video's sound, or the rate of a .wav soundtrack.
   std::optional<double> timecode;
+  // The designer's note on a web page.
+  std::string note;
   bool quiet = false;
   bool help = false;
   bool version = false;

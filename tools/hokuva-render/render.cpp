@@ -21,6 +21,7 @@
 #include "temp_file.h"
 #include "timecode_track.h"
 #include "view.h"
+#include "web_page_output.h"
 
 namespace hokuva_render {
 
@@ -200,6 +201,7 @@ int run_render(const options_t& given) {
   hokuva::playable_show_t& show = *loaded.play;
   const std::optional<output_kind_t> kind = output_kind(o, reason);
   if (!kind) return fail("OUT", reason);
+  if (*kind == output_kind_t::web_page) return write_web_page(o, show, source);
   // A link is written through, as any program writing a file does.
   const std::string out = *kind == output_kind_t::sequence ? o.out : written_path(o.out);
   if (out_is_a_folder(*kind, out)) return fail(o.out, "is a folder");

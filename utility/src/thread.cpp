@@ -17,11 +17,15 @@ std::uint32_t thread_t::getcorecount() {
 }
 
 std::uint32_t usable_cores() {
+#ifdef __EMSCRIPTEN__
+  return 1;  // a web page's WebAssembly runs on one thread
+#else
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof(set), &set) != 0) return thread_t::getcorecount();
   const int n = CPU_COUNT(&set);
   return n > 0 ? static_cast<std::uint32_t>(n) : 1u;
+#endif
 }
 
 int mutex_t::create() { return pthread_mutex_init(&m_mutex, nullptr); }

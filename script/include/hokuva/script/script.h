@@ -160,6 +160,15 @@ struct compiled_script_t {
   std::vector<script_diagnostic_t> safety;
 };
 
+// A time expression resolved through compile_options_t::resolve_time, with
+// its kind, the time it counted from and the seconds it gave.
+struct resolved_time_t {
+  std::string expression;
+  time_kind_t kind = time_kind_t::instant;
+  double from = 0.0;
+  double seconds = 0.0;
+};
+
 struct compile_options_t {
   // Reads time expressions that are not seconds or clock times.
   // Unset: bars, beats, markers and note values are read from the beat map
@@ -171,6 +180,8 @@ struct compile_options_t {
   bool report = true;
   // Where every error and warning goes as well, when set.
   std::vector<script_diagnostic_t>* diagnostics = nullptr;
+  // Where every time the resolver gave goes as well, when set.
+  std::vector<resolved_time_t>* resolved = nullptr;
 };
 
 // Compiles the script at path. All or nothing: false on any error, with

@@ -1,0 +1,55 @@
+#include "web_page_output.h"
+
+#include <iostream>
+
+#include "hokuva/show/show_physics.h"
+#include "hokuva/web/web_page.h"
+#include "libutils/error.h"
+#include "libutils/output_file.h"
+#include "libutils/regular_file.h"
+#include "sound_file.h"
+
+namespace hokuva_render {
+
+namespace {
+
+int fail(const std::string& what, const std::string& reason) {
+  libutils::error();
+  std::cerr << "hokuva-render: " << what << ": " << reason << std::endl;
+  return 1;
+}
+
+libgr::position3_t raised(libgr::position3_t p) {
+  p.z += hokuva::launch_raise;
+  return p;
+}
+
+}  // namespace
+
+int write_web_page(const options_t& o, hokuva::playable_show_t& show, const show_source_t& source) {
+  if (!hokuva::web_page_available())
+    return fail(o.out, "this hokuva-render was built without emscripten and writes no web page");
+  hokuva::web_show_t page;
+  std::string reason;
+  if (!hokuva::read_web_show(o.show, page, reason)) return reason.empty() ? 1 : fail(o.show, reason);
+  page.note = o.note;
+  page.duration = last_visible_time(show, 0.0, o.fps);
+  if (source.audience_eye) page.audience_eye = source.audience_eye;
+  if (source.eye && source.target) {
+    page.camera_eye = raised(*source.eye);
+    page.camera_target = raised(*source.target);
+    page.camera_fov = o.fov.value_or(45.0f);
+  }
+  page.start_seat = o.camera == hokuva::camera_preset_t::audience ? 1 : 0;
+  page.spatial_sound = o.sound_model == sound_model_t::spatial;
+  if (const std::string sound = find_sound(o.sound); !sound.empty()) {
+    if (!libutils::read_regular_file(sound, libutils::file_kind_t{"sound", 64u << 20}, page.sound, reason))
+      return fail(sound, reason);
+  }
+  libutils::output_file_t out;
+  if (!out.open(o.out)) return fail(o.out, out.reason());
+  if (!out.write(hokuva::web_page_html(page)) || !out.commit()) return fail(o.out, out.reason());
+  return 0;
+}
+
+}  // namespace hokuva_render

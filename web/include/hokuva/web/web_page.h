@@ -1,0 +1,67 @@
+#pragma once
+// A show as one web page: a self-contained HTML file that plays the show
+// in a browser from any seat with its music, through the show's own
+// evaluation compiled to WebAssembly and drawn with WebGL2 in the night look.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hokuva/script/script.h"
+#include "libgr/types.h"
+
+namespace hokuva {
+
+// A file the page's module reads, at the path the desktop read it from.
+struct web_file_t {
+  std::string path;
+  std::string bytes;
+};
+
+// A place to watch from: an eye in ground coordinates (z its height).
+struct web_seat_t {
+  std::string name;
+  libgr::position3_t eye{};
+};
+
+struct web_show_t {
+  std::string title, note;
+  // A script compiled in the page from its files, or a show file read there.
+  bool script = false;
+  std::string path;  // the script's or the show file's, one of `files`
+  std::vector<web_file_t> files;
+  // The environment the desktop's compile read (where product lists are).
+  std::vector<std::pair<std::string, std::string>> environment;
+  // Every bar, beat and note value the desktop's compile resolved.
+  std::vector<resolved_time_t> times;
+  double duration = 0.0;
+  // Where the audience camera stands (ground coordinates), and more seats
+  // along the audience; none without an audience.
+  std::optional<libgr::position3_t> audience_eye;
+  std::vector<web_seat_t> seats;
+  // The script's own camera (raised, as drawn) with its lens, if it gives one.
+  std::optional<libgr::position3_t> camera_eye, camera_target;
+  float camera_fov = 45.0f;
+  // 0 the fixed camera, 1 the audience's, 2 on the seats.
+  int start_seat = 0;
+  // Show times of the music's bars and of the cues, for the timeline.
+  std::vector<double> bars, cues;
+  std::string music;  // the soundtrack as Ogg Opus; empty for none
+  double music_start = 0.0;
+  std::string sound;  // the sound of a launch or a burst as a WAVE file; empty for none
+  bool spatial_sound = false;
+};
+
+// Whether this program was built with the page's WebAssembly (emscripten
+// was installed at build time).
+bool web_page_available();
+
+// The show a name means, as the desktop loads it: a show script (*.toml)
+// compiled with its effect files and product lists, a show file, or a
+// built-in show. False with a reason (a script's errors were written at
+// their places, the reason then empty).
+bool read_web_show(const std::string& name, web_show_t& out, std::string& reason);
+
+// The page's HTML.
+std::string web_page_html(const web_show_t& show);
+
+}  // namespace hokuva

@@ -1,0 +1,508 @@
+'use strict';
+// The page of one show: the show evaluated by the WebAssembly module at the
+// play head, drawn with WebGL2 in the night look, its music and its sounds
+// played through Web Audio on the audio context's clock, and the controls.
+(async () => {
+  const data = JSON.parse(document.getElementById('hokuva-data').textContent);
+  const canvas = document.getElementById('sky');
+  const message = (text) => {
+    const m = document.getElementById('message');
+    m.textContent = text;
+    m.hidden = false;
+  };
+  const bytes = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+
+  // ---- The show, from the module --------------------------------------
+  const M = await createHokuvaModule({ print: (t) => console.log(t), printErr: (t) => console.warn(t) });
+  const call = (name, ...args) => M['_' + name](...args);
+  const floats = (pointer, count) => new Float32Array(M.HEAPF32.buffer, pointer, count).slice();
+  for (const file of data.files) {
+    const parts = file.path.split('/').filter((p) => p);
+    let dir = '';
+    for (const part of parts.slice(0, -1)) {
+      dir += '/' + part;
+      try { M.FS.mkdir(dir); } catch (e) { /* already made */ }
+    }
+    M.FS.writeFile(file.path, file.base64 !== undefined ? bytes(file.base64) : file.text);
+  }
+  for (const [name, value] of data.environment)
+    M.ccall('hokuva_set_environment', null, ['string', 'string'], [name, value]);
+  for (const [expression, kind, from, seconds] of data.times)
+    M.ccall('hokuva_add_time', null, ['string', 'number', 'number', 'number'], [expression, kind, from, seconds]);
+  const loaded = M.ccall(data.kind === 'script' ? 'hokuva_load_script' : 'hokuva_load_show', 'number', ['string'],
+                         [data.path]);
+  if (!loaded) {
+    message('This show could not be read.');
+    return;
+  }
+  const show = {
+    points(t) {
+      const p = call('hokuva_points', t);
+      return floats(p, 8 * call('hokuva_point_count'));
+    },
+    motion(t) {
+      const p = call('hokuva_motion', t);
+      return floats(p, 4 * call('hokuva_point_count'));
+    },
+    bursts(t) {
+      const p = call('hokuva_bursts', t);
+      return floats(p, call('hokuva_float_count'));
+    },
+    sounds(from, to) {
+      const p = call('hokuva_sounds', from, to);
+      return floats(p, call('hokuva_float_count'));
+    },
+    launches() {
+      const p = call('hokuva_launches');
+      return floats(p, call('hokuva_float_count'));
+    },
+    ground: call('hokuva_ground'),
+  };
+  const duration = data.duration;
+  const launches = show.launches();
+
+  // ---- The camera -------------------------------------------------------
+  const size = () => [Math.max(1, canvas.width), Math.max(1, canvas.height)];
+  const aspect = () => size()[0] / size()[1];
+  const seats = [{ name: 'fixed camera', preset: 0 }, { name: 'audience', preset: 1, eye: data.audience_eye }];
+  for (const seat of data.seats || []) seats.push({ name: seat.name, preset: 1, eye: seat.eye });
+  let seat = 0;
+  const chooseSeat = (index) => {
+    seat = index;
+    const s = seats[index];
+    if (data.camera && s.preset === 0) {
+      const c = data.camera;
+      call('hokuva_camera_looking', c.eye[0], c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2], c.fov);
+    } else {
+      call('hokuva_camera_preset', s.preset, aspect(), s.eye ? 1 : 0, ...(s.eye || [0, 0, 0]));
+    }
+    seatSelect.value = String(index);
+    redraw();
+  };
+  const view = () => {
+    const [w, h] = size();
+    const v = floats(call('hokuva_camera_view', w, h), 49);
+    return { model: v.subarray(0, 16), projection: v.subarray(16, 32), eye: v.subarray(32, 35),
+             target: v.subarray(35, 38), fov: v[38], sky: v.subarray(39, 48), eyeHeight: v[48] };
+  };
+
+  // ---- The clock: the audio context's, else the page's -----------------
+  const AudioCtx = window.AudioContext || window.webkitAudioContext;
+  const audio = AudioCtx ? new AudioCtx() : null;
+  const clock = { playing: false, speed: 1, show: 0, at: 0, audio: false };
+  const source = () => (clock.audio ? audio.currentTime : performance.now() / 1000);
+  const now = () => (clock.playing ? clock.show + (source() - clock.at) * clock.speed : clock.show);
+  // Anchors the clock at show time t, on the audio clock when it runs.
+  const anchor = (t) => {
+    clock.audio = !!audio && audio.state === 'running';
+    clock.show = t;
+    clock.at = source();
+  };
+
+  // ---- Music and sounds ---------------------------------------------------
+  let music = null;     // the decoded soundtrack
+  let playing = null;   // { node, at: audio time started, offset: music seconds then, rate }
+  let bang = null;      // the sound of a launch or a burst
+  const decoded = (base64) => audio.decodeAudioData(bytes(base64).buffer);
+  if (audio && data.music) music = await decoded(data.music.data).catch(() => null);
+  if (audio && data.sound) bang = await decoded(data.sound).catch(() => null);
+  const stopMusic = () => {
+    if (playing) playing.node.stop();
+    playing = null;
+  };
+  // Starts the music where the show clock has it, at the clock's speed.
+  const startMusic = () => {
+    stopMusic();
+    if (!music || !clock.playing || !clock.audio) return;
+    let offset = now() - data.music.start;
+    let when = audio.currentTime;
+    if (offset < 0) {
+      when -= offset / clock.speed;
+      offset = 0;
+    }
+    if (offset >= music.duration) return;
+    const node = audio.createBufferSource();
+    node.buffer = music;
+    node.playbackRate.value = clock.speed;
+    node.connect(audio.destination);
+    node.start(when, offset);
+    playing = { node, at: when, offset, rate: clock.speed };
+  };
+  let heard = 0;  // sounds up to this show time have been played
+  const playSounds = (t) => {
+    if (!bang || !clock.playing || !clock.audio || t <= heard) {
+      heard = Math.max(heard, t);
+      return;
+    }
+    const due = show.sounds(heard, t);
+    heard = t;
+    const eye = view().eye;
+    for (let i = 0; i < due.length; i += 4) {
+      const node = audio.createBufferSource();
+      node.buffer = bang;
+      node.playbackRate.value = Math.min(clock.speed, 4);
+      let delay = 0;
+      if (data.sound_model === 'spatial')
+        delay = Math.hypot(due[i + 1] - eye[0], due[i + 2] - eye[1], due[i + 3] - eye[2]) / 343 / clock.speed;
+      const gain = audio.createGain();
+      gain.gain.value = 0.5;
+      node.connect(gain).connect(audio.destination);
+      node.start(audio.currentTime + delay);
+    }
+  };
+
+  // ---- Drawing ------------------------------------------------------------
+  const gl = canvas.getContext('webgl2', { antialias: false, alpha: false, preserveDrawingBuffer: true });
+  if (!gl) {
+    message('This browser has no WebGL2.');
+    return;
+  }
+  const floatTarget = !!gl.getExtension('EXT_color_buffer_float');
+  const compile = (vertex, fragment) => {
+    const program = gl.createProgram();
+    for (const [type, text] of [[gl.VERTEX_SHADER, vertex], [gl.FRAGMENT_SHADER, fragment]]) {
+      const shader = gl.createShader(type);
+      gl.shaderSource(shader, text);
+      gl.compileShader(shader);
+      if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS)) throw new Error(gl.getShaderInfoLog(shader));
+      gl.attachShader(program, shader);
+    }
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) throw new Error(gl.getProgramInfoLog(program));
+    const uniforms = {};
+    const n = gl.getProgramParameter(program, gl.ACTIVE_UNIFORMS);
+    for (let i = 0; i < n; ++i) {
+      const name = gl.getActiveUniform(program, i).name;
+      uniforms[name] = gl.getUniformLocation(program, name);
+    }
+    return { program, uniforms };
+  };
+  const stars = compile(HOKUVA_SHADERS.starVertex, HOKUVA_SHADERS.starFragment);
+  const compose = compile(HOKUVA_SHADERS.fullscreenVertex, HOKUVA_SHADERS.composeFragment);
+  const pointBuffer = gl.createBuffer();
+  const motionBuffer = gl.createBuffer();
+  const vao = gl.createVertexArray();
+  gl.bindVertexArray(vao);
+  gl.bindBuffer(gl.ARRAY_BUFFER, pointBuffer);
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 3, gl.FLOAT, false, 32, 0);
+  gl.enableVertexAttribArray(1);
+  gl.vertexAttribPointer(1, 1, gl.FLOAT, false, 32, 12);
+  gl.enableVertexAttribArray(2);
+  gl.vertexAttribPointer(2, 4, gl.FLOAT, false, 32, 16);
+  gl.bindBuffer(gl.ARRAY_BUFFER, motionBuffer);
+  gl.enableVertexAttribArray(3);
+  gl.vertexAttribPointer(3, 4, gl.FLOAT, false, 16, 0);
+  gl.bindVertexArray(null);
+  const emptyVao = gl.createVertexArray();
+  const maxPoint = gl.getParameter(gl.ALIASED_POINT_SIZE_RANGE)[1];
+
+  let target = null;
+  const makeTarget = (w, h) => {
+    if (target && target.w === w && target.h === h) return;
+    if (target) {
+      gl.deleteFramebuffer(target.fb);
+      gl.deleteTexture(target.texture);
+    }
+    const texture = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    if (floatTarget) gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA16F, w, h, 0, gl.RGBA, gl.HALF_FLOAT, null);
+    else gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    const fb = gl.createFramebuffer();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+    target = { w, h, fb, texture };
+  };
+  // Row vectors: p x model x projection, as the desktop multiplies them.
+  const multiply = (a, b) => {
+    const out = new Float32Array(16);
+    for (let r = 0; r < 4; ++r)
+      for (let c = 0; c < 4; ++c)
+        out[4 * r + c] = a[4 * r] * b[c] + a[4 * r + 1] * b[4 + c] + a[4 * r + 2] * b[8 + c] + a[4 * r + 3] * b[12 + c];
+    return out;
+  };
+  const settings = HOKUVA_SHADERS.settings;
+  let lastDrawn = null;
+  const draw = (t, dt) => {
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(canvas.clientWidth * dpr)), h = Math.max(1, Math.round(canvas.clientHeight * dpr));
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    makeTarget(w, h);
+    const points = show.points(t);
+    const motion = show.motion(t);
+    const count = points.length / 8;
+    const v = view();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, target.fb);
+    gl.viewport(0, 0, w, h);
+    gl.clearColor(0, 0, 0, 0);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    if (count > 0) {
+      gl.bindBuffer(gl.ARRAY_BUFFER, pointBuffer);
+      gl.bufferData(gl.ARRAY_BUFFER, points, gl.STREAM_DRAW);
+      gl.bindBuffer(gl.ARRAY_BUFFER, motionBuffer);
+      gl.bufferData(gl.ARRAY_BUFFER, motion, gl.STREAM_DRAW);
+      gl.useProgram(stars.program);
+      const u = stars.uniforms;
+      gl.uniformMatrix4fv(u.ViewProjection, true, multiply(v.model, v.projection));
+      gl.uniform1f(u.ProjectionScale, v.projection[0]);
+      gl.uniform2f(u.Viewport, w, h);
+      gl.uniform1f(u.StreakTime, Math.min(Math.max(dt, 0), settings.max_streak_time));
+      gl.uniform1f(u.TailTime, settings.tail_time);
+      gl.uniform1f(u.TrailTime, settings.trail_time);
+      gl.uniform1f(u.ShellLight, settings.shell_light);
+      gl.uniform1f(u.CoreScale, settings.core_scale);
+      gl.uniform2f(u.CoreRange, settings.min_core, settings.max_core);
+      gl.uniform1f(u.HaloScale, settings.halo_scale);
+      gl.uniform1f(u.HaloStrength, settings.halo_strength);
+      gl.uniform1f(u.BareCore, settings.bare_core);
+      gl.uniform1f(u.Brightness, settings.brightness);
+      gl.uniform1f(u.MaxStreak, Math.min(settings.max_streak, maxPoint - 40));
+      gl.uniform1f(u.TrailStrength, settings.trail_strength);
+      gl.enable(gl.BLEND);
+      gl.blendFunc(gl.ONE, gl.ONE);
+      gl.bindVertexArray(vao);
+      gl.drawArrays(gl.POINTS, 0, count);
+      gl.bindVertexArray(null);
+      gl.disable(gl.BLEND);
+    }
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.viewport(0, 0, w, h);
+    gl.useProgram(compose.program);
+    const c = compose.uniforms;
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_2D, target.texture);
+    gl.uniform1i(c.Scene, 0);
+    gl.uniform1f(c.Exposure, settings.exposure);
+    gl.uniform1f(c.SkyStrength, 1);
+    gl.uniform3f(c.SkyRayCentre, v.sky[0], v.sky[1], v.sky[2]);
+    gl.uniform3f(c.SkyRayRight, v.sky[3], v.sky[4], v.sky[5]);
+    gl.uniform3f(c.SkyRayUp, v.sky[6], v.sky[7], v.sky[8]);
+    gl.uniform1f(c.EyeHeight, v.eyeHeight);
+    gl.uniform3f(c.GroundLight, 0, 0, 0);
+    gl.bindVertexArray(emptyVao);
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+    gl.bindVertexArray(null);
+    lastDrawn = { t, count };
+  };
+
+  // ---- Controls -------------------------------------------------------------
+  const playButton = document.getElementById('play');
+  const clockText = document.getElementById('clock');
+  const timeline = document.getElementById('timeline');
+  const speedSelect = document.getElementById('speed');
+  const seatSelect = document.getElementById('seat');
+  document.getElementById('title').textContent = data.title || '';
+  document.getElementById('note').textContent = data.note || '';
+  seats.forEach((s, i) => seatSelect.add(new Option(s.name, String(i))));
+  const clockTime = (t) => {
+    const m = Math.floor(t / 60), s = t - 60 * m;
+    return `${m}:${s < 10 ? '0' : ''}${s.toFixed(1)}`;
+  };
+  const drawTimeline = (t) => {
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.round(timeline.clientWidth * dpr), h = Math.round(timeline.clientHeight * dpr);
+    if (timeline.width !== w || timeline.height !== h) {
+      timeline.width = w;
+      timeline.height = h;
+    }
+    const g = timeline.getContext('2d');
+    g.fillStyle = '#181818';
+    g.fillRect(0, 0, w, h);
+    const x = (s) => (duration > 0 ? (s / duration) * w : 0);
+    g.fillStyle = '#555';
+    for (const bar of data.bars || []) g.fillRect(Math.round(x(bar)), 0, 1, h * 0.3);
+    g.fillStyle = '#4a8';
+    for (const cue of data.cues || []) g.fillRect(Math.round(x(cue)), h * 0.35, 1, h * 0.25);
+    for (let i = 0; i < launches.length; i += 2) {
+      g.fillStyle = '#47c';
+      g.fillRect(Math.round(x(launches[i])), h * 0.75, 1, h * 0.25);
+      g.fillStyle = '#e93';
+      g.fillRect(Math.round(x(launches[i + 1])), h * 0.62, 1, h * 0.38);
+    }
+    g.fillStyle = '#fff';
+    g.fillRect(Math.round(x(t)) - 1, 0, 2, h);
+  };
+  let last = null;  // show time of the frame drawn last
+  let frameAsked = false;
+  function redraw() {
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(frame);
+  }
+  function frame() {
+    frameAsked = false;
+    let t = now();
+    if (clock.playing && t >= duration) {
+      t = duration;
+      pause();
+    }
+    playSounds(t);
+    const dt = last === null || !clock.playing ? 0 : Math.max(0, t - last);
+    draw(t, dt);
+    last = t;
+    clockText.textContent = clockTime(t);
+    drawTimeline(t);
+    if (clock.playing) redraw();
+  }
+  function play() {
+    if (clock.playing) return;
+    const resumed = audio && audio.state !== 'running' ? audio.resume().catch(() => {}) : Promise.resolve();
+    let t = clock.show >= duration ? 0 : clock.show;
+    clock.playing = true;
+    anchor(t);
+    heard = t;
+    call('hokuva_skip_sounds_before', t);
+    startMusic();
+    playButton.innerHTML = '&#10074;&#10074;';
+    // The audio clock takes over once the context runs.
+    resumed.then(() => {
+      if (clock.playing && !clock.audio && audio && audio.state === 'running') {
+        anchor(now());
+        startMusic();
+      }
+    });
+    redraw();
+  }
+  function pause() {
+    if (!clock.playing) return;
+    clock.show = now();
+    clock.playing = false;
+    stopMusic();
+    playButton.innerHTML = '&#9654;';
+    redraw();
+  }
+  const seek = (t) => {
+    t = Math.min(Math.max(t, 0), duration);
+    anchor(t);
+    heard = t;
+    call('hokuva_skip_sounds_before', t);
+    startMusic();
+    redraw();
+  };
+  const setSpeed = (x) => {
+    anchor(now());
+    clock.speed = x;
+    speedSelect.value = String(x);
+    startMusic();
+    redraw();
+  };
+  playButton.addEventListener('click', () => (clock.playing ? pause() : play()));
+  speedSelect.addEventListener('change', () => setSpeed(Number(speedSelect.value)));
+  seatSelect.addEventListener('change', () => chooseSeat(Number(seatSelect.value)));
+  const fullscreen = () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen?.();
+  };
+  document.getElementById('fullscreen').addEventListener('click', fullscreen);
+  const timelineTime = (e) => {
+    const r = timeline.getBoundingClientRect();
+    return ((e.clientX - r.left) / Math.max(1, r.width)) * duration;
+  };
+  timeline.addEventListener('pointerdown', (e) => {
+    timeline.setPointerCapture(e.pointerId);
+    seek(timelineTime(e));
+  });
+  timeline.addEventListener('pointermove', (e) => {
+    if (timeline.hasPointerCapture(e.pointerId)) seek(timelineTime(e));
+  });
+
+  // Orbit with one finger or the left button, pan with two fingers or the
+  // right/middle button, zoom with the wheel or a pinch.
+  const pointers = new Map();
+  const orbitPerPixel = 0.25;
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  canvas.addEventListener('pointerdown', (e) => {
+    canvas.setPointerCapture(e.pointerId);
+    pointers.set(e.pointerId, { x: e.clientX, y: e.clientY, button: e.button });
+    canvas.focus();
+  });
+  const endPointer = (e) => pointers.delete(e.pointerId);
+  canvas.addEventListener('pointerup', endPointer);
+  canvas.addEventListener('pointercancel', endPointer);
+  canvas.addEventListener('pointermove', (e) => {
+    const p = pointers.get(e.pointerId);
+    if (!p) return;
+    const dx = e.clientX - p.x, dy = e.clientY - p.y;
+    const h = Math.max(1, canvas.clientHeight);
+    if (pointers.size >= 2) {
+      const [a, b] = [...pointers.values()];
+      const before = Math.hypot(a.x - b.x, a.y - b.y);
+      p.x = e.clientX;
+      p.y = e.clientY;
+      const after = Math.hypot(a.x - b.x, a.y - b.y);
+      if (before > 0 && after > 0) call('hokuva_camera_dolly', before / after);
+      call('hokuva_camera_pan', -dx / h / 2, dy / h / 2, aspect());
+    } else {
+      p.x = e.clientX;
+      p.y = e.clientY;
+      if (p.button === 0) call('hokuva_camera_orbit', -dx * orbitPerPixel, dy * orbitPerPixel);
+      else call('hokuva_camera_pan', -dx / h, dy / h, aspect());
+    }
+    redraw();
+  });
+  canvas.addEventListener('wheel', (e) => {
+    e.preventDefault();
+    call('hokuva_camera_dolly', Math.pow(1.1, Math.sign(e.deltaY)));
+    redraw();
+  }, { passive: false });
+  window.addEventListener('keydown', (e) => {
+    if (e.target instanceof HTMLSelectElement) return;
+    const step = { ArrowLeft: [5, 0], ArrowRight: [-5, 0], ArrowUp: [0, 5], ArrowDown: [0, -5] }[e.key];
+    if (e.key === ' ') clock.playing ? pause() : play();
+    else if (step) call('hokuva_camera_orbit', step[0], step[1]);
+    else if (e.key === '+' || e.key === '=') call('hokuva_camera_dolly', 1 / 1.1);
+    else if (e.key === '-') call('hokuva_camera_dolly', 1.1);
+    else if (e.key === 'Home') chooseSeat(seat);
+    else if (e.key === 'f' || e.key === 'F') fullscreen();
+    else if (e.key === ',') seek(now() - 1);
+    else if (e.key === '.') seek(now() + 1);
+    else return;
+    e.preventDefault();
+    redraw();
+  });
+  new ResizeObserver(() => redraw()).observe(canvas);
+
+  // #t=SECONDS opens paused there; &camera=audience or a seat's name picks the view.
+  const hash = new URLSearchParams(location.hash.slice(1));
+  const wanted = hash.get('camera');
+  const named = wanted === null ? -1 : seats.findIndex((s) => s.name === wanted);
+  chooseSeat(named >= 0 ? named : data.start_seat || 0);
+  if (hash.has('t') && Number.isFinite(Number(hash.get('t')))) seek(Number(hash.get('t')));
+  else seek(0);
+
+  window.hokuva = {
+    ready: true,
+    data: { title: data.title, duration, music_start: data.music ? data.music.start : null },
+    points: (t) => Array.from(show.points(t)),
+    bursts: (t) => Array.from(show.bursts(t)),
+    time: now,
+    playing: () => clock.playing,
+    play, pause, seek, setSpeed,
+    seat: chooseSeat,
+    camera: () => {
+      const v = view();
+      return { eye: Array.from(v.eye), target: Array.from(v.target), fov: v.fov };
+    },
+    // The music's position now and the show clock's, both read off the
+    // audio context's clock as the page keeps it; null without music playing.
+    music: () => {
+      if (!playing) return null;
+      const at = audio.currentTime;
+      return { position: playing.offset + Math.max(0, at - playing.at) * playing.rate,
+               show: now() - data.music.start, rate: playing.rate, clock: clock.audio };
+    },
+    audioState: () => (audio ? audio.state : 'none'),
+    // Draws the frame of show time t at once (paused) and says what it drew.
+    drawAt: (t) => {
+      pause();
+      seek(t);
+      draw(clock.show, 0);
+      return lastDrawn;
+    },
+  };
+})();

@@ -1,0 +1,223 @@
+#include "hokuva/web/web_page.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "hokuva/script/product_list.h"
+#include "hokuva/script/script_path.h"
+#include "hokuva/script/script_physics.h"
+#include "hokuva/show/built_in_shows.h"
+#include "hokuva/show/loadsave.h"
+#include "libutils/regular_file.h"
+#include "web_json.h"
+#include "web_page_parts.h"
+
+namespace hokuva {
+
+namespace {
+
+// The bytes of a show written as a show file.
+bool show_file_bytes(const std::vector<firework_t>& show, std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  if (!file) return false;
+  bool ok = save_fd(fileno(file), show);
+  bytes.clear();
+  if (ok && std::fseek(file, 0, SEEK_SET) == 0) {
+    char buffer[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    ok = !std::ferror(file);
+  }
+  std::fclose(file);
+  return ok;
+}
+
+bool read_file(const std::string& path, const libutils::file_kind_t& kind, std::string& bytes, std::string& reason) {
+  if (libutils::read_regular_file(path, kind, bytes, reason)) return true;
+  reason = path + ": " + reason;
+  return false;
+}
+
+// Inlined in a <script>, a text never ends it early.
+std::string script_safe(std::string text) {
+  for (std::size_t at = 0; (at = text.find("</", at)) != std::string::npos; at += 3) text.replace(at, 2, "<\\/");
+  return text;
+}
+
+void replace(std::string& text, const std::string& marker, const std::string& by) {
+  const std::size_t at = text.find(marker);
+  if (at != std::string::npos) text.replace(at, marker.size(), by);
+}
+
+std::string html_escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else out += c;
+  }
+  return out;
+}
+
+// Seats along the audience's line (or the edge of its area): near each end
+// and in the middle, at a standing eye's height.
+std::vector<web_seat_t> audience_seats(const site_t& site) {
+  std::vector<libgr::position2_t> line = site.audience;
+  if (line.size() < 2) return {};
+  if (site.audience_is_area) line.push_back(line.front());
+  std::vector<double> at{0.0};
+  for (std::size_t i = 1; i < line.size(); ++i)
+    at.push_back(at.back() + std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y));
+  std::vector<web_seat_t> seats;
+  const char* const names[] = {"seat at one end", "seat in the middle", "seat at the other end"};
+  const double shares[] = {0.1, 0.5, 0.9};
+  for (int k = 0; k < 3; ++k) {
+    const double want = shares[k] * at.back();
+    std::size_t i = 1;
+    while (i + 1 < line.size() && at[i] < want) ++i;
+    const double span = at[i] - at[i - 1];
+    const double f = span > 0 ? (want - at[i - 1]) / span : 0.0;
+    seats.push_back({names[k],
+                     {static_cast<float>(line[i - 1].x + f * (line[i].x - line[i - 1].x)),
+                      static_cast<float>(line[i - 1].y + f * (line[i].y - line[i - 1].y)),
+                      static_cast<float>(script_physics::eye_height)}});
+  }
+  return seats;
+}
+
+}  // namespace
+
+bool web_page_available() { return !web_page_parts().module.empty(); }
+
+bool read_web_show(const std::string& name, web_show_t& out, std::string& reason) {
+  namespace fs = std::filesystem;
+  out = {};
+  if (is_show_script(name)) {
+    std::error_code error;
+    const std::string path = fs::absolute(name, error).lexically_normal().string();
+    compiled_script_t script;
+    compile_options_t options;
+    options.resolved = &out.times;
+    if (!compile_script_file(path, script, options)) return reason.clear(), false;
+    out.script = true;
+    out.path = path;
+    out.title = script.title;
+    std::set<std::string> read;
+    const auto add = [&](const std::string& file, const libutils::file_kind_t& kind) {
+      if (!read.insert(file).second) return true;
+      web_file_t f{file, {}};
+      if (!read_file(file, kind, f.bytes, reason)) return false;
+      out.files.push_back(std::move(f));
+      return true;
+    };
+    if (!add(path, libutils::show_script_file)) return false;
+    for (const std::string& file : script.included)
+      if (!add(fs::absolute(file, error).lexically_normal().string(), libutils::effect_file)) return false;
+    for (const std::string& file : product_list_paths(path))
+      if (!add(file, libutils::file_kind_t{"product list", max_product_list_bytes})) return false;
+    for (const char* variable : {"HOME", "XDG_DATA_HOME"})
+      if (const char* value = std::getenv(variable)) out.environment.emplace_back(variable, value);
+    for (const script_cue_t& cue : script.cues) out.cues.push_back(cue.effect_time);
+    out.music_start = script.music_start;
+    // The bars of the music, when the cues were timed by them.
+    if (script.beats)
+      for (const beat_t& beat : script.beats->beats)
+        if (beat.beat == 1) out.bars.push_back(beat.time + script.music_start);
+    out.seats = audience_seats(script.site);
+    return true;
+  }
+  std::vector<firework_t> show;
+  if (const built_in_show_t* built_in = built_in_show_unless_file(name)) {
+    built_in->build(show);
+    out.title = built_in->name;
+  } else {
+    load_report_t report;
+    if (!load(name.c_str(), show, report)) {
+      reason = name + ": " + (report.outcome == load_report_t::outcome_t::cannot_open ? "cannot be opened"
+                                                                                       : describe(report));
+      return false;
+    }
+    out.title = fs::path(name).filename().string();
+  }
+  out.path = "/show/show.hokuva";
+  web_file_t file{out.path, {}};
+  if (!show_file_bytes(show, file.bytes)) return reason = name + ": cannot be written for the page", false;
+  out.files.push_back(std::move(file));
+  return true;
+}
+
+std::string web_page_html(const web_show_t& show) {
+  const web_page_parts_t parts = web_page_parts();
+  json_writer_t j;
+  j.begin_object();
+  j.key("title").string(show.title);
+  j.key("note").string(show.note);
+  j.key("kind").string(show.script ? "script" : "show");
+  j.key("path").string(show.path);
+  j.key("files").begin_array();
+  for (const web_file_t& f : show.files) {
+    j.begin_object().key("path").string(f.path);
+    if (is_utf8(f.bytes)) j.key("text").string(f.bytes);
+    else j.key("base64").base64(f.bytes);
+    j.end_object();
+  }
+  j.end_array();
+  j.key("environment").begin_array();
+  for (const auto& [name, value] : show.environment) j.begin_array().string(name).string(value).end_array();
+  j.end_array();
+  j.key("times").begin_array();
+  for (const resolved_time_t& t : show.times)
+    j.begin_array().string(t.expression).number(t.kind == time_kind_t::duration ? 1 : 0).number(t.from).number(t.seconds).end_array();
+  j.end_array();
+  j.key("duration").number(show.duration);
+  const auto point = [&j](const libgr::position3_t& p) { j.begin_array().number(p.x).number(p.y).number(p.z).end_array(); };
+  j.key("audience_eye");
+  if (show.audience_eye) point(*show.audience_eye);
+  else j.null();
+  j.key("seats").begin_array();
+  for (const web_seat_t& s : show.seats) {
+    j.begin_object().key("name").string(s.name).key("eye");
+    point(s.eye);
+    j.end_object();
+  }
+  j.end_array();
+  j.key("camera");
+  if (show.camera_eye && show.camera_target) {
+    j.begin_object().key("eye");
+    point(*show.camera_eye);
+    j.key("target");
+    point(*show.camera_target);
+    j.key("fov").number(show.camera_fov).end_object();
+  } else {
+    j.null();
+  }
+  j.key("start_seat").number(show.start_seat);
+  j.key("bars").begin_array();
+  for (double b : show.bars) j.number(b);
+  j.end_array();
+  j.key("cues").begin_array();
+  for (double c : show.cues) j.number(c);
+  j.end_array();
+  j.key("music");
+  if (show.music.empty()) j.null();
+  else j.begin_object().key("start").number(show.music_start).key("data").base64(show.music).end_object();
+  j.key("sound");
+  if (show.sound.empty()) j.null();
+  else j.base64(show.sound);
+  j.key("sound_model").string(show.spatial_sound ? "spatial" : "plain");
+  j.end_object();
+
+  std::string html = parts.html;
+  replace(html, "<!--HOKUVA_TITLE-->", html_escaped(show.title.empty() ? "hokuva show" : show.title));
+  replace(html, "/*HOKUVA_STYLE*/", parts.style);
+  replace(html, "<!--HOKUVA_DATA-->", script_safe(j.text()));
+  replace(html, "/*HOKUVA_MODULE*/", script_safe(parts.module));
+  replace(html, "/*HOKUVA_PAGE*/", script_safe(parts.shaders + "\n" + parts.page));
+  return html;
+}
+
+}  // namespace hokuva

@@ -1,0 +1,204 @@
+// The C functions the web page calls: a show (a script compiled here from
+// its text and effect files, or a show file) evaluated at show times, its
+// bursts, sounds and launches, and the camera, each result in a buffer the
+// page reads from the module's memory.
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "hokuva/render/camera.h"
+#include "hokuva/script/recipe_player.h"
+#include "hokuva/script/script.h"
+#include "hokuva/show/loadsave.h"
+#include "hokuva/show/playable_show.h"
+#include "hokuva/show/show_physics.h"
+#include "libgr/projection.h"
+#include "libgr/vecmath.h"
+#include "libutils/error.h"
+
+namespace {
+
+using time_key_t = std::tuple<std::string, int, double>;
+
+struct state_t {
+  // The times the desktop's compile gave each bar, beat and note value.
+  std::map<time_key_t, double> times;
+  std::vector<hokuva::firework_t> shells;  // a show file's
+  std::unique_ptr<hokuva::playable_show_t> show;
+  hokuva::compiled_script_t script;
+  std::vector<hokuva::primitive_t> points;
+  std::vector<hokuva::motion_t> motion;
+  std::vector<float> floats;  // what the last call other than evaluate() returns
+  hokuva::camera_t camera = hokuva::camera_t::specified();
+  std::optional<hokuva::show_bounds_t> bounds;
+};
+
+state_t& state() {
+  static state_t s;
+  return s;
+}
+
+float* give(std::vector<float>&& values) {
+  state().floats = std::move(values);
+  return state().floats.data();
+}
+
+const hokuva::show_bounds_t& bounds() {
+  state_t& s = state();
+  if (!s.bounds) s.bounds = s.show->bounds();
+  return *s.bounds;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The desktop's environment where the compile reads it (product lists).
+EMSCRIPTEN_KEEPALIVE void hokuva_set_environment(const char* name, const char* value) { setenv(name, value, 1); }
+
+EMSCRIPTEN_KEEPALIVE void hokuva_add_time(const char* expression, int kind, double from, double seconds) {
+  state().times[{expression, kind, from}] = seconds;
+}
+
+// Compiles the script at path (its effect files written beside it in the
+// module's files); 1 when it compiled.
+EMSCRIPTEN_KEEPALIVE int hokuva_load_script(const char* path) {
+  state_t& s = state();
+  hokuva::compile_options_t options;
+  options.resolve_time = [&s](std::string_view expression, hokuva::time_kind_t kind, double from,
+                              double& seconds, std::string& error) {
+    const auto found = s.times.find({std::string(expression), static_cast<int>(kind), from});
+    if (found == s.times.end()) return error = "no time for '" + std::string(expression) + "'", false;
+    seconds = found->second;
+    return true;
+  };
+  options.analyse = nullptr;
+  hokuva::compiled_script_t script;
+  if (!hokuva::compile_script_file(path, script, options)) return 0;
+  s.show = std::make_unique<hokuva::recipe_player_t>(script.shells);
+  s.script = std::move(script);
+  s.bounds.reset();
+  return 1;
+}
+
+// Reads the show file at path; 1 when it read whole.
+EMSCRIPTEN_KEEPALIVE int hokuva_load_show(const char* path) {
+  state_t& s = state();
+  s.shells.clear();
+  if (!hokuva::load(path, s.shells)) return 0;
+  hokuva::raise_for_playing(s.shells);
+  s.show = std::make_unique<hokuva::fixed_show_t>(s.shells);
+  s.bounds.reset();
+  return 1;
+}
+
+// The points visible at t (8 floats each: x y z size r g b a); their count
+// from hokuva_point_count().
+EMSCRIPTEN_KEEPALIVE float* hokuva_points(float t) {
+  state_t& s = state();
+  s.show->evaluate(t, s.points);
+  return reinterpret_cast<float*>(s.points.data());
+}
+EMSCRIPTEN_KEEPALIVE int hokuva_point_count() { return static_cast<int>(state().points.size()); }
+
+// The motion of each point of hokuva_points(t) at the same t (vx vy vz shell).
+EMSCRIPTEN_KEEPALIVE float* hokuva_motion(float t) {
+  state_t& s = state();
+  s.show->motion(t, s.motion);
+  return reinterpret_cast<float*>(s.motion.data());
+}
+
+// The bursts lighting the sky at t, 13 floats each: x y z time r g b a speed
+// launch-x launch-y launch-z launch-time. Their count from hokuva_float_count() / 13.
+EMSCRIPTEN_KEEPALIVE float* hokuva_bursts(float t) {
+  std::vector<float> out;
+  for (const hokuva::burst_t& b : state().show->bursts(t)) {
+    out.insert(out.end(), {b.point.x, b.point.y, b.point.z, b.time, b.color.r, b.color.g, b.color.b, b.color.a,
+                           b.speed, b.launch.x, b.launch.y, b.launch.z, b.launch_time});
+  }
+  return give(std::move(out));
+}
+EMSCRIPTEN_KEEPALIVE int hokuva_float_count() { return static_cast<int>(state().floats.size()); }
+
+// Every launch and burst sounding in [from, to]: t x y z each.
+EMSCRIPTEN_KEEPALIVE float* hokuva_sounds(float from, float to) {
+  std::vector<float> out;
+  state().show->for_each_sound(from, to, [&out](float t, const libgr::position3_t& at) {
+    out.insert(out.end(), {t, at.x, at.y, at.z});
+  });
+  return give(std::move(out));
+}
+EMSCRIPTEN_KEEPALIVE void hokuva_rearm() { state().show->rearm(); }
+EMSCRIPTEN_KEEPALIVE void hokuva_skip_sounds_before(float t) { state().show->skip_sounds_before(t); }
+
+// Every shot's launch and burst time, two floats each, in show order.
+EMSCRIPTEN_KEEPALIVE float* hokuva_launches() {
+  std::vector<float> out;
+  state().show->for_each_launch([&out](float launch, float burst) { out.insert(out.end(), {launch, burst}); });
+  return give(std::move(out));
+}
+
+EMSCRIPTEN_KEEPALIVE float hokuva_ground() { return state().show->ground(); }
+
+// The bounds: any, x0 y0 z0 x1 y1 z1, begin, end, any_bursts, bursts' x0 y0 z0 x1 y1 z1.
+EMSCRIPTEN_KEEPALIVE float* hokuva_bounds() {
+  const hokuva::show_bounds_t& b = bounds();
+  return give({float(b.any), b.box.p0.x, b.box.p0.y, b.box.p0.z, b.box.p1.x, b.box.p1.y, b.box.p1.z, b.begin,
+               b.end, float(b.any_bursts), b.bursts.p0.x, b.bursts.p0.y, b.bursts.p0.z, b.bursts.p1.x,
+               b.bursts.p1.y, b.bursts.p1.z});
+}
+
+// The camera: 0 the fixed one, 1 the audience's for this aspect, from the
+// eye given (ground coordinates, raised here) when has_eye.
+EMSCRIPTEN_KEEPALIVE void hokuva_camera_preset(int preset, double aspect, int has_eye, float x, float y, float z) {
+  state_t& s = state();
+  if (preset == 0) {
+    s.camera = hokuva::camera_t::specified();
+    return;
+  }
+  std::optional<libgr::position3_t> eye;
+  if (has_eye) eye = libgr::position3_t{x, y, z + hokuva::launch_raise};
+  s.camera = hokuva::camera_t::audience(bounds(), aspect, std::nullopt, eye);
+}
+EMSCRIPTEN_KEEPALIVE void hokuva_camera_looking(float ex, float ey, float ez, float tx, float ty, float tz, float fov) {
+  state().camera = hokuva::camera_t::looking({ex, ey, ez}, {tx, ty, tz}, fov);
+}
+EMSCRIPTEN_KEEPALIVE void hokuva_camera_orbit(float yaw, float pitch) { state().camera.orbit(yaw, pitch); }
+EMSCRIPTEN_KEEPALIVE void hokuva_camera_pan(double right, double up, double aspect) {
+  state().camera.pan(right, up, aspect);
+}
+EMSCRIPTEN_KEEPALIVE void hokuva_camera_dolly(double factor) { state().camera.dolly(factor); }
+
+// The view for a w x h picture: the model matrix (16 floats, row vectors),
+// the projection matrix (16), the eye (3), the target (3), the fov (1), the
+// sky's ray at the centre, across and up (9) and the eye's height (1).
+EMSCRIPTEN_KEEPALIVE float* hokuva_camera_view(int w, int h) {
+  const hokuva::camera_t& c = state().camera;
+  const libgr::matrix3w_t model = c.model_matrix();
+  std::vector<float> out(model.m, model.m + 16);
+  const auto volume = c.projection(w, h);
+  const libgr::matrix3w_t p = libgr::getPerspectiveMatrix(volume ? *volume : libgr::projection_t{-1, 1, -1, 1, 1, 10});
+  out.insert(out.end(), p.m, p.m + 16);
+  out.insert(out.end(), {c.eye().x, c.eye().y, c.eye().z, c.target().x, c.target().y, c.target().z, c.fov()});
+  // The sky's rays: points of the far plane are affine in device
+  // coordinates, so rays from the eye are centre + x right + y up.
+  const libgr::matrix3w_t inverse = libgr::Invert(model * p);
+  const auto point = [](const libgr::vector3w_t& v) { return libgr::position3_t{v.x / v.w, v.y / v.w, v.z / v.w}; };
+  const libgr::position3_t eye = point(libgr::vector3w_t{0, 0, 0, 1} * libgr::Invert(model));
+  const libgr::position3_t centre = point(libgr::vector3w_t{0, 0, 1, 1} * inverse);
+  const libgr::position3_t right = point(libgr::vector3w_t{1, 0, 1, 1} * inverse);
+  const libgr::position3_t up = point(libgr::vector3w_t{0, 1, 1, 1} * inverse);
+  out.insert(out.end(), {centre.x - eye.x, centre.y - eye.y, centre.z - eye.z, right.x - centre.x, right.y - centre.y,
+                         right.z - centre.z, up.x - centre.x, up.y - centre.y, up.z - centre.z,
+                         eye.z - state().show->ground()});
+  return give(std::move(out));
+}
+
+}  // extern "C"
