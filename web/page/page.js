@@ -64,18 +64,32 @@
   // ---- The camera -------------------------------------------------------
   const size = () => [Math.max(1, canvas.width), Math.max(1, canvas.height)];
   const aspect = () => size()[0] / size()[1];
-  const seats = [{ name: 'fixed camera', preset: 0 }, { name: 'audience', preset: 1, eye: data.audience_eye }];
-  for (const seat of data.seats || []) seats.push({ name: seat.name, preset: 1, eye: seat.eye });
+  // The views to choose from: the script's own camera, the fixed camera,
+  // the audience's framing from its middle, and seats along the audience.
+  const seats = [];
+  if (data.camera) seats.push({ name: "script's camera", kind: 'looking', ...data.camera });
+  seats.push({ name: 'fixed camera', key: 'specified', kind: 'fixed' });
+  seats.push({ name: 'audience', key: 'audience', kind: 'audience', eye: data.audience_eye });
+  for (const s of data.seats || []) seats.push({ name: s.name, kind: 'audience', eye: s.eye });
+  const firstSeat = data.camera ? 0 : seats.findIndex((s) => s.kind === (data.start_seat === 1 ? 'audience' : 'fixed'));
   let seat = 0;
+  let moved = false;  // by the pointer or keys since the seat was chosen
+  // The canvas as many pixels as it covers; an unmoved camera frames the show anew.
+  function fitCanvas() {
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(canvas.clientWidth * dpr)), h = Math.max(1, Math.round(canvas.clientHeight * dpr));
+    if (canvas.width === w && canvas.height === h) return;
+    canvas.width = w;
+    canvas.height = h;
+    if (!moved) chooseSeat(seat);
+  }
   const chooseSeat = (index) => {
     seat = index;
+    moved = false;
     const s = seats[index];
-    if (data.camera && s.preset === 0) {
-      const c = data.camera;
-      call('hokuva_camera_looking', c.eye[0], c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2], c.fov);
-    } else {
-      call('hokuva_camera_preset', s.preset, aspect(), s.eye ? 1 : 0, ...(s.eye || [0, 0, 0]));
-    }
+    if (s.kind === 'looking')
+      call('hokuva_camera_looking', s.eye[0], s.eye[1], s.eye[2], s.target[0], s.target[1], s.target[2], s.fov);
+    else call('hokuva_camera_preset', s.kind === 'fixed' ? 0 : 1, aspect(), s.eye ? 1 : 0, ...(s.eye || [0, 0, 0]));
     seatSelect.value = String(index);
     redraw();
   };
@@ -179,6 +193,8 @@
   };
   const stars = compile(HOKUVA_SHADERS.starVertex, HOKUVA_SHADERS.starFragment);
   const compose = compile(HOKUVA_SHADERS.fullscreenVertex, HOKUVA_SHADERS.composeFragment);
+  const nearPass = compile(HOKUVA_SHADERS.fullscreenVertex, HOKUVA_SHADERS.nearFragment);
+  const blurPass = compile(HOKUVA_SHADERS.fullscreenVertex, HOKUVA_SHADERS.blurFragment);
   const pointBuffer = gl.createBuffer();
   const motionBuffer = gl.createBuffer();
   const vao = gl.createVertexArray();
@@ -197,23 +213,60 @@
   const emptyVao = gl.createVertexArray();
   const maxPoint = gl.getParameter(gl.ALIASED_POINT_SIZE_RANGE)[1];
 
-  let target = null;
-  const makeTarget = (w, h) => {
-    if (target && target.w === w && target.h === h) return;
-    if (target) {
-      gl.deleteFramebuffer(target.fb);
-      gl.deleteTexture(target.texture);
-    }
+  // A floating-point picture (8 bits a channel where the browser has none).
+  const makeTexture = (w, h, filter) => {
     const texture = gl.createTexture();
     gl.bindTexture(gl.TEXTURE_2D, texture);
     if (floatTarget) gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA16F, w, h, 0, gl.RGBA, gl.HALF_FLOAT, null);
     else gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, filter);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, filter);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
     const fb = gl.createFramebuffer();
     gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
     gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
-    target = { w, h, fb, texture };
+    return { w, h, fb, texture };
+  };
+  // The stars' light, and the glow's levels at a quarter of its size.
+  let target = null;
+  const makeTarget = (w, h) => {
+    if (target && target.w === w && target.h === h) return;
+    if (target) {
+      for (const t of [target.scene, target.near, target.temp, target.soft, target.far]) {
+        gl.deleteFramebuffer(t.fb);
+        gl.deleteTexture(t.texture);
+      }
+    }
+    const qw = Math.max(1, Math.ceil(w / 4)), qh = Math.max(1, Math.ceil(h / 4));
+    target = { w, h, scene: makeTexture(w, h, gl.NEAREST), near: makeTexture(qw, qh, gl.NEAREST),
+               temp: makeTexture(qw, qh, gl.NEAREST), soft: makeTexture(qw, qh, gl.LINEAR),
+               far: makeTexture(qw, qh, gl.LINEAR) };
+  };
+  const pass = (program, to, textures, set) => {
+    gl.bindFramebuffer(gl.FRAMEBUFFER, to ? to.fb : null);
+    gl.viewport(0, 0, to ? to.w : target.w, to ? to.h : target.h);
+    gl.useProgram(program.program);
+    Object.entries(textures).forEach(([name, texture], unit) => {
+      gl.activeTexture(gl.TEXTURE0 + unit);
+      gl.bindTexture(gl.TEXTURE_2D, texture.texture);
+      gl.uniform1i(program.uniforms[name], unit);
+    });
+    set(program.uniforms);
+    gl.bindVertexArray(emptyVao);
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+    gl.bindVertexArray(null);
+  };
+  const blur = (from, to, sigma, radius, threshold) => {
+    const axis = (src, dst, step) =>
+      pass(blurPass, dst, { Source: src }, (u) => {
+        gl.uniform2i(u.Step, step[0], step[1]);
+        gl.uniform1f(u.Sigma, sigma);
+        gl.uniform1i(u.Radius, radius);
+        gl.uniform1f(u.Threshold, step[0] ? threshold : 0);
+      });
+    axis(from, target.temp, [1, 0]);
+    axis(target.temp, to, [0, 1]);
   };
   // Row vectors: p x model x projection, as the desktop multiplies them.
   const multiply = (a, b) => {
@@ -226,18 +279,14 @@
   const settings = HOKUVA_SHADERS.settings;
   let lastDrawn = null;
   const draw = (t, dt) => {
-    const dpr = window.devicePixelRatio || 1;
-    const w = Math.max(1, Math.round(canvas.clientWidth * dpr)), h = Math.max(1, Math.round(canvas.clientHeight * dpr));
-    if (canvas.width !== w || canvas.height !== h) {
-      canvas.width = w;
-      canvas.height = h;
-    }
+    fitCanvas();
+    const w = canvas.width, h = canvas.height;
     makeTarget(w, h);
     const points = show.points(t);
     const motion = show.motion(t);
     const count = points.length / 8;
     const v = view();
-    gl.bindFramebuffer(gl.FRAMEBUFFER, target.fb);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, target.scene.fb);
     gl.viewport(0, 0, w, h);
     gl.clearColor(0, 0, 0, 0);
     gl.clear(gl.COLOR_BUFFER_BIT);
@@ -270,23 +319,21 @@
       gl.bindVertexArray(null);
       gl.disable(gl.BLEND);
     }
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    gl.viewport(0, 0, w, h);
-    gl.useProgram(compose.program);
-    const c = compose.uniforms;
-    gl.activeTexture(gl.TEXTURE0);
-    gl.bindTexture(gl.TEXTURE_2D, target.texture);
-    gl.uniform1i(c.Scene, 0);
-    gl.uniform1f(c.Exposure, settings.exposure);
-    gl.uniform1f(c.SkyStrength, 1);
-    gl.uniform3f(c.SkyRayCentre, v.sky[0], v.sky[1], v.sky[2]);
-    gl.uniform3f(c.SkyRayRight, v.sky[3], v.sky[4], v.sky[5]);
-    gl.uniform3f(c.SkyRayUp, v.sky[6], v.sky[7], v.sky[8]);
-    gl.uniform1f(c.EyeHeight, v.eyeHeight);
-    gl.uniform3f(c.GroundLight, 0, 0, 0);
-    gl.bindVertexArray(emptyVao);
-    gl.drawArrays(gl.TRIANGLES, 0, 3);
-    gl.bindVertexArray(null);
+    // The glow: the near level softened, and the light of its bright texels spread far.
+    pass(nearPass, target.near, { Scene: target.scene }, () => {});
+    blur(target.near, target.soft, 1.6, 5, 0);
+    blur(target.near, target.far, 5.0, 14, settings.glow_threshold);
+    pass(compose, null, { Scene: target.scene, Near: target.soft, Far: target.far }, (c) => {
+      gl.uniform1f(c.BloomStrength, settings.bloom_strength);
+      gl.uniform1f(c.FarWeight, settings.far_weight);
+      gl.uniform1f(c.Exposure, settings.exposure);
+      gl.uniform1f(c.SkyStrength, 1);
+      gl.uniform3f(c.SkyRayCentre, v.sky[0], v.sky[1], v.sky[2]);
+      gl.uniform3f(c.SkyRayRight, v.sky[3], v.sky[4], v.sky[5]);
+      gl.uniform3f(c.SkyRayUp, v.sky[6], v.sky[7], v.sky[8]);
+      gl.uniform1f(c.EyeHeight, v.eyeHeight);
+      gl.uniform3f(c.GroundLight, 0, 0, 0);
+    });
     lastDrawn = { t, count };
   };
 
@@ -435,11 +482,13 @@
       p.x = e.clientX;
       p.y = e.clientY;
       const after = Math.hypot(a.x - b.x, a.y - b.y);
+      moved = true;
       if (before > 0 && after > 0) call('hokuva_camera_dolly', before / after);
       call('hokuva_camera_pan', -dx / h / 2, dy / h / 2, aspect());
     } else {
       p.x = e.clientX;
       p.y = e.clientY;
+      moved = true;
       if (p.button === 0) call('hokuva_camera_orbit', -dx * orbitPerPixel, dy * orbitPerPixel);
       else call('hokuva_camera_pan', -dx / h, dy / h, aspect());
     }
@@ -447,16 +496,21 @@
   });
   canvas.addEventListener('wheel', (e) => {
     e.preventDefault();
+    moved = true;
     call('hokuva_camera_dolly', Math.pow(1.1, Math.sign(e.deltaY)));
     redraw();
   }, { passive: false });
   window.addEventListener('keydown', (e) => {
     if (e.target instanceof HTMLSelectElement) return;
     const step = { ArrowLeft: [5, 0], ArrowRight: [-5, 0], ArrowUp: [0, 5], ArrowDown: [0, -5] }[e.key];
+    const move = (f) => {
+      moved = true;
+      f();
+    };
     if (e.key === ' ') clock.playing ? pause() : play();
-    else if (step) call('hokuva_camera_orbit', step[0], step[1]);
-    else if (e.key === '+' || e.key === '=') call('hokuva_camera_dolly', 1 / 1.1);
-    else if (e.key === '-') call('hokuva_camera_dolly', 1.1);
+    else if (step) move(() => call('hokuva_camera_orbit', step[0], step[1]));
+    else if (e.key === '+' || e.key === '=') move(() => call('hokuva_camera_dolly', 1 / 1.1));
+    else if (e.key === '-') move(() => call('hokuva_camera_dolly', 1.1));
     else if (e.key === 'Home') chooseSeat(seat);
     else if (e.key === 'f' || e.key === 'F') fullscreen();
     else if (e.key === ',') seek(now() - 1);
@@ -470,8 +524,9 @@
   // #t=SECONDS opens paused there; &camera=audience or a seat's name picks the view.
   const hash = new URLSearchParams(location.hash.slice(1));
   const wanted = hash.get('camera');
-  const named = wanted === null ? -1 : seats.findIndex((s) => s.name === wanted);
-  chooseSeat(named >= 0 ? named : data.start_seat || 0);
+  fitCanvas();
+  const named = wanted === null ? -1 : seats.findIndex((s) => s.key === wanted || s.name === wanted);
+  chooseSeat(named >= 0 ? named : firstSeat);
   if (hash.has('t') && Number.isFinite(Number(hash.get('t')))) seek(Number(hash.get('t')));
   else seek(0);
 

@@ -7,8 +7,55 @@ const HOKUVA_SHADERS = {
   settings: {
     core_scale: 0.011, min_core: 1.5, max_core: 10.0, halo_scale: 4.0, halo_strength: 0.08, bare_core: 2.0,
     brightness: 1.6, tail_time: 0.25, shell_light: 0.35, trail_time: 0.18, trail_strength: 0.45,
-    max_streak: 160.0, max_streak_time: 1.0 / 30.0, exposure: 1.0,
+    max_streak: 160.0, max_streak_time: 1.0 / 30.0, exposure: 1.0, bloom_strength: 0.6, glow_threshold: 0.25,
+    far_weight: 2.5,
   },
+  // The near glow level: each texel the mean light of its 4 x 4 pixels.
+  nearFragment: `#version 300 es
+precision highp float;
+uniform sampler2D Scene;
+layout (location = 0) out vec4 FragmentColor;
+void main()
+{
+  ivec2 size = textureSize(Scene, 0);
+  ivec2 base = ivec2(gl_FragCoord.xy) * 4;
+  vec3 sum = vec3(0.0);
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i)
+      sum += texelFetch(Scene, min(base + ivec2(i, j), size - 1), 0).rgb;
+  FragmentColor = vec4(sum / 16.0, 1.0);
+}`,
+  // One axis of a Gaussian spread of a glow level; with a threshold only
+  // the light of texels brighter than it spreads, as a lens's glare does.
+  blurFragment: `#version 300 es
+precision highp float;
+uniform sampler2D Source;
+uniform ivec2 Step;
+uniform float Sigma;
+uniform int Radius;
+uniform float Threshold;
+layout (location = 0) out vec4 FragmentColor;
+vec3 bright(vec3 c)
+{
+  if (Threshold <= 0.0) return c;
+  float peak = max(max(c.r, c.g), c.b);
+  return peak > Threshold ? (1.0 - Threshold / peak) * c : vec3(0.0);
+}
+void main()
+{
+  ivec2 size = textureSize(Source, 0);
+  ivec2 at = ivec2(gl_FragCoord.xy);
+  vec3 sum = vec3(0.0);
+  float weights = 0.0;
+  for (int k = -Radius; k <= Radius; ++k) {
+    float w = exp(-float(k * k) / (2.0 * Sigma * Sigma));
+    weights += w;
+    ivec2 p = at + k * Step;
+    if (any(lessThan(p, ivec2(0))) || any(greaterThanEqual(p, size))) continue;
+    sum += w * bright(texelFetch(Source, p, 0).rgb);
+  }
+  FragmentColor = vec4(sum / weights, 1.0);
+}`,
   starVertex: `#version 300 es
 precision highp float;
 layout (location = 0) in vec3 Position;
@@ -138,6 +185,10 @@ precision highp float;
 in vec2 uv;
 layout (location = 0) out vec4 FragmentColor;
 uniform sampler2D Scene;
+uniform sampler2D Near;
+uniform sampler2D Far;
+uniform float BloomStrength;
+uniform float FarWeight;
 uniform float SkyStrength;
 uniform float Exposure;
 uniform vec3 SkyRayCentre;
@@ -162,7 +213,8 @@ void main()
 {
   vec3 light = texelFetch(Scene, ivec2(gl_FragCoord.xy), 0).rgb;
   vec2 ndc = uv * 2.0 - 1.0;
-  light += SkyStrength * sky_light(ndc);
+  vec3 bloom = texture(Near, uv).rgb + FarWeight * texture(Far, uv).rgb;
+  light += BloomStrength * bloom + SkyStrength * sky_light(ndc);
   light *= Exposure;
   float peak = max(max(light.r, light.g), light.b);
   if (peak <= 0.0) {
