@@ -97,9 +97,14 @@ std::vector<vec3_t> star_directions(const star_group_def_t& group, unsigned n,
       out.assign(n, frame.axis);
       break;
   }
+  // The turn about the star's direction is drawn before its angle off it, in
+  // two statements: the order of a call's arguments is the compiler's own.
   if (group.jitter > 0.0f)
-    for (vec3_t& d : out)
-      d = turned(d, group.jitter * degree * random.uniform(), 2.0 * pi * random.uniform());
+    for (vec3_t& d : out) {
+      const double around = 2.0 * pi * random.uniform();
+      const double off = group.jitter * degree * random.uniform();
+      d = turned(d, off, around);
+    }
   return out;
 }
 

@@ -29,8 +29,9 @@
     M.ccall('hokuva_set_environment', null, ['string', 'string'], [name, value]);
   for (const [expression, kind, from, seconds] of data.times)
     M.ccall('hokuva_add_time', null, ['string', 'number', 'number', 'number'], [expression, kind, from, seconds]);
-  const loaded = M.ccall(data.kind === 'script' ? 'hokuva_load_script' : 'hokuva_load_show', 'number', ['string'],
-                         [data.path]);
+  const loaded = data.kind === 'built-in'
+    ? M.ccall('hokuva_load_built_in', 'number', ['string'], [data.built_in])
+    : M.ccall(data.kind === 'script' ? 'hokuva_load_script' : 'hokuva_load_show', 'number', ['string'], [data.path]);
   if (!loaded) {
     message('This show could not be read.');
     return;

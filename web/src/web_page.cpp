@@ -1,7 +1,6 @@
 #include "hokuva/web/web_page.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -19,21 +18,8 @@ namespace hokuva {
 
 namespace {
 
-// The bytes of a show written as a show file.
-bool show_file_bytes(const std::vector<firework_t>& show, std::string& bytes) {
-  std::FILE* file = std::tmpfile();
-  if (!file) return false;
-  bool ok = save_fd(fileno(file), show);
-  bytes.clear();
-  if (ok && std::fseek(file, 0, SEEK_SET) == 0) {
-    char buffer[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    ok = !std::ferror(file);
-  }
-  std::fclose(file);
-  return ok;
-}
+// The most of a show file a page carries: a bigger show goes as its script.
+constexpr libutils::file_kind_t page_show_file{"show file", 64u << 20};
 
 bool read_file(const std::string& path, const libutils::file_kind_t& kind, std::string& bytes, std::string& reason) {
   if (libutils::read_regular_file(path, kind, bytes, reason)) return true;
@@ -130,22 +116,23 @@ bool read_web_show(const std::string& name, web_show_t& out, std::string& reason
     out.seats = audience_seats(script.site);
     return true;
   }
-  std::vector<firework_t> show;
+  // A built-in show is built by the page itself, to the last bit.
   if (const built_in_show_t* built_in = built_in_show_unless_file(name)) {
-    built_in->build(show);
-    out.title = built_in->name;
-  } else {
-    load_report_t report;
-    if (!load(name.c_str(), show, report)) {
-      reason = name + ": " + (report.outcome == load_report_t::outcome_t::cannot_open ? "cannot be opened"
-                                                                                       : describe(report));
-      return false;
-    }
-    out.title = fs::path(name).filename().string();
+    out.built_in = out.title = built_in->name;
+    return true;
   }
+  // A show file goes as it is, once it reads as one.
+  std::vector<firework_t> show;
+  load_report_t report;
+  if (!load(name.c_str(), show, report)) {
+    reason = name + ": " + (report.outcome == load_report_t::outcome_t::cannot_open ? "cannot be opened"
+                                                                                     : describe(report));
+    return false;
+  }
+  out.title = fs::path(name).filename().string();
   out.path = "/show/show.hokuva";
   web_file_t file{out.path, {}};
-  if (!show_file_bytes(show, file.bytes)) return reason = name + ": cannot be written for the page", false;
+  if (!read_file(name, page_show_file, file.bytes, reason)) return false;
   out.files.push_back(std::move(file));
   return true;
 }
@@ -156,7 +143,8 @@ std::string web_page_html(const web_show_t& show) {
   j.begin_object();
   j.key("title").string(show.title);
   j.key("note").string(show.note);
-  j.key("kind").string(show.script ? "script" : "show");
+  j.key("kind").string(show.script ? "script" : show.built_in.empty() ? "show" : "built-in");
+  j.key("built_in").string(show.built_in);
   j.key("path").string(show.path);
   j.key("files").begin_array();
   for (const web_file_t& f : show.files) {

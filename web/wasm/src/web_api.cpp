@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hokuva/render/camera.h"
+#include "hokuva/show/built_in_shows.h"
 #include "hokuva/script/recipe_player.h"
 #include "hokuva/script/script.h"
 #include "hokuva/show/loadsave.h"
@@ -93,6 +94,19 @@ EMSCRIPTEN_KEEPALIVE int hokuva_load_show(const char* path) {
   state_t& s = state();
   s.shells.clear();
   if (!hokuva::load(path, s.shells)) return 0;
+  hokuva::raise_for_playing(s.shells);
+  s.show = std::make_unique<hokuva::fixed_show_t>(s.shells);
+  s.bounds.reset();
+  return 1;
+}
+
+// Builds the built-in show of that name; 1 when there is one.
+EMSCRIPTEN_KEEPALIVE int hokuva_load_built_in(const char* name) {
+  state_t& s = state();
+  const hokuva::built_in_show_t* show = hokuva::find_built_in_show(name);
+  if (!show) return 0;
+  s.shells.clear();
+  show->build(s.shells);
   hokuva::raise_for_playing(s.shells);
   s.show = std::make_unique<hokuva::fixed_show_t>(s.shells);
   s.bounds.reset();

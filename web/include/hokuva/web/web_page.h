@@ -28,6 +28,7 @@ struct web_show_t {
   // A script compiled in the page from its files, or a show file read there.
   bool script = false;
   std::string path;  // the script's or the show file's, one of `files`
+  std::string built_in;  // or the name of a built-in show the page builds
   std::vector<web_file_t> files;
   // The environment the desktop's compile read (where product lists are).
   std::vector<std::pair<std::string, std::string>> environment;
