@@ -11,6 +11,7 @@ HOKUVA_PACKAGES=(
   libswscale-dev libswresample-dev libpng-dev libimgui-dev
   libltc-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core libtomlplusplus-dev libaubio-dev
   libqm-dsp-dev
+  emscripten
 )
 # Only ./test needs these: ./run builds with BUILD_TESTING off.
 HOKUVA_TEST_PACKAGES=(
@@ -23,6 +24,8 @@ HOKUVA_TEST_PACKAGES=(
   fluidsynth
   fluid-soundfont-gm
   python3-mir-eval
+  chromium
+  nodejs
 )
 
 as_root() {

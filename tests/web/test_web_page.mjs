@@ -106,13 +106,15 @@ test('the points at chosen show times are the desktop evaluation bit for bit', a
 });
 
 // Stars, glow and sky against the desktop's night look from the same camera:
-// the lit pixels (brightest channel above 40 of 255) overlap by at least 60 %
-// (shared over either), and the hue of the pixels lit in both differs by at
-// most 0.06 in any channel's share of their sum.
+// the lit pixels (brightest channel above 40 of 255) overlap by at least 80 %
+// (shared over either; 90 to 95 % seen, the page's glow being a blur of the
+// drawn stars where the desktop's is gathered from them), and the hue of the
+// pixels lit in both differs by at most 0.03 in any channel's share of their
+// sum (0.005 seen). The page frames its picture in 16:9 at 640 x 360 here.
 test('the picture matches hokuva-render --look night of the same moment and camera', async () => {
-  const cases = [['bars', 2.6, []], ['bars', 4.9, []], ['mini', 2.5, ['--look', 'night']]];
+  const cases = [['bars', 5.3, []], ['bars', 9.6, []], ['mini', 2.5, ['--look', 'night']]];
   for (const [name, t, options] of cases) {
-    const { page } = await openPage(browser, pages[name].file, { viewport: { width: 640, height: 400 } });
+    const { page } = await openPage(browser, pages[name].file, { picture: { width: 640, height: 360 } });
     await page.evaluate((at) => window.hokuva.drawAt(at), t);
     const web = await canvasPixels(page);
     const png = path.join(dir, `${name}-${t}.png`);
@@ -122,9 +124,9 @@ test('the picture matches hokuva-render --look night of the same moment and came
     const c = compareLight(web, desktop);
     console.log(`${name} at ${t} s: ${c.lit} lit pixels, overlap ${c.overlap.toFixed(3)}, hue distance ${c.hueDistance.toFixed(3)}`);
     assert.ok(c.lit > 500, `${name} at ${t}: something is lit`);
-    assert.ok(c.overlap >= 0.6, `${name} at ${t}: overlap ${c.overlap}`);
-    assert.ok(c.hueDistance <= 0.06, `${name} at ${t}: hue ${c.hueA} against ${c.hueB}`);
-    if (process.env.HOKUVA_WEB_SCREENSHOT && name === 'bars' && t === 4.9)
+    assert.ok(c.overlap >= 0.8, `${name} at ${t}: overlap ${c.overlap}`);
+    assert.ok(c.hueDistance <= 0.03, `${name} at ${t}: hue ${c.hueA} against ${c.hueB}`);
+    if (process.env.HOKUVA_WEB_SCREENSHOT && name === 'bars' && t === 9.6)
       await page.screenshot({ path: process.env.HOKUVA_WEB_SCREENSHOT });
     await page.close();
   }

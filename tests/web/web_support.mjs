@@ -66,7 +66,9 @@ export async function launch() {
 
 // Opens the page from its file; every request that is not the file itself
 // or data in it is noted in `requests`.
-export async function openPage(browser, file, { hash = '', viewport = { width: 640, height: 400 } } = {}) {
+// With `picture`, the window is sized so that the picture (of an aspect the
+// page frames in) has that many pixels.
+export async function openPage(browser, file, { hash = '', viewport = { width: 640, height: 400 }, picture } = {}) {
   const page = await browser.newPage({ viewport });
   const requests = [];
   const errors = [];
@@ -80,6 +82,14 @@ export async function openPage(browser, file, { hash = '', viewport = { width: 6
   });
   await page.goto(`file://${file}${hash}`);
   await page.waitForFunction(() => window.hokuva && window.hokuva.ready, null, { timeout: 60000 });
+  if (picture) {
+    const controls = await page.evaluate(() => document.getElementById('controls').offsetHeight);
+    await page.setViewportSize({ width: picture.width, height: picture.height + controls });
+    await page.waitForFunction(([w, h]) => {
+      const sky = document.getElementById('sky');
+      return sky.clientWidth === w && sky.clientHeight === h;
+    }, [picture.width, picture.height]);
+  }
   return { page, requests, errors };
 }
 

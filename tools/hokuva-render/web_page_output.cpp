@@ -34,13 +34,24 @@ int write_web_page(const options_t& o, hokuva::playable_show_t& show, const show
   if (!hokuva::read_web_show(o.show, page, reason)) return reason.empty() ? 1 : fail(o.show, reason);
   page.note = o.note;
   page.duration = last_visible_time(show, 0.0, o.fps);
-  if (source.audience_eye) page.audience_eye = source.audience_eye;
   if (source.eye && source.target) {
     page.camera_eye = raised(*source.eye);
     page.camera_target = raised(*source.target);
     page.camera_fov = o.fov.value_or(45.0f);
   }
-  page.start_seat = o.camera == hokuva::camera_preset_t::audience ? 1 : 0;
+  // A show without an audience line is framed from in front of it.
+  if (page.seats.empty()) page.seats.push_back({"audience", std::nullopt, {}});
+  // Each seat framed here, as a picture of each aspect is framed by the desktop.
+  const hokuva::show_bounds_t bounds = show.bounds();
+  for (hokuva::web_seat_t& seat : page.seats) {
+    for (double aspect : hokuva::web_page_aspects) {
+      const std::optional<libgr::position3_t> eye =
+          seat.eye ? std::optional<libgr::position3_t>(raised(*seat.eye)) : std::nullopt;
+      const hokuva::camera_t c = hokuva::camera_t::audience(bounds, aspect, o.fov, eye);
+      seat.views.push_back({aspect, c.eye(), c.target(), o.fov.value_or(c.fov())});
+    }
+  }
+  page.start_audience = o.camera == hokuva::camera_preset_t::audience;
   page.spatial_sound = o.sound_model == sound_model_t::spatial;
   if (const std::string sound = find_sound(o.sound); !sound.empty()) {
     if (!libutils::read_regular_file(sound, libutils::file_kind_t{"sound", 64u << 20}, page.sound, reason))

@@ -63,34 +63,46 @@
   const launches = show.launches();
 
   // ---- The camera -------------------------------------------------------
+  // The views to choose from: the script's own camera, the fixed camera, and
+  // the audience's framing from its middle and from seats along it, each as
+  // the desktop frames it for the page's aspect.
   const size = () => [Math.max(1, canvas.width), Math.max(1, canvas.height)];
-  const aspect = () => size()[0] / size()[1];
-  // The views to choose from: the script's own camera, the fixed camera,
-  // the audience's framing from its middle, and seats along the audience.
   const seats = [];
-  if (data.camera) seats.push({ name: "script's camera", kind: 'looking', ...data.camera });
+  if (data.camera) seats.push({ name: "script's camera", key: 'script', kind: 'looking', ...data.camera });
   seats.push({ name: 'fixed camera', key: 'specified', kind: 'fixed' });
-  seats.push({ name: 'audience', key: 'audience', kind: 'audience', eye: data.audience_eye });
-  for (const s of data.seats || []) seats.push({ name: s.name, kind: 'audience', eye: s.eye });
-  const firstSeat = data.camera ? 0 : seats.findIndex((s) => s.kind === (data.start_seat === 1 ? 'audience' : 'fixed'));
+  for (const s of data.seats) seats.push({ name: s.name, key: s.name, kind: 'framed', views: s.views });
+  const framed = seats.findIndex((s) => s.kind === 'framed');
+  if (framed >= 0) seats[framed].key = 'audience';
+  const firstSeat = data.camera ? 0 : data.start_audience && framed >= 0 ? framed : seats.findIndex((s) => s.kind === 'fixed');
+  const aspects = data.seats.length ? data.seats[0].views.map((v) => v.aspect) : [16 / 9];
+  let aspect = aspects[0];
   let seat = 0;
   let moved = false;  // by the pointer or keys since the seat was chosen
-  // The canvas as many pixels as it covers; an unmoved camera frames the show anew.
+  // The picture letterboxed to the framed aspect nearest the stage's, as
+  // many pixels as it covers; an unmoved camera is framed anew for it.
   function fitCanvas() {
+    const stage = canvas.parentElement;
+    const sw = Math.max(1, stage.clientWidth), sh = Math.max(1, stage.clientHeight);
+    const misfit = (a) => Math.abs(Math.log((a * sh) / sw));
+    const nearest = aspects.reduce((a, b) => (misfit(b) < misfit(a) ? b : a));
+    const cw = Math.min(sw, Math.round(sh * nearest)), ch = Math.min(sh, Math.round(sw / nearest));
+    canvas.style.width = `${cw}px`;
+    canvas.style.height = `${ch}px`;
     const dpr = window.devicePixelRatio || 1;
-    const w = Math.max(1, Math.round(canvas.clientWidth * dpr)), h = Math.max(1, Math.round(canvas.clientHeight * dpr));
-    if (canvas.width === w && canvas.height === h) return;
+    const w = Math.max(1, Math.round(cw * dpr)), h = Math.max(1, Math.round(ch * dpr));
+    if (canvas.width === w && canvas.height === h && nearest === aspect) return;
     canvas.width = w;
     canvas.height = h;
+    aspect = nearest;
     if (!moved) chooseSeat(seat);
   }
   const chooseSeat = (index) => {
     seat = index;
     moved = false;
     const s = seats[index];
-    if (s.kind === 'looking')
-      call('hokuva_camera_looking', s.eye[0], s.eye[1], s.eye[2], s.target[0], s.target[1], s.target[2], s.fov);
-    else call('hokuva_camera_preset', s.kind === 'fixed' ? 0 : 1, aspect(), s.eye ? 1 : 0, ...(s.eye || [0, 0, 0]));
+    const v = s.kind === 'framed' ? s.views.find((x) => x.aspect === aspect) || s.views[0] : s;
+    if (s.kind === 'fixed') call('hokuva_camera_fixed');
+    else call('hokuva_camera_looking', v.eye[0], v.eye[1], v.eye[2], v.target[0], v.target[1], v.target[2], v.fov);
     seatSelect.value = String(index);
     redraw();
   };
@@ -485,13 +497,13 @@
       const after = Math.hypot(a.x - b.x, a.y - b.y);
       moved = true;
       if (before > 0 && after > 0) call('hokuva_camera_dolly', before / after);
-      call('hokuva_camera_pan', -dx / h / 2, dy / h / 2, aspect());
+      call('hokuva_camera_pan', -dx / h / 2, dy / h / 2, size()[0] / size()[1]);
     } else {
       p.x = e.clientX;
       p.y = e.clientY;
       moved = true;
       if (p.button === 0) call('hokuva_camera_orbit', -dx * orbitPerPixel, dy * orbitPerPixel);
-      else call('hokuva_camera_pan', -dx / h, dy / h, aspect());
+      else call('hokuva_camera_pan', -dx / h, dy / h, size()[0] / size()[1]);
     }
     redraw();
   });
@@ -520,7 +532,7 @@
     e.preventDefault();
     redraw();
   });
-  new ResizeObserver(() => redraw()).observe(canvas);
+  new ResizeObserver(() => redraw()).observe(canvas.parentElement);
 
   // #t=SECONDS opens paused there; &camera=audience or a seat's name picks the view.
   const hash = new URLSearchParams(location.hash.slice(1));

@@ -68,9 +68,10 @@ std::vector<web_seat_t> audience_seats(const site_t& site) {
     const double span = at[i] - at[i - 1];
     const double f = span > 0 ? (want - at[i - 1]) / span : 0.0;
     seats.push_back({names[k],
-                     {static_cast<float>(line[i - 1].x + f * (line[i].x - line[i - 1].x)),
+                     libgr::position3_t{static_cast<float>(line[i - 1].x + f * (line[i].x - line[i - 1].x)),
                       static_cast<float>(line[i - 1].y + f * (line[i].y - line[i - 1].y)),
-                      static_cast<float>(script_physics::eye_height)}});
+                      static_cast<float>(script_physics::eye_height)},
+                     {}});
   }
   return seats;
 }
@@ -114,6 +115,8 @@ bool read_web_show(const std::string& name, web_show_t& out, std::string& reason
       for (const beat_t& beat : script.beats->beats)
         if (beat.beat == 1) out.bars.push_back(beat.time + script.music_start);
     out.seats = audience_seats(script.site);
+    if (!script.site.audience.empty() && !script.site.camera.given)
+      out.seats.insert(out.seats.begin(), web_seat_t{"audience", script.site.camera.eye, {}});
     return true;
   }
   // A built-in show is built by the page itself, to the last bit.
@@ -163,14 +166,17 @@ std::string web_page_html(const web_show_t& show) {
   j.end_array();
   j.key("duration").number(show.duration);
   const auto point = [&j](const libgr::position3_t& p) { j.begin_array().number(p.x).number(p.y).number(p.z).end_array(); };
-  j.key("audience_eye");
-  if (show.audience_eye) point(*show.audience_eye);
-  else j.null();
   j.key("seats").begin_array();
   for (const web_seat_t& s : show.seats) {
-    j.begin_object().key("name").string(s.name).key("eye");
-    point(s.eye);
-    j.end_object();
+    j.begin_object().key("name").string(s.name).key("views").begin_array();
+    for (const web_view_t& v : s.views) {
+      j.begin_object().key("aspect").number(v.aspect).key("eye");
+      point(v.eye);
+      j.key("target");
+      point(v.target);
+      j.key("fov").number(v.fov).end_object();
+    }
+    j.end_array().end_object();
   }
   j.end_array();
   j.key("camera");
@@ -183,7 +189,7 @@ std::string web_page_html(const web_show_t& show) {
   } else {
     j.null();
   }
-  j.key("start_seat").number(show.start_seat);
+  j.key("start_audience").number(show.start_audience ? 1 : 0);
   j.key("bars").begin_array();
   for (double b : show.bars) j.number(b);
   j.end_array();

@@ -38,7 +38,6 @@ struct state_t {
   std::vector<hokuva::motion_t> motion;
   std::vector<float> floats;  // what the last call other than evaluate() returns
   hokuva::camera_t camera = hokuva::camera_t::specified();
-  std::optional<hokuva::show_bounds_t> bounds;
 };
 
 state_t& state() {
@@ -49,12 +48,6 @@ state_t& state() {
 float* give(std::vector<float>&& values) {
   state().floats = std::move(values);
   return state().floats.data();
-}
-
-const hokuva::show_bounds_t& bounds() {
-  state_t& s = state();
-  if (!s.bounds) s.bounds = s.show->bounds();
-  return *s.bounds;
 }
 
 }  // namespace
@@ -85,7 +78,6 @@ EMSCRIPTEN_KEEPALIVE int hokuva_load_script(const char* path) {
   if (!hokuva::compile_script_file(path, script, options)) return 0;
   s.show = std::make_unique<hokuva::recipe_player_t>(script.shells);
   s.script = std::move(script);
-  s.bounds.reset();
   return 1;
 }
 
@@ -96,7 +88,6 @@ EMSCRIPTEN_KEEPALIVE int hokuva_load_show(const char* path) {
   if (!hokuva::load(path, s.shells)) return 0;
   hokuva::raise_for_playing(s.shells);
   s.show = std::make_unique<hokuva::fixed_show_t>(s.shells);
-  s.bounds.reset();
   return 1;
 }
 
@@ -109,7 +100,6 @@ EMSCRIPTEN_KEEPALIVE int hokuva_load_built_in(const char* name) {
   show->build(s.shells);
   hokuva::raise_for_playing(s.shells);
   s.show = std::make_unique<hokuva::fixed_show_t>(s.shells);
-  s.bounds.reset();
   return 1;
 }
 
@@ -161,26 +151,9 @@ EMSCRIPTEN_KEEPALIVE float* hokuva_launches() {
 
 EMSCRIPTEN_KEEPALIVE float hokuva_ground() { return state().show->ground(); }
 
-// The bounds: any, x0 y0 z0 x1 y1 z1, begin, end, any_bursts, bursts' x0 y0 z0 x1 y1 z1.
-EMSCRIPTEN_KEEPALIVE float* hokuva_bounds() {
-  const hokuva::show_bounds_t& b = bounds();
-  return give({float(b.any), b.box.p0.x, b.box.p0.y, b.box.p0.z, b.box.p1.x, b.box.p1.y, b.box.p1.z, b.begin,
-               b.end, float(b.any_bursts), b.bursts.p0.x, b.bursts.p0.y, b.bursts.p0.z, b.bursts.p1.x,
-               b.bursts.p1.y, b.bursts.p1.z});
-}
-
-// The camera: 0 the fixed one, 1 the audience's for this aspect, from the
-// eye given (ground coordinates, raised here) when has_eye.
-EMSCRIPTEN_KEEPALIVE void hokuva_camera_preset(int preset, double aspect, int has_eye, float x, float y, float z) {
-  state_t& s = state();
-  if (preset == 0) {
-    s.camera = hokuva::camera_t::specified();
-    return;
-  }
-  std::optional<libgr::position3_t> eye;
-  if (has_eye) eye = libgr::position3_t{x, y, z + hokuva::launch_raise};
-  s.camera = hokuva::camera_t::audience(bounds(), aspect, std::nullopt, eye);
-}
+// The camera: the fixed one, or an eye looking at a target with a diagonal
+// field of view (the desktop frames the audience's views, the page picks one).
+EMSCRIPTEN_KEEPALIVE void hokuva_camera_fixed() { state().camera = hokuva::camera_t::specified(); }
 EMSCRIPTEN_KEEPALIVE void hokuva_camera_looking(float ex, float ey, float ez, float tx, float ty, float tz, float fov) {
   state().camera = hokuva::camera_t::looking({ex, ey, ez}, {tx, ty, tz}, fov);
 }

@@ -17,10 +17,24 @@ struct web_file_t {
   std::string bytes;
 };
 
-// A place to watch from: an eye in ground coordinates (z its height).
+// A camera as the desktop frames it for a picture of this aspect (width
+// over height): eye, target (raised, as drawn) and diagonal field of view.
+struct web_view_t {
+  double aspect = 1.0;
+  libgr::position3_t eye{}, target{};
+  float fov = 45.0f;
+};
+
+// The aspects a page frames its pictures in: the one nearest its window's,
+// the picture letterboxed to it, so that every view is the desktop's own.
+inline const std::vector<double> web_page_aspects{16.0 / 9.0, 4.0 / 3.0, 1.0, 3.0 / 4.0, 9.0 / 16.0, 21.0 / 9.0};
+
+// A place to watch from: an eye in ground coordinates (z its height), or
+// none for the audience's framing from in front of the show; its views.
 struct web_seat_t {
   std::string name;
-  libgr::position3_t eye{};
+  std::optional<libgr::position3_t> eye;
+  std::vector<web_view_t> views;
 };
 
 struct web_show_t {
@@ -35,15 +49,15 @@ struct web_show_t {
   // Every bar, beat and note value the desktop's compile resolved.
   std::vector<resolved_time_t> times;
   double duration = 0.0;
-  // Where the audience camera stands (ground coordinates), and more seats
-  // along the audience; none without an audience.
-  std::optional<libgr::position3_t> audience_eye;
+  // The audience's framing (first, from its middle or in front of the
+  // show), then seats along the audience line.
   std::vector<web_seat_t> seats;
   // The script's own camera (raised, as drawn) with its lens, if it gives one.
   std::optional<libgr::position3_t> camera_eye, camera_target;
   float camera_fov = 45.0f;
-  // 0 the fixed camera, 1 the audience's, 2 on the seats.
-  int start_seat = 0;
+  // Whether the page opens on the audience's framing (else the script's
+  // camera, or the fixed one).
+  bool start_audience = false;
   // Show times of the music's bars and of the cues, for the timeline.
   std::vector<double> bars, cues;
   std::string music;  // the soundtrack as Ogg Opus; empty for none
