@@ -110,6 +110,7 @@ void print_usage(std::ostream& os) {
         "                           every two, at most six, in the night look one for each;\n"
         "                           one with --trails)\n"
         "  --note TEXT              the designer's note a web page shows under the title\n"
+        "  --opus-rate KBPS         the bit rate of a web page's music, Opus (default 96)\n"
         "  --quiet                  no progress and no summary\n"
         "  --help, --version\n";
 }
@@ -173,7 +174,7 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
         return parse_status_t::usage_error;
       }
       (a == "--at" ? o.at : a == "--from" ? o.from : o.to) = t;
-    } else if (a == "--fps" || a == "--crf" || a == "--jobs") {
+    } else if (a == "--fps" || a == "--crf" || a == "--jobs" || a == "--opus-rate") {
       long n = 0;
       if (!value(v)) return parse_status_t::usage_error;
       if (!parse_int(v, n)) {
@@ -186,6 +187,13 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
           return parse_status_t::value_error;
         }
         o.jobs = static_cast<int>(n);
+      } else if (a == "--opus-rate") {
+        // libopus's own range of bit rates for stereo.
+        if (n < 6 || n > 510) {
+          message = "--opus-rate must be between 6 and 510 kbit/s, not " + v;
+          return parse_status_t::value_error;
+        }
+        o.opus_rate = static_cast<int>(n);
       } else if (a == "--fps") {
         if (n < 1 || n > 1000) {
           message = "--fps must be between 1 and 1000, not " + v;

@@ -57,8 +57,9 @@ struct options_t {
   // SMPTE timecode frames per second (24, 25, 29.97 or 30): on the right
   // channel of a video's sound, or the rate of a .wav soundtrack.
   std::optional<double> timecode;
-  // The designer's note on a web page.
+  // The designer's note on a web page, and the bit rate of its music (kbit/s).
   std::string note;
+  int opus_rate = 96;
   bool quiet = false;
   bool help = false;
   bool version = false;

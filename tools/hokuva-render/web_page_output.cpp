@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "hokuva/show/show_physics.h"
+#include "hokuva_media/opus_track.h"
 #include "hokuva/web/web_page.h"
 #include "libutils/error.h"
 #include "libutils/output_file.h"
-#include "libutils/regular_file.h"
 #include "sound_file.h"
 
 namespace hokuva_render {
@@ -53,9 +53,15 @@ int write_web_page(const options_t& o, hokuva::playable_show_t& show, const show
   }
   page.start_audience = o.camera == hokuva::camera_preset_t::audience;
   page.spatial_sound = o.sound_model == sound_model_t::spatial;
+  // The music and the sound of launches and bursts go in as Opus: a few
+  // hundred kilobytes where a WAVE file would take tens of megabytes.
+  if (!o.music.empty()) {
+    if (!hokuva_media::encode_opus_track(o.music, o.opus_rate, page.music, reason))
+      return reason.empty() ? 1 : fail(o.music, reason);
+    page.music_start = o.music_offset;
+  }
   if (const std::string sound = find_sound(o.sound); !sound.empty()) {
-    if (!libutils::read_regular_file(sound, libutils::file_kind_t{"sound", 64u << 20}, page.sound, reason))
-      return fail(sound, reason);
+    if (!hokuva_media::encode_opus_track(sound, 64, page.sound, reason)) return reason.empty() ? 1 : fail(sound, reason);
   }
   libutils::output_file_t out;
   if (!out.open(o.out)) return fail(o.out, out.reason());

@@ -464,7 +464,7 @@
     return ((e.clientX - r.left) / Math.max(1, r.width)) * duration;
   };
   timeline.addEventListener('pointerdown', (e) => {
-    timeline.setPointerCapture(e.pointerId);
+    capture(timeline, e.pointerId);
     seek(timelineTime(e));
   });
   timeline.addEventListener('pointermove', (e) => {
@@ -476,8 +476,15 @@
   const pointers = new Map();
   const orbitPerPixel = 0.25;
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  // Capture keeps a drag that leaves the picture; a pointer the browser no
+  // longer knows cannot be captured, and drags all the same.
+  const capture = (element, id) => {
+    try {
+      element.setPointerCapture(id);
+    } catch (e) { /* not an active pointer */ }
+  };
   canvas.addEventListener('pointerdown', (e) => {
-    canvas.setPointerCapture(e.pointerId);
+    capture(canvas, e.pointerId);
     pointers.set(e.pointerId, { x: e.clientX, y: e.clientY, button: e.button });
     canvas.focus();
   });

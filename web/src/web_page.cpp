@@ -6,6 +6,7 @@
 #include <set>
 
 #include "hokuva/script/product_list.h"
+#include "hokuva/script/script_beats.h"
 #include "hokuva/script/script_path.h"
 #include "hokuva/script/script_physics.h"
 #include "hokuva/show/built_in_shows.h"
@@ -110,9 +111,11 @@ bool read_web_show(const std::string& name, web_show_t& out, std::string& reason
       if (const char* value = std::getenv(variable)) out.environment.emplace_back(variable, value);
     for (const script_cue_t& cue : script.cues) out.cues.push_back(cue.effect_time);
     out.music_start = script.music_start;
-    // The bars of the music, when the cues were timed by them.
-    if (script.beats)
-      for (const beat_t& beat : script.beats->beats)
+    // The bars of the music for the timeline: the map the cues were timed
+    // by, else the music's own (from its .beats file, or analysed now).
+    beat_map_t map;
+    if ((script.beats || !script.music.empty() || script.music_settings.tempo) && script_beat_map(script, map))
+      for (const beat_t& beat : map.beats)
         if (beat.beat == 1) out.bars.push_back(beat.time + script.music_start);
     out.seats = audience_seats(script.site);
     if (!script.site.audience.empty() && !script.site.camera.given)

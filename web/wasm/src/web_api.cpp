@@ -74,6 +74,7 @@ EMSCRIPTEN_KEEPALIVE int hokuva_load_script(const char* path) {
     return true;
   };
   options.analyse = nullptr;
+  options.report = false;  // the desktop told its warnings when it wrote the page
   hokuva::compiled_script_t script;
   if (!hokuva::compile_script_file(path, script, options)) return 0;
   s.show = std::make_unique<hokuva::recipe_player_t>(script.shells);
