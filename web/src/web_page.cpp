@@ -118,8 +118,18 @@ bool read_web_show(const std::string& name, web_show_t& out, std::string& reason
       for (const beat_t& beat : map.beats)
         if (beat.beat == 1) out.bars.push_back(beat.time + script.music_start);
     out.seats = audience_seats(script.site);
-    if (!script.site.audience.empty() && !script.site.camera.given)
-      out.seats.insert(out.seats.begin(), web_seat_t{"audience", script.site.camera.eye, {}});
+    // The audience's middle, where the desktop's audience camera stands (the
+    // site's camera when the script gives none).
+    if (!script.site.audience.empty()) {
+      libgr::position3_t middle = script.site.camera.eye;
+      if (script.site.camera.given) {
+        double x = 0.0, y = 0.0;
+        for (const libgr::position2_t& p : script.site.audience) x += p.x, y += p.y;
+        const double n = static_cast<double>(script.site.audience.size());
+        middle = {static_cast<float>(x / n), static_cast<float>(y / n), static_cast<float>(script_physics::eye_height)};
+      }
+      out.seats.insert(out.seats.begin(), web_seat_t{"audience", middle, {}});
+    }
     return true;
   }
   // A built-in show is built by the page itself, to the last bit.
