@@ -29,13 +29,19 @@ function sectionCommands() {
   return block.split('\n').filter((l) => l.trim());
 }
 
+const shell = (command) =>
+  execFileSync('sh', ['-c', command], { cwd: dir, env: { ...process.env, PATH: `${binDir}:${process.env.PATH}` },
+                                        stdio: ['ignore', 'ignore', 'pipe'] });
+
 test("the README's commands write pages that open from their files", async () => {
   const commands = sectionCommands();
   assert.ok(commands.length >= 2);
-  for (const command of commands)
-    execFileSync('sh', ['-c', command], { cwd: dir, env: { ...process.env, PATH: `${binDir}:${process.env.PATH}` },
-                                          stdio: ['ignore', 'ignore', 'pipe'] });
-  for (const [file, title, t] of [['five-positions.html', 'Five positions', 42], ['mini.html', 'miniexhibition', 2.5]]) {
+  // The show file of the README's earlier examples, and the script its picture shows.
+  shell('hokuva-show write susuki my.txt');
+  for (const command of commands) shell(command);
+  shell('hokuva-render examples/five-positions.show.toml -o five-positions.html --note "Draft 2: the finale is still to come"');
+  for (const [file, title, t] of [['five-positions.html', 'Five positions', 42], ['my.html', 'my.txt', 2.5],
+                                  ['mini.html', 'miniexhibition', 2.5]]) {
     const { page, requests, errors } = await openPage(browser, path.join(dir, file), { hash: `#t=${t}&camera=audience` });
     assert.deepEqual(requests, []);
     assert.deepEqual(errors, []);

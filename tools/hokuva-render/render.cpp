@@ -201,11 +201,11 @@ int run_render(const options_t& given) {
   hokuva::playable_show_t& show = *loaded.play;
   const std::optional<output_kind_t> kind = output_kind(o, reason);
   if (!kind) return fail("OUT", reason);
-  if (*kind == output_kind_t::web_page) return write_web_page(o, show, source);
   // A link is written through, as any program writing a file does.
   const std::string out = *kind == output_kind_t::sequence ? o.out : written_path(o.out);
   if (out_is_a_folder(*kind, out)) return fail(o.out, "is a folder");
   if (const std::string problem = output_problem(*kind, out, o, source); !problem.empty()) return fail(o.out, problem);
+  if (*kind == output_kind_t::web_page) return write_web_page(o, show, source);
   plan_t plan;
   if (!make_plan(o, *kind, show, plan, reason)) return fail("plan", reason);
   if ((plan.width != o.width || plan.height != o.height) && !o.quiet) {

@@ -290,13 +290,37 @@
     return out;
   };
   const settings = HOKUVA_SHADERS.settings;
+  // The flash of each burst younger than flash_time, a point sprite of the
+  // white of burning magnesium; a larger shell's is larger and brighter.
+  const flashPoints = (t) => {
+    const b = show.bursts(t);
+    const out = [];
+    for (let i = 0; i < b.length; i += 13) {
+      const age = t - b[i + 3];
+      if (!(age >= 0 && age < settings.flash_time)) continue;
+      const fade = 1 - age / settings.flash_time;
+      const speed = b[i + 8];
+      const k = speed > 0 && Number.isFinite(speed)
+        ? Math.min(Math.max(speed / settings.calibre_speed, settings.least_calibre), settings.greatest_calibre) : 1;
+      out.push(b[i], b[i + 1], b[i + 2], (k * settings.flash_size) / settings.core_scale, 1.0, 0.92, 0.8,
+               k * settings.flash_light * fade * fade);
+    }
+    return out;
+  };
   let lastDrawn = null;
   const draw = (t, dt) => {
     fitCanvas();
     const w = canvas.width, h = canvas.height;
     makeTarget(w, h);
-    const points = show.points(t);
-    const motion = show.motion(t);
+    const starPoints = show.points(t);
+    const starMotion = show.motion(t);
+    const flashes = flashPoints(t);
+    const points = new Float32Array(starPoints.length + flashes.length);
+    points.set(starPoints);
+    points.set(flashes, starPoints.length);
+    // A flash stands still: no motion.
+    const motion = new Float32Array(points.length / 2);
+    motion.set(starMotion);
     const count = points.length / 8;
     const v = view();
     gl.bindFramebuffer(gl.FRAMEBUFFER, target.scene.fb);

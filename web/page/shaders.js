@@ -8,7 +8,8 @@ const HOKUVA_SHADERS = {
     core_scale: 0.011, min_core: 1.5, max_core: 10.0, halo_scale: 4.0, halo_strength: 0.08, bare_core: 2.0,
     brightness: 1.6, tail_time: 0.25, shell_light: 0.35, trail_time: 0.18, trail_strength: 0.45,
     max_streak: 160.0, max_streak_time: 1.0 / 30.0, exposure: 1.0, bloom_strength: 0.6, glow_threshold: 0.25,
-    far_weight: 2.5,
+    far_weight: 2.5, flash_time: 0.08, flash_light: 6.0, flash_size: 9.0, calibre_speed: 25.0, least_calibre: 0.5,
+    greatest_calibre: 2.5,
   },
   // The near glow level: each texel the mean light of its 4 x 4 pixels.
   nearFragment: `#version 300 es
