@@ -40,7 +40,7 @@ colour = "blue"
 position = "B"
 `;
 
-let dir, browser, file;
+let dir, browser, file, spatial;
 before(async () => {
   dir = testDir('controls');
   fs.writeFileSync(path.join(dir, 'seats.show.toml'), script);
@@ -50,6 +50,8 @@ before(async () => {
   run('sox', [path.join(dir, 'pluck.wav'), path.join(dir, 'music.wav'), 'repeat', '23']);
   file = path.join(dir, 'seats.html');
   run(render, [path.join(dir, 'seats.show.toml'), '-o', file, '--opus-rate', '48']);
+  spatial = path.join(dir, 'spatial.html');
+  run(render, [path.join(dir, 'seats.show.toml'), '-o', spatial, '--sound-model', 'spatial']);
   browser = await launch();
 });
 after(async () => {
@@ -189,5 +191,29 @@ test('the music follows the show clock within a frame after seeks and speed chan
   await page.evaluate(() => window.hokuva.seek(0));
   const waiting = await page.evaluate(() => window.hokuva.music());
   assert.ok(waiting.position === 0 && waiting.show < 0);
+  await page.close();
+});
+
+// Played at four times the speed over the first launch and burst: each sound
+// the show has there starts once, late by its distance from the eye at
+// 343 m/s (over the speed) with the spatial model.
+test('every launch and burst is heard, late by its distance with the spatial model', async () => {
+  const { page } = await openPage(browser, spatial, { hash: '#t=0' });
+  const launches = await page.evaluate(() => window.hokuva.launches());
+  const from = 0, to = launches[1] + 0.5;
+  const due = await page.evaluate(([a, b]) => window.hokuva.sounds(a, b), [from, to]);
+  assert.ok(due.length >= 8, 'a launch and a burst are due');
+  await page.evaluate(() => window.hokuva.setSpeed(4));
+  await page.evaluate(() => window.hokuva.play());
+  await page.waitForFunction((end) => window.hokuva.time() > end, to, { timeout: 60000 });
+  await page.evaluate(() => window.hokuva.pause());
+  const played = await page.evaluate(() => window.hokuva.played());
+  const eye = (await page.evaluate(() => window.hokuva.camera())).eye;
+  for (let i = 0; i < due.length; i += 4) {
+    const heard = played.filter((p) => p.t === due[i]);
+    assert.equal(heard.length, 1, `the sound at ${due[i]} s starts once`);
+    const metres = Math.hypot(due[i + 1] - eye[0], due[i + 2] - eye[1], due[i + 3] - eye[2]);
+    assert.ok(Math.abs(heard[0].delay - metres / 343 / 4) < 1e-6, `${heard[0].delay} s for ${metres} m`);
+  }
   await page.close();
 });

@@ -156,6 +156,7 @@
     playing = { node, at: when, offset, rate: clock.speed };
   };
   let heard = 0;  // sounds up to this show time have been played
+  const played = [];  // the last sounds started: show time, where, and the delay of their distance
   const playSounds = (t) => {
     if (!bang || !clock.playing || !clock.audio || t <= heard) {
       heard = Math.max(heard, t);
@@ -175,6 +176,8 @@
       gain.gain.value = 0.5;
       node.connect(gain).connect(audio.destination);
       node.start(audio.currentTime + delay);
+      played.push({ t: due[i], at: [due[i + 1], due[i + 2], due[i + 3]], delay });
+      if (played.length > 1000) played.shift();
     }
   };
 
@@ -596,6 +599,10 @@
                show: now() - data.music.start, rate: playing.rate, clock: clock.audio };
     },
     audioState: () => (audio ? audio.state : 'none'),
+    // Every launch and burst sounding in [from, to] (t x y z each), and the sounds played so far.
+    sounds: (from, to) => Array.from(show.sounds(from, to)),
+    played: () => played.slice(),
+    launches: () => Array.from(launches),
     // Draws the frame of show time t at once (paused) and says what it drew.
     drawAt: (t) => {
       pause();
