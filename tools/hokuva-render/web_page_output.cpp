@@ -53,6 +53,8 @@ int write_web_page(const options_t& o, hokuva::playable_show_t& show, const show
   }
   page.start_audience = o.camera == hokuva::camera_preset_t::audience;
   page.spatial_sound = o.sound_model == sound_model_t::spatial;
+  page.wind_x = o.site.wind_x;
+  page.wind_y = o.site.wind_y;
   // The music and the sound of launches and bursts go in as Opus: a few
   // hundred kilobytes where a WAVE file would take tens of megabytes.
   if (!o.music.empty()) {

@@ -211,6 +211,18 @@
   const compose = compile(HOKUVA_SHADERS.fullscreenVertex, HOKUVA_SHADERS.composeFragment);
   const nearPass = compile(HOKUVA_SHADERS.fullscreenVertex, HOKUVA_SHADERS.nearFragment);
   const blurPass = compile(HOKUVA_SHADERS.fullscreenVertex, HOKUVA_SHADERS.blurFragment);
+  const cloudPass = compile(HOKUVA_SHADERS.cloudVertex, HOKUVA_SHADERS.cloudFragment);
+  const cloudBuffer = gl.createBuffer();
+  const cloudVao = gl.createVertexArray();
+  gl.bindVertexArray(cloudVao);
+  gl.bindBuffer(gl.ARRAY_BUFFER, cloudBuffer);
+  gl.enableVertexAttribArray(0);
+  gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 24, 0);
+  gl.enableVertexAttribArray(1);
+  gl.vertexAttribPointer(1, 1, gl.FLOAT, false, 24, 8);
+  gl.enableVertexAttribArray(2);
+  gl.vertexAttribPointer(2, 3, gl.FLOAT, false, 24, 12);
+  gl.bindVertexArray(null);
   const pointBuffer = gl.createBuffer();
   const motionBuffer = gl.createBuffer();
   const vao = gl.createVertexArray();
@@ -295,6 +307,64 @@
   const settings = HOKUVA_SHADERS.settings;
   // The flash of each burst younger than flash_time, a point sprite of the
   // white of burning magnesium; a larger shell's is larger and brighter.
+  const calibre = (speed) =>
+    speed > 0 && Number.isFinite(speed)
+      ? Math.min(Math.max(speed / settings.calibre_speed, settings.least_calibre), settings.greatest_calibre) : 1;
+  const wind = data.wind || [0, 0];
+  // The smoke each burst leaves where it broke and its launch at the mortar,
+  // drifting with the wind, growing and thinning over smoke_time, lit by its
+  // own burst's flash and stars and by the bursts near it (the brightest):
+  // centre and radius in pixels and the light on it, 6 floats a cloud.
+  const smokeClouds = (t, b, vp, projection, w, h) => {
+    const place = (i, age, atLaunch) => {
+      const size = calibre(b[i + 8]) * (atLaunch ? settings.launch_smoke : 1);
+      const radius = 0.5 * size * (settings.smoke_size + (settings.smoke_growth * age) / settings.smoke_time);
+      const from = atLaunch ? [b[i + 9], b[i + 10], b[i + 11] + radius] : [b[i], b[i + 1], b[i + 2]];
+      return { centre: [from[0] + wind[0] * age, from[1] + wind[1] * age, from[2]], radius };
+    };
+    const lightOf = (own, cloud) => {
+      const glow = [0, 0, 0];
+      for (let o = 0; o < b.length; o += 13) {
+        const since = t - b[o + 3];
+        if (!(since >= 0 && since < settings.smoke_time)) continue;
+        let share = 1;
+        if (o !== own) {
+          const dx = b[o] - cloud.centre[0], dy = b[o + 1] - cloud.centre[1], dz = b[o + 2] - cloud.centre[2];
+          const d2 = dx * dx + dy * dy + dz * dz, reach = cloud.radius;
+          share = d2 > reach * reach ? (reach * reach) / d2 : 1;
+          const other = place(o, since, false);
+          const ox = other.centre[0] - cloud.centre[0], oy = other.centre[1] - cloud.centre[1];
+          const apart = Math.sqrt(ox * ox + oy * oy + dz * dz);
+          share *= 1 - Math.min(Math.max((other.radius + reach - apart) / (2 * Math.min(other.radius, reach)), 0), 1);
+        }
+        const flashAge = since / settings.flash_time;
+        const flash = flashAge < 1 ? calibre(b[o + 8]) * settings.smoke_flash * settings.flash_light * (1 - flashAge) : 0;
+        const stars = settings.smoke_stars * Math.exp(-since / settings.smoke_star_time);
+        const white = [1.0, 0.92, 0.8];
+        for (let c = 0; c < 3; ++c) glow[c] = Math.max(glow[c], share * (flash * white[c] + stars * b[o + 4 + c]));
+      }
+      return glow;
+    };
+    const out = [];
+    for (let i = 0; i < b.length; i += 13) {
+      for (const atLaunch of [false, true]) {
+        const age = t - (atLaunch ? b[i + 12] : b[i + 3]);
+        if (!(age >= 0 && age < settings.smoke_time)) continue;
+        const cloud = place(i, age, atLaunch);
+        const [x, y, z] = cloud.centre;
+        const cw = x * vp[3] + y * vp[7] + z * vp[11] + vp[15];
+        if (!(cw > 0)) continue;
+        const cx = ((x * vp[0] + y * vp[4] + z * vp[8] + vp[12]) / cw * 0.5 + 0.5) * w;
+        const cy = ((x * vp[1] + y * vp[5] + z * vp[9] + vp[13]) / cw * 0.5 + 0.5) * h;
+        const radius = Math.abs((cloud.radius * projection[0]) / cw) * 0.5 * w;
+        if (!(radius >= 1) || cx + radius < 0 || cy + radius < 0 || cx - radius >= w || cy - radius >= h) continue;
+        const life = age / settings.smoke_time, thin = (1 - life) * (1 - life);
+        const glow = lightOf(atLaunch ? -1 : i, cloud);
+        out.push(cx, cy, radius, ...glow.map((g, c) => thin * (settings.smoke_light * settings.cool_grey[c] + g)));
+      }
+    }
+    return out;
+  };
   const flashPoints = (t) => {
     const b = show.bursts(t);
     const out = [];
@@ -303,8 +373,7 @@
       if (!(age >= 0 && age < settings.flash_time)) continue;
       const fade = 1 - age / settings.flash_time;
       const speed = b[i + 8];
-      const k = speed > 0 && Number.isFinite(speed)
-        ? Math.min(Math.max(speed / settings.calibre_speed, settings.least_calibre), settings.greatest_calibre) : 1;
+      const k = calibre(speed);
       out.push(b[i], b[i + 1], b[i + 2], (k * settings.flash_size) / settings.core_scale, 1.0, 0.92, 0.8,
                k * settings.flash_light * fade * fade);
     }
@@ -363,6 +432,23 @@
     pass(nearPass, target.near, { Scene: target.scene }, () => {});
     blur(target.near, target.soft, 1.6, 5, 0);
     blur(target.near, target.far, 5.0, 14, settings.glow_threshold);
+    const clouds = smokeClouds(t, show.bursts(t), multiply(v.model, v.projection), v.projection, w, h);
+    if (clouds.length) {
+      gl.bindFramebuffer(gl.FRAMEBUFFER, target.far.fb);
+      gl.viewport(0, 0, target.far.w, target.far.h);
+      gl.useProgram(cloudPass.program);
+      gl.uniform2f(cloudPass.uniforms.Viewport, target.far.w, target.far.h);
+      gl.uniform1f(cloudPass.uniforms.Scale, target.far.w / w);
+      gl.uniform1f(cloudPass.uniforms.Soft, 16);
+      gl.bindBuffer(gl.ARRAY_BUFFER, cloudBuffer);
+      gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(clouds), gl.STREAM_DRAW);
+      gl.enable(gl.BLEND);
+      gl.blendFunc(gl.ONE, gl.ONE);
+      gl.bindVertexArray(cloudVao);
+      gl.drawArrays(gl.POINTS, 0, clouds.length / 6);
+      gl.bindVertexArray(null);
+      gl.disable(gl.BLEND);
+    }
     pass(compose, null, { Scene: target.scene, Near: target.soft, Far: target.far }, (c) => {
       gl.uniform1f(c.BloomStrength, settings.bloom_strength);
       gl.uniform1f(c.FarWeight, settings.far_weight);

@@ -9,7 +9,8 @@ const HOKUVA_SHADERS = {
     brightness: 1.6, tail_time: 0.25, shell_light: 0.35, trail_time: 0.18, trail_strength: 0.45,
     max_streak: 160.0, max_streak_time: 1.0 / 30.0, exposure: 1.0, bloom_strength: 0.6, glow_threshold: 0.25,
     far_weight: 2.5, flash_time: 0.08, flash_light: 6.0, flash_size: 9.0, calibre_speed: 25.0, least_calibre: 0.5,
-    greatest_calibre: 2.5,
+    greatest_calibre: 2.5, smoke_time: 30.0, smoke_size: 16.0, smoke_growth: 60.0, smoke_light: 0.004,
+    smoke_flash: 0.015, launch_smoke: 0.5, smoke_stars: 0.012, smoke_star_time: 1.5, cool_grey: [0.82, 0.95, 1.23],
   },
   // The near glow level: each texel the mean light of its 4 x 4 pixels.
   nearFragment: `#version 300 es
@@ -172,6 +173,43 @@ void main()
   float intensity = on_trail ? profile(d2, trail_halo, trail_light) * (shell > 0.5 ? 0.1 + 0.9 * a * a : TrailStrength * a * a) : 0.0;
   if (on_head) intensity += profile(dh2, halo, halo_light);
   FragmentColor = vec4(light * intensity, intensity);
+}`,
+  // A smoke cloud: a disc of light (the mean per pixel) added to the far
+  // glow level, its edge soft over the far level's spread.
+  cloudVertex: `#version 300 es
+precision highp float;
+layout (location = 0) in vec2 Centre;   // full-size pixels
+layout (location = 1) in float Radius;  // full-size pixels
+layout (location = 2) in vec3 Light;
+uniform vec2 Viewport;                  // the glow level's size
+uniform float Scale;                    // glow texels per pixel
+uniform float Soft;                     // pixels of the soft edge
+flat out vec2 centre;
+flat out float radius;
+flat out vec3 light;
+void main()
+{
+  centre = Centre * Scale;
+  radius = Radius * Scale;
+  light = Light;
+  gl_PointSize = 2.0 * (radius + Soft * Scale) + 2.0;
+  gl_Position = vec4(centre / Viewport * 2.0 - 1.0, 0.0, 1.0);
+}`,
+  cloudFragment: `#version 300 es
+precision highp float;
+flat in vec2 centre;
+flat in float radius;
+flat in vec3 light;
+uniform float Soft;
+uniform float Scale;
+layout (location = 0) out vec4 FragmentColor;
+void main()
+{
+  float d = distance(gl_FragCoord.xy, centre);
+  float edge = Soft * Scale;
+  float cover = 1.0 - smoothstep(radius - edge, radius + edge, d);
+  if (cover <= 0.0) discard;
+  FragmentColor = vec4(light * cover, 1.0);
 }`,
   fullscreenVertex: `#version 300 es
 out vec2 uv;

@@ -216,6 +216,7 @@ std::string web_page_html(const web_show_t& show) {
   if (show.sound.empty()) j.null();
   else j.base64(show.sound);
   j.key("sound_model").string(show.spatial_sound ? "spatial" : "plain");
+  j.key("wind").begin_array().number(show.wind_x).number(show.wind_y).end_array();
   j.end_object();
 
   std::string html = parts.html;

@@ -64,6 +64,8 @@ struct web_show_t {
   double music_start = 0.0;
   std::string sound;  // the sound of a launch or a burst as a WAVE file; empty for none
   bool spatial_sound = false;
+  // The wind that drifts the smoke, metres per second east and north.
+  float wind_x = 0.0f, wind_y = 0.0f;
 };
 
 // Whether this program was built with the page's WebAssembly (emscripten
