@@ -365,6 +365,25 @@
     }
     return out;
   };
+  // The light the ground catches from the stars above it (a flash counts
+  // for flash_ground stars), keeping ground_colour of their hue, the rest a
+  // cool grey; in steps, as the desktop draws it.
+  const groundLight = (points, stars) => {
+    const sum = [0, 0, 0];
+    for (let i = 0; i < points.length / 8; ++i) {
+      const k = i < stars ? 1 : settings.flash_ground;
+      const a = points[8 * i + 7];
+      for (let c = 0; c < 3; ++c) sum[c] += k * points[8 * i + 4 + c] * a;
+    }
+    const clean = sum.map((v) => (Number.isFinite(v) ? Math.max(0, v) : 0));
+    const mean = (clean[0] + clean[1] + clean[2]) / 3;
+    const hue = settings.ground_colour;
+    return clean.map((v, c) => {
+      const now = settings.ground_light * (hue * v + (1 - hue) * mean * settings.cool_grey[c]);
+      const root = Math.round(Math.sqrt(Math.max(now, 0)) * settings.ground_steps) / settings.ground_steps;
+      return root * root;
+    });
+  };
   const flashPoints = (t) => {
     const b = show.bursts(t);
     const out = [];
@@ -458,7 +477,7 @@
       gl.uniform3f(c.SkyRayRight, v.sky[3], v.sky[4], v.sky[5]);
       gl.uniform3f(c.SkyRayUp, v.sky[6], v.sky[7], v.sky[8]);
       gl.uniform1f(c.EyeHeight, v.eyeHeight);
-      gl.uniform3f(c.GroundLight, 0, 0, 0);
+      gl.uniform3f(c.GroundLight, ...groundLight(points, starPoints.length / 8));
     });
     lastDrawn = { t, count };
   };

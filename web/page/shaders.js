@@ -11,6 +11,7 @@ const HOKUVA_SHADERS = {
     far_weight: 2.5, flash_time: 0.08, flash_light: 6.0, flash_size: 9.0, calibre_speed: 25.0, least_calibre: 0.5,
     greatest_calibre: 2.5, smoke_time: 30.0, smoke_size: 16.0, smoke_growth: 60.0, smoke_light: 0.004,
     smoke_flash: 0.015, launch_smoke: 0.5, smoke_stars: 0.012, smoke_star_time: 1.5, cool_grey: [0.82, 0.95, 1.23],
+    ground_light: 4.0e-7, flash_ground: 12000.0, ground_colour: 0.35, ground_steps: 512.0,
   },
   // The near glow level: each texel the mean light of its 4 x 4 pixels.
   nearFragment: `#version 300 es
