@@ -8,7 +8,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -33,7 +32,6 @@ struct state_t {
   std::map<time_key_t, double> times;
   std::vector<hokuva::firework_t> shells;  // a show file's
   std::unique_ptr<hokuva::playable_show_t> show;
-  hokuva::compiled_script_t script;
   std::vector<hokuva::primitive_t> points;
   std::vector<hokuva::motion_t> motion;
   std::vector<float> floats;  // what the last call other than evaluate() returns
@@ -74,11 +72,17 @@ EMSCRIPTEN_KEEPALIVE int hokuva_load_script(const char* path) {
     return true;
   };
   options.analyse = nullptr;
-  options.report = false;  // the desktop told its warnings when it wrote the page
+  // The desktop told the warnings when it wrote the page; errors go to the console.
+  options.report = false;
+  std::vector<hokuva::script_diagnostic_t> diagnostics;
+  options.diagnostics = &diagnostics;
   hokuva::compiled_script_t script;
-  if (!hokuva::compile_script_file(path, script, options)) return 0;
-  s.show = std::make_unique<hokuva::recipe_player_t>(script.shells);
-  s.script = std::move(script);
+  if (!hokuva::compile_script_file(path, script, options)) {
+    for (const hokuva::script_diagnostic_t& d : diagnostics)
+      if (!d.warning) libutils::report_line(d.text());
+    return 0;
+  }
+  s.show = std::make_unique<hokuva::recipe_player_t>(std::move(script.shells));
   return 1;
 }
 
