@@ -196,8 +196,8 @@ test('the music follows the show clock within a frame after seeks and speed chan
 
 // Played at four times the speed over the first launch and burst: each sound
 // the show has there starts once, late by its distance from the eye at
-// 343 m/s (over the speed) with the spatial model.
-test('every launch and burst is heard, late by its distance with the spatial model', async () => {
+// 343 m/s (over the speed) and fainter with it, with the spatial model.
+test('every launch and burst is heard, late by its distance and fainter with the spatial model', async () => {
   const { page } = await openPage(browser, spatial, { hash: '#t=0' });
   const launches = await page.evaluate(() => window.hokuva.launches());
   const from = 0, to = launches[1] + 0.5;
@@ -214,6 +214,9 @@ test('every launch and burst is heard, late by its distance with the spatial mod
     assert.equal(heard.length, 1, `the sound at ${due[i]} s starts once`);
     const metres = Math.hypot(due[i + 1] - eye[0], due[i + 2] - eye[1], due[i + 3] - eye[2]);
     assert.ok(Math.abs(heard[0].delay - metres / 343 / 4) < 1e-6, `${heard[0].delay} s for ${metres} m`);
+    // Constant power at 100 m over the distance beyond 100 m, as the desktop's spatial model.
+    const power = heard[0].left ** 2 + heard[0].right ** 2;
+    assert.ok(Math.abs(power - (100 / Math.max(metres, 100)) ** 2) < 1e-9, `power ${power} at ${metres} m`);
   }
   await page.close();
 });

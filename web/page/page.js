@@ -164,22 +164,44 @@
     }
     const due = show.sounds(heard, t);
     heard = t;
-    const eye = view().eye;
+    const v = view();
     for (let i = 0; i < due.length; i += 4) {
+      const heard = data.sound_model === 'spatial' ? spatial(due.subarray(i + 1, i + 4), v.eye, v.target)
+                                                   : { delay: 0, left: 1, right: 1 };
       const node = audio.createBufferSource();
       node.buffer = bang;
       node.playbackRate.value = Math.min(clock.speed, 4);
-      let delay = 0;
-      if (data.sound_model === 'spatial')
-        delay = Math.hypot(due[i + 1] - eye[0], due[i + 2] - eye[1], due[i + 3] - eye[2]) / 343 / clock.speed;
-      const gain = audio.createGain();
-      gain.gain.value = 0.5;
-      node.connect(gain).connect(audio.destination);
+      // Each ear at its own gain: the sound is stereo, split and merged again.
+      const split = audio.createChannelSplitter(2), merge = audio.createChannelMerger(2);
+      const left = audio.createGain(), right = audio.createGain();
+      left.gain.value = 0.5 * heard.left;
+      right.gain.value = 0.5 * heard.right;
+      node.connect(split);
+      split.connect(left, 0);
+      split.connect(right, 1);
+      left.connect(merge, 0, 0);
+      right.connect(merge, 0, 1);
+      merge.connect(audio.destination);
+      const delay = heard.delay / clock.speed;
       node.start(audio.currentTime + delay);
-      played.push({ t: due[i], at: [due[i + 1], due[i + 2], due[i + 3]], delay });
+      played.push({ t: due[i], at: Array.from(due.subarray(i + 1, i + 4)), delay, left: heard.left, right: heard.right });
       if (played.length > 1000) played.shift();
     }
   };
+  // A sound heard from the camera as the desktop's spatial model hears it:
+  // late by its distance at 343 m/s, fainter beyond 100 m, panned at
+  // constant power by where it is across the view.
+  function spatial(at, eye, target) {
+    const x = at[0] - eye[0], y = at[1] - eye[1], z = at[2] - eye[2];
+    const distance = Math.sqrt(x * x + y * y + z * z);
+    let fx = target[0] - eye[0], fy = target[1] - eye[1];
+    if (fx === 0 && fy === 0) fy = 1;
+    const rx = fy, ry = -fx, rn = Math.sqrt(rx * rx + ry * ry);
+    const side = distance > 0 ? Math.min(Math.max((x * rx + y * ry) / (rn * distance), -1), 1) : 0;
+    const angle = (side + 1) * 0.5 * (Math.PI / 2);
+    const gain = 100 / Math.max(distance, 100);
+    return { delay: distance / 343, left: gain * Math.cos(angle), right: gain * Math.sin(angle) };
+  }
 
   // ---- Drawing ------------------------------------------------------------
   const gl = canvas.getContext('webgl2', { antialias: false, alpha: false, preserveDrawingBuffer: true });
