@@ -12,13 +12,17 @@ import { canvasPixels, compareLight, desktopPoints, launch, openPage, pngPixels,
 skipUnlessPossible();
 
 // Cues timed by bars of a tempo given by hand, so that the page compiles the
-// script with times the desktop resolved; a chase with a note value step.
+// script with times the desktop resolved; a chase with a note value step; an
+// effect of the designer's own from a file in a folder beside the script's.
 const script = `[show]
 title = "Bars by hand"
 seed = 7
 
 [music]
 tempo = 120
+
+[library]
+include = ["../effects/mine.effects.toml"]
 
 [site]
 audience = [[-150, -250], [150, -250]]
@@ -45,7 +49,7 @@ position = ["L", "R"]
 
 [[cue]]
 at = "bar 4 +0.25"
-effect = "peony"
+effect = "big_peony"
 caliber = 75
 colour = ["green", "gold"]
 position = "R"
@@ -55,8 +59,12 @@ let dir, browser;
 const pages = {};
 before(async () => {
   dir = testDir('page');
-  fs.writeFileSync(path.join(dir, 'bars.show.toml'), script);
-  for (const [name, show] of [['bars', path.join(dir, 'bars.show.toml')], ['mini', 'miniexhibition']]) {
+  fs.mkdirSync(path.join(dir, 'show'));
+  fs.mkdirSync(path.join(dir, 'effects'));
+  fs.writeFileSync(path.join(dir, 'show', 'bars.show.toml'), script);
+  fs.writeFileSync(path.join(dir, 'effects', 'mine.effects.toml'),
+                   '[[effect]]\nname = "big_peony"\nfrom = "peony"\nsummary = "dense"\nstars = 300\n');
+  for (const [name, show] of [['bars', path.join(dir, 'show', 'bars.show.toml')], ['mini', 'miniexhibition']]) {
     const file = path.join(dir, `${name}.html`);
     run(render, [show, '-o', file, '--note', 'Draft for the client']);
     pages[name] = { show, file };
@@ -66,6 +74,12 @@ before(async () => {
 after(async () => {
   await browser?.close();
   fs.rmSync(dir, { recursive: true, force: true });
+});
+
+test('the page names no folder of the machine that wrote it', () => {
+  const html = fs.readFileSync(pages.bars.file, 'utf8');
+  assert.ok(!html.includes(dir), 'the page holds its files under /show/');
+  assert.ok(html.includes('"/show/show/bars.show.toml"') && html.includes('"/show/effects/mine.effects.toml"'));
 });
 
 test('the page loads from a file with no network request and shows its title and note', async () => {

@@ -1,7 +1,6 @@
 #include "hokuva/web/web_page.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -77,6 +76,13 @@ std::vector<web_seat_t> audience_seats(const site_t& site) {
   return seats;
 }
 
+// The deepest folder holding both.
+std::filesystem::path common_folder(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::filesystem::path out;
+  for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end() && *i == *j; ++i, ++j) out /= *i;
+  return out;
+}
+
 }  // namespace
 
 bool web_page_available() { return !web_page_parts().module.empty(); }
@@ -92,23 +98,47 @@ bool read_web_show(const std::string& name, web_show_t& out, std::string& reason
     options.resolved = &out.times;
     if (!compile_script_file(path, script, options)) return reason.clear(), false;
     out.script = true;
-    out.path = path;
     out.title = script.title;
-    std::set<std::string> read;
-    const auto add = [&](const std::string& file, const libutils::file_kind_t& kind) {
-      if (!read.insert(file).second) return true;
-      web_file_t f{file, {}};
+    // The page holds the files under /show/ as they lie below the folder
+    // they share, so that it names no folder of the designer's machine; an
+    // effect file the script names by its whole path is there as well.
+    std::string script_text;
+    if (!read_file(path, libutils::show_script_file, script_text, reason)) return false;
+    std::vector<std::string> effect_files;
+    fs::path shared = fs::path(path).parent_path();
+    for (const std::string& file : script.included) {
+      effect_files.push_back(fs::absolute(file, error).lexically_normal().string());
+      shared = common_folder(shared, fs::path(effect_files.back()).parent_path());
+    }
+    const auto in_page = [&shared](const std::string& file) {
+      return "/show/" + fs::path(file).lexically_relative(shared).generic_string();
+    };
+    out.path = in_page(path);
+    out.files.push_back({out.path, script_text});
+    std::set<std::string> placed{out.path};
+    const auto add = [&](const std::string& at, const std::string& file, const libutils::file_kind_t& kind) {
+      if (!placed.insert(at).second) return true;
+      web_file_t f{at, {}};
       if (!read_file(file, kind, f.bytes, reason)) return false;
       out.files.push_back(std::move(f));
       return true;
     };
-    if (!add(path, libutils::show_script_file)) return false;
-    for (const std::string& file : script.included)
-      if (!add(fs::absolute(file, error).lexically_normal().string(), libutils::effect_file)) return false;
-    for (const std::string& file : product_list_paths(path))
-      if (!add(file, libutils::file_kind_t{"product list", max_product_list_bytes})) return false;
-    for (const char* variable : {"HOME", "XDG_DATA_HOME"})
-      if (const char* value = std::getenv(variable)) out.environment.emplace_back(variable, value);
+    for (const std::string& file : effect_files) {
+      if (!add(in_page(file), file, libutils::effect_file)) return false;
+      if (script_text.find(file) != std::string::npos && !add(file, file, libutils::effect_file)) return false;
+    }
+    // A product list beside the script goes beside it; the user's own goes
+    // where the page's data folder says.
+    const libutils::file_kind_t product_list{"product list", max_product_list_bytes};
+    const fs::path script_folder = fs::path(path).parent_path();
+    for (const std::string& file : product_list_paths(path)) {
+      if (fs::path(file).parent_path() == script_folder) {
+        if (!add(in_page(file), file, product_list)) return false;
+      } else {
+        if (!add("/data/hokuva/products.csv", file, product_list)) return false;
+        out.environment.emplace_back("XDG_DATA_HOME", "/data");
+      }
+    }
     for (const script_cue_t& cue : script.cues) out.cues.push_back(cue.effect_time);
     out.music_start = script.music_start;
     // The bars of the music for the timeline: the map the cues were timed

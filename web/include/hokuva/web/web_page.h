@@ -11,7 +11,7 @@
 
 namespace hokuva {
 
-// A file the page's module reads, at the path the desktop read it from.
+// A file the page's module reads, at its path in the page.
 struct web_file_t {
   std::string path;
   std::string bytes;
@@ -44,7 +44,7 @@ struct web_show_t {
   std::string path;  // the script's or the show file's, one of `files`
   std::string built_in;  // or the name of a built-in show the page builds
   std::vector<web_file_t> files;
-  // The environment the desktop's compile read (where product lists are).
+  // The environment the page's compile reads (where the user's product list is).
   std::vector<std::pair<std::string, std::string>> environment;
   // Every bar, beat and note value the desktop's compile resolved.
   std::vector<resolved_time_t> times;
