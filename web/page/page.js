@@ -137,15 +137,21 @@
     if (playing) playing.node.stop();
     playing = null;
   };
-  // Starts the music where the show clock has it, at the clock's speed.
+  // Starts the music where the show clock has it, at the clock's speed: from
+  // the clock's own anchor, so that the two agree to the sample (the audio
+  // clock may have moved on since the anchor was read).
   const startMusic = () => {
     stopMusic();
     if (!music || !clock.playing || !clock.audio) return;
-    let offset = now() - data.music.start;
-    let when = audio.currentTime;
+    let offset = clock.show - data.music.start;
+    let when = clock.at;
     if (offset < 0) {
       when -= offset / clock.speed;
       offset = 0;
+    }
+    if (when < audio.currentTime) {
+      offset += (audio.currentTime - when) * clock.speed;
+      when = audio.currentTime;
     }
     if (offset >= music.duration) return;
     const node = audio.createBufferSource();
@@ -166,25 +172,25 @@
     heard = t;
     const v = view();
     for (let i = 0; i < due.length; i += 4) {
-      const heard = data.sound_model === 'spatial' ? spatial(due.subarray(i + 1, i + 4), v.eye, v.target)
-                                                   : { delay: 0, left: 1, right: 1 };
+      const voice = data.sound_model === 'spatial' ? spatial(due.subarray(i + 1, i + 4), v.eye, v.target)
+                                                  : { delay: 0, left: 1, right: 1 };
       const node = audio.createBufferSource();
       node.buffer = bang;
       node.playbackRate.value = Math.min(clock.speed, 4);
       // Each ear at its own gain: the sound is stereo, split and merged again.
       const split = audio.createChannelSplitter(2), merge = audio.createChannelMerger(2);
       const left = audio.createGain(), right = audio.createGain();
-      left.gain.value = 0.5 * heard.left;
-      right.gain.value = 0.5 * heard.right;
+      left.gain.value = 0.5 * voice.left;
+      right.gain.value = 0.5 * voice.right;
       node.connect(split);
       split.connect(left, 0);
       split.connect(right, 1);
       left.connect(merge, 0, 0);
       right.connect(merge, 0, 1);
       merge.connect(audio.destination);
-      const delay = heard.delay / clock.speed;
+      const delay = voice.delay / clock.speed;
       node.start(audio.currentTime + delay);
-      played.push({ t: due[i], at: Array.from(due.subarray(i + 1, i + 4)), delay, left: heard.left, right: heard.right });
+      played.push({ t: due[i], at: Array.from(due.subarray(i + 1, i + 4)), delay, left: voice.left, right: voice.right });
       if (played.length > 1000) played.shift();
     }
   };
