@@ -34,15 +34,14 @@ int fail(const std::string& what, const std::string& reason) {
 }
 
 int usage_error(const std::string& command, const std::string& what, const std::string& reason) {
-  libutils::error();
-  std::cerr << "hokuva-show: " << what << ": " << reason << '\n';
+  libutils::report_line("hokuva-show: " + what + ": " + reason);
   const command_t* found = nullptr;
   for (const command_t& c : commands)
     if (command == c.name) found = &c;
   if (found)
-    std::cerr << "usage: hokuva-show " << found->name << ' ' << found->usage << std::endl;
+    libutils::report_line(std::string("usage: hokuva-show ") + found->name + ' ' + found->usage);
   else
-    std::cerr << "usage: hokuva-show COMMAND ARGUMENTS (see hokuva-show --help)" << std::endl;
+    libutils::report_line("usage: hokuva-show COMMAND ARGUMENTS (see hokuva-show --help)");
   return 2;
 }
 
