@@ -49,8 +49,7 @@ bool take_value(std::string_view name, const std::string& value, viewer_options_
   } else if (name == "--music-offset") {
     if (!read_seconds(value, o.music_offset)) return wrong("is not a number of seconds");
   } else if (name == "--sound-model") {
-    if (value != "plain" && value != "spatial") return wrong("is not plain or spatial");
-    o.sound_model = value;
+    if (!parse_sound_model(value, o.sound_model)) return wrong("is not plain or spatial");
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hokuva/render/camera.h"
+#include "hokuva/show/sound_model.h"
 
 namespace hokuva {
 
@@ -24,7 +25,7 @@ struct viewer_options_t {
   // Kept for the soundtrack and the sound model.
   std::string music;
   float music_offset = 0.0f;
-  std::string sound_model = "plain";  // plain | spatial
+  sound_model_t sound_model = sound_model_t::plain;
   // Arguments after the show file: ignored, with one warning.
   std::vector<std::string> ignored;
 };
