@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "hokuva/show/built_in_shows.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -67,7 +69,8 @@ parse_status_t check_catalogue(const std::vector<std::string>& positional, optio
 void print_usage(std::ostream& os) {
   os << "usage: hokuva-render SHOW -o OUT [options]\n"
         "       hokuva-render --catalogue OUT.png [--size WxH] [--look classic|night] [--quiet]\n"
-        "  SHOW is a show file or a built-in show (susuki, simple, blink, single, random, miniexhibition)\n"
+        "  SHOW is a show file or a built-in show ("
+     << hokuva::built_in_show_names() << ")\n"
         "  -o frame.png --at T      one picture at show time T (seconds)\n"
         "  -o 'dir/f-%05d.png'      pictures at T = from + i / fps\n"
         "  -o show.mp4|.mkv|.webm   a video with sound: H.264 and AAC, or VP9 and Opus for .webm\n"
