@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support/include_lines.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,15 +103,7 @@ std::string owner_of(const std::vector<row_t>& rows, const std::string& header) 
   return owner ? owner->folder : "";
 }
 
-std::vector<std::string> includes_of(const fs::path& file) {
-  static const std::regex include(R"(^\s*#\s*include\s*[<"]([^">]+)[">])");
-  std::vector<std::string> found;
-  std::ifstream in(file);
-  std::smatch m;
-  for (std::string line; std::getline(in, line);)
-    if (std::regex_search(line, m, include)) found.push_back(m[1]);
-  return found;
-}
+using test_support::includes_of;
 
 // What a row may include: its own folder, its column, and what those may.
 std::set<std::string> allowed(const std::vector<row_t>& rows, const row_t& row) {
