@@ -147,20 +147,10 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
       if (!value(o.sound)) return parse_status_t::usage_error;
     } else if (a == "--note") {
       if (!value(o.note)) return parse_status_t::usage_error;
-    } else if (a == "--music") {
-      if (!value(o.music)) return parse_status_t::usage_error;
-    } else if (a == "--sound-model") {
+    } else if (a == "--music" || a == "--sound-model" || a == "--music-offset" || a == "--look") {
       if (!value(v)) return parse_status_t::usage_error;
-      if (!parse_sound_model(v, o.sound_model)) {
-        message = "--sound-model expects plain or spatial, not '" + v + "'";
+      if (hokuva::read_shared_option(a, v, o, message) != hokuva::shared_option_t::read)
         return parse_status_t::usage_error;
-      }
-    } else if (a == "--music-offset") {
-      if (!value(v)) return parse_status_t::usage_error;
-      if (!parse_double(v, o.music_offset)) {
-        message = "--music-offset expects seconds, not '" + v + "'";
-        return parse_status_t::usage_error;
-      }
     } else if (a == "--timecode") {
       double fps = 0.0;
       if (!value(v)) return parse_status_t::usage_error;
@@ -224,18 +214,13 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
       o.size_given = true;
-    } else if (a == "--look") {
-      if (!value(v)) return parse_status_t::usage_error;
-      if (!hokuva::parse_look(v, o.look)) {
-        message = "--look expects classic or night, not '" + v + "'";
-        return parse_status_t::usage_error;
-      }
-      o.look_given = true;
     } else if (a == "--camera") {
       if (!value(v)) return parse_status_t::usage_error;
       libgr::position3_t eye{};
       o.camera_given = true;
-      if (hokuva::parse_camera_preset(v, o.camera)) {
+      // A preset as the viewer reads it, or an eye position, which only pictures take.
+      std::string not_a_preset;
+      if (hokuva::read_shared_option(a, v, o, not_a_preset) == hokuva::shared_option_t::read) {
         o.eye.reset();
       } else if (hokuva::parse_point(v, eye)) {
         o.eye = eye;
