@@ -48,14 +48,8 @@ TEST(SharedOptions, BothProgramsReadTheSameValues) {
                                          tool, message),
             hokuva_render::parse_status_t::ok)
       << message;
-  const hokuva::shared_options_t& shared = tool;
-  EXPECT_EQ(shared.look, read.look);
-  EXPECT_EQ(shared.camera, read.camera);
-  EXPECT_EQ(shared.look_given, read.look_given);
-  EXPECT_EQ(shared.camera_given, read.camera_given);
-  EXPECT_EQ(shared.music, read.music);
-  EXPECT_EQ(shared.music_offset, read.music_offset);
-  EXPECT_EQ(shared.sound_model, read.sound_model);
+  EXPECT_TRUE(static_cast<const hokuva::shared_options_t&>(tool) == read);
+  EXPECT_FALSE(hokuva::shared_options_t{} == read);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ struct shared_options_t {
   std::string music;
   double music_offset = 0.0;
   sound_model_t sound_model = sound_model_t::plain;
+
+  bool operator==(const shared_options_t&) const = default;
 };
 
 enum class shared_option_t { not_shared, read, wrong };
