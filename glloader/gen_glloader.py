@@ -4,7 +4,8 @@
 Reads gl.xml and wgl.xml and the table of rows (one extension or core version
 name a line, in the order the loader tests them) and writes into OUT:
   include/gl_extloader.h      types, enums, OpenGL 1.0/1.1 prototypes, pointers
-  src/<row>.cpp               one per row: its flag, pointers and init_<row>()
+  src/gl_extloader_rows_<k>.cpp  k = 1..PARTS: consecutive rows of the table,
+                              each with its flag, pointers and init_<row>()
   src/gl_extloader_table.cpp  addexts, the row table and gl_extloader_init()
   gl_extloader_report.txt     the counts, and each row with its entry points
   gl_extloader_symbols.txt    every global of the loader, one name a line
@@ -412,9 +413,8 @@ GL_EXTLOADER_HIDDEN int isExtensionSupported(const char* name);
     return "\n".join(out)
 
 
-def row_source(row, reg, names):
-    out = [GENERATED_NOTE, '#include "gl_extloader.h"', "", 'extern "C" {', ""]
-    out.append("int is_%s_supported = 0;" % row)
+def row_code(row, reg, names):
+    out = ["int is_%s_supported = 0;" % row]
     for name in names:
         out.append("%s %s = nullptr;" % (reg.commands[name].pfn(), name))
     out.append("")
@@ -423,7 +423,28 @@ def row_source(row, reg, names):
         out.append('  %s = reinterpret_cast<%s>(__gl_GetProcAddress("%s"));'
                    % (name, reg.commands[name].pfn(), name))
     out.append("}")
-    out.append("")
+    return out
+
+
+# A few files rather than one a row: each compiles the large header once, and
+# there are enough of them to keep a few cores busy.
+def split_rows(rows, result, parts):
+    """Consecutive groups of rows with about as many entry points each."""
+    total = sum(len(result[row]) + 1 for row in rows)
+    groups = [[] for _ in range(parts)]
+    done = 0
+    for row in rows:
+        k = min(parts - 1, done * parts // max(total, 1))
+        groups[k].append(row)
+        done += len(result[row]) + 1
+    return groups
+
+
+def rows_source(group, reg, result):
+    out = [GENERATED_NOTE, '#include "gl_extloader.h"', "", 'extern "C" {', ""]
+    for row in group:
+        out += row_code(row, reg, result[row])
+        out.append("")
     out.append('}  // extern "C"')
     return "\n".join(out) + "\n"
 
@@ -469,6 +490,7 @@ def main(argv):
     ap.add_argument("--registry", required=True, help="folder with gl.xml and wgl.xml")
     ap.add_argument("--rows", required=True, help="the row table, one name a line")
     ap.add_argument("--out", required=True, help="output folder")
+    ap.add_argument("--parts", type=int, default=4, help="how many files the rows are written to")
     args = ap.parse_args(argv)
     try:
         reg = Registry(args.registry)
@@ -490,8 +512,8 @@ def main(argv):
     print("gen_glloader: %(pointers)d pointers (%(gl_pointers)d GL, %(wgl_pointers)d WGL)" % n)
 
     write(os.path.join(args.out, "include", "gl_extloader.h"), header(rows, reg, result))
-    for row in rows:
-        write(os.path.join(args.out, "src", row + ".cpp"), row_source(row, reg, result[row]))
+    for k, group in enumerate(split_rows(rows, result, max(args.parts, 1)), start=1):
+        write(os.path.join(args.out, "src", "gl_extloader_rows_%d.cpp" % k), rows_source(group, reg, result))
     write(os.path.join(args.out, "src", "gl_extloader_table.cpp"), table_source(rows, reg))
     report = ["%s %d" % kv for kv in n.items()]
     report += [" ".join(["row", row, str(len(result[row]))] + result[row]) for row in rows]

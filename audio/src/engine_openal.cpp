@@ -200,6 +200,19 @@ std::vector<std::string> split_list(const ALCchar* list) {
 
 bool enumerate_all() { return alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE; }
 
+// A new source heard as it is: at the listener, not placed or attenuated in
+// space. False when OpenAL has no source left.
+bool new_listener_source(ALuint& source) {
+  alGetError();
+  source = 0;
+  alGenSources(1, &source);
+  if (alGetError() != AL_NO_ERROR) return false;
+  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(source, AL_POSITION, 0.f, 0.f, 0.f);
+  alSourcef(source, AL_ROLLOFF_FACTOR, 0.f);
+  return true;
+}
+
 }  // namespace
 
 namespace engine {
@@ -272,14 +285,8 @@ hresult_t create_source(audio_engine_t* e, source_voice_t** voice, const tWAVEFO
   if (!e->output) return AUDIO_E_NO_OUTPUT;
   const ALenum al = al_format(format);
   if (!al) return AUDIO_E_UNSUPPORTED_FORMAT;
-  alGetError();
   ALuint source = 0;
-  alGenSources(1, &source);
-  if (alGetError() != AL_NO_ERROR) return AUDIO_E_OUT_OF_VOICES;
-  // Heard as it is: at the listener, not placed or attenuated in space.
-  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-  alSource3f(source, AL_POSITION, 0.f, 0.f, 0.f);
-  alSourcef(source, AL_ROLLOFF_FACTOR, 0.f);
+  if (!new_listener_source(source)) return AUDIO_E_OUT_OF_VOICES;
   auto* v = new source_voice_t;
   v->engine = e;
   v->source = source;
@@ -423,13 +430,8 @@ hresult_t create_stream(audio_engine_t* e, stream_voice_t** stream, unsigned rat
   if (!e->output) return AUDIO_E_NO_OUTPUT;
   const ALenum format = alGetEnumValue("AL_FORMAT_STEREO_FLOAT32");
   if (format == 0 || format == -1) return AUDIO_E_UNSUPPORTED_FORMAT;
-  alGetError();
   ALuint source = 0;
-  alGenSources(1, &source);
-  if (alGetError() != AL_NO_ERROR) return AUDIO_E_OUT_OF_VOICES;
-  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-  alSource3f(source, AL_POSITION, 0.f, 0.f, 0.f);
-  alSourcef(source, AL_ROLLOFF_FACTOR, 0.f);
+  if (!new_listener_source(source)) return AUDIO_E_OUT_OF_VOICES;
   *stream = new stream_voice_t{e, source, static_cast<ALsizei>(rate), format, {}, {}, {}};
   return AUDIO_OK;
 }

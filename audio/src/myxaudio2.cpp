@@ -37,8 +37,7 @@ MyXAudio2::MyXAudio2() {
   if (init()) {
     getdevicelist();
   } else {
-    libutils::error();
-    std::cerr << "myxa2: init failed." << std::endl;
+    libutils::report_line("myxa2: init failed.");
   }
 }
 
@@ -61,9 +60,7 @@ std::size_t MyXAudio2::getdevicelist() {
   hresult_t hr = engine::outputs(names);
   m_hr = hr;
   if (!succeeded(hr)) {
-    libutils::error();
-    put_hex(std::cerr, hr);
-    std::cerr << ": output enumeration failed." << std::endl;
+    libutils::report_line(hex_line("", hr, ": output enumeration failed."));
     return 0;
   }
   if (names.empty()) return 0;
@@ -71,9 +68,7 @@ std::size_t MyXAudio2::getdevicelist() {
   hr = engine::default_output(fallback);
   m_hr = hr;
   if (!succeeded(hr)) {
-    libutils::error();
-    put_hex(std::cerr, hr);
-    std::cerr << ": default output failed." << std::endl;
+    libutils::report_line(hex_line("", hr, ": default output failed."));
     return 0;
   }
   m_devices.push_back(fallback);
@@ -106,8 +101,7 @@ bool MyXAudio2::master(std::size_t n) {
 bool MyXAudio2::begin(std::size_t n) {
   const bool ok = n != 0 ? master(n) : master();
   if (!ok) {
-    libutils::error();
-    std::cerr << "myxa2: master voice failed." << std::endl;
+    libutils::report_line("myxa2: master voice failed.");
   }
   return ok;
 }

@@ -1,7 +1,6 @@
 #include "libwave/report.h"
 
 #include <chrono>
-#include <iostream>
 #include <mutex>
 #include <unordered_map>
 
@@ -39,10 +38,10 @@ std::uint64_t steady_ms() {
 }
 
 void write_line(const std::string& line, std::uint64_t repeats) {
-  libutils::error();
-  std::cerr << line;
-  if (repeats > 1) std::cerr << " (repeated " << repeats << " times)";
-  std::cerr << std::endl;
+  if (repeats > 1)
+    libutils::report_line(line + " (repeated " + std::to_string(repeats) + " times)");
+  else
+    libutils::report_line(line);
 }
 
 }  // namespace

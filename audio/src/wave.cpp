@@ -1,7 +1,6 @@
 #include "libwave/wave.h"
 
 #include <cstring>
-#include <iostream>
 
 #include "libutils/error.h"
 #include "libwave/decoder.h"
@@ -48,12 +47,9 @@ class walker_t {
   // The line: file name, ": ", the (at most four) bytes found, the message.
   bool report(std::uint64_t pos, const char* message) const {
     const std::size_t n = avail(pos) < 4 ? avail(pos) : 4;
-    libutils::error();
-    std::cerr << m_name << ": ";
-    libutils::error();
-    std::cerr.write(reinterpret_cast<const char*>(at(pos)), static_cast<std::streamsize>(n));
-    libutils::error();
-    std::cerr << message << std::endl;
+    std::string line = std::string(m_name) + ": ";
+    line.append(reinterpret_cast<const char*>(at(pos)), n);
+    libutils::report_line(line + message);
     return false;
   }
 

@@ -38,9 +38,8 @@ bool xaudio2_t::load(const char* filename) {
   if (!wave_t::load(filename)) return false;
   const std::uint32_t rate = samples_per_sec();
   if (rate < lowest_rate || rate > highest_rate) {
-    libutils::error();
-    std::cerr << filename << ": sample rate " << rate << " Hz is outside " << lowest_rate << " to " << highest_rate
-              << " Hz." << std::endl;
+    libutils::report("%s: sample rate %u Hz is outside %u to %u Hz.", filename, static_cast<unsigned>(rate),
+                     static_cast<unsigned>(lowest_rate), static_cast<unsigned>(highest_rate));
     return false;
   }
 
@@ -55,9 +54,8 @@ bool xaudio2_t::load(const char* filename) {
   switch (effective_tag()) {
     case WAVE_FORMAT_IEEE_FLOAT:
       if (bits != 16 && bits != 32) {
-        libutils::error();
-        std::cerr << "not supported format.(id=" << std::hex << format_tag() << std::dec << " && bits=" << bits
-                  << ")" << std::endl;
+        libutils::report("not supported format.(id=%x && bits=%u)", static_cast<unsigned>(format_tag()),
+                         static_cast<unsigned>(bits));
         return false;
       }
       f.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
@@ -66,8 +64,7 @@ bool xaudio2_t::load(const char* filename) {
       break;
     case WAVE_FORMAT_IMA_ADPCM:
       if (bits != 4) {
-        libutils::error();
-        std::cerr << bits << ": IMA/DVI ADPCM decoder is not supported bits." << std::endl;
+        libutils::report("%u: IMA/DVI ADPCM decoder is not supported bits.", static_cast<unsigned>(bits));
         return false;
       }
       // The device gets the decoder's output: interleaved 16-bit frames.

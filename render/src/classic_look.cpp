@@ -1,7 +1,6 @@
 #include "hokuva/render/classic_look.h"
 
 #include "hokuva/render/glreport.h"
-#include "libgr/glerror.h"
 
 namespace hokuva {
 

@@ -124,7 +124,19 @@ TEST(GeneratorRule, AssignsEachNameToOneRow) {
       {"GL_VERSION_1_3", {"glThirteen"}},
       {"WGL_ARB_buffer", {"wglBufferARB"}}};
   EXPECT_EQ(report.rows, expected);
-  for (const auto& [row, names] : expected) EXPECT_TRUE(std::filesystem::exists(out / "src" / (row + ".cpp"))) << row;
+  // Every row's code is written once, into one of the few row files.
+  std::string sources;
+  for (int part = 1; part <= 4; ++part) {
+    std::ifstream in(out / "src" / ("gl_extloader_rows_" + std::to_string(part) + ".cpp"));
+    ASSERT_TRUE(in) << part;
+    sources.append((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  for (const auto& [row, names] : expected) {
+    const std::string definition = "void init_" + row + "(void) {";
+    const std::size_t at = sources.find(definition);
+    EXPECT_NE(at, std::string::npos) << row;
+    EXPECT_EQ(sources.find(definition, at + 1), std::string::npos) << row;
+  }
 
   std::ifstream header(out / "include" / "gl_extloader.h");
   std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());

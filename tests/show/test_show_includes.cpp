@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support/include_lines.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,15 +31,7 @@ bool forbidden(const std::string& header) {
   return false;
 }
 
-std::vector<std::string> includes_of(const fs::path& file) {
-  static const std::regex include(R"(^\s*#\s*include\s*[<"]([^">]+)[">])");
-  std::vector<std::string> found;
-  std::ifstream in(file);
-  std::smatch m;
-  for (std::string line; std::getline(in, line);)
-    if (std::regex_search(line, m, include)) found.push_back(m[1]);
-  return found;
-}
+using test_support::includes_of;
 
 // Every forbidden header a file reaches, with the chain that reaches it.
 void walk(const fs::path& file, const std::string& chain, std::set<fs::path>& seen, std::vector<std::string>& faults) {

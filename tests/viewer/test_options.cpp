@@ -35,7 +35,7 @@ TEST(Options, NoArgumentsPlayTheBuiltInShowAsBefore) {
   EXPECT_EQ(p.options.speed, 1.0f);
   EXPECT_TRUE(p.options.fullscreen);
   EXPECT_FALSE(p.options.mute);
-  EXPECT_EQ(p.options.sound_model, "plain");
+  EXPECT_EQ(p.options.sound_model, hokuva::sound_model_t::plain);
 }
 
 TEST(Options, EveryOptionIsReadInBothSpellings) {
@@ -66,7 +66,7 @@ TEST(Options, EveryOptionIsReadInBothSpellings) {
     EXPECT_EQ(p.options.speed, 0.25f);
     EXPECT_EQ(p.options.music, "track.ogg");
     EXPECT_EQ(p.options.music_offset, -1.5f);
-    EXPECT_EQ(p.options.sound_model, "spatial");
+    EXPECT_EQ(p.options.sound_model, hokuva::sound_model_t::spatial);
     EXPECT_FALSE(p.options.fullscreen);
     EXPECT_TRUE(p.options.mute);
   }

@@ -15,8 +15,7 @@ namespace hokuva_render {
 namespace {
 
 int fail(const std::string& what, const std::string& reason) {
-  libutils::error();
-  std::cerr << "hokuva-render: " << what << ": " << reason << std::endl;
+  libutils::report_line("hokuva-render: " + what + ": " + reason);
   return 1;
 }
 
@@ -69,8 +68,8 @@ int run_catalogue(const options_t& given) {
   if (!o.quiet) std::cerr << "\n";
   if (!sheet.write(out, reason)) return fail(o.catalogue, reason);
   if (!o.quiet)
-    std::cerr << "hokuva-render: " << o.catalogue << ": " << cells.size() << " effects, " << layout.width << "x"
-              << layout.height << std::endl;
+    libutils::report_line("hokuva-render: " + o.catalogue + ": " + std::to_string(cells.size()) + " effects, " +
+                          std::to_string(layout.width) + "x" + std::to_string(layout.height));
   return 0;
 }
 

@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
   std::string message;
   const parse_status_t status = parse_options(std::vector<std::string>(argv + 1, argv + argc), options, message);
   if (status != parse_status_t::ok) {
-    libutils::error();
-    std::cerr << "hokuva-render: " << message << std::endl;
+    libutils::report_line("hokuva-render: " + message);
     if (status == parse_status_t::value_error) return 1;
     print_usage(std::cerr);
     return 2;

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "hokuva/show/built_in_shows.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -67,7 +69,8 @@ parse_status_t check_catalogue(const std::vector<std::string>& positional, optio
 void print_usage(std::ostream& os) {
   os << "usage: hokuva-render SHOW -o OUT [options]\n"
         "       hokuva-render --catalogue OUT.png [--size WxH] [--look classic|night] [--quiet]\n"
-        "  SHOW is a show file or a built-in show (susuki, simple, blink, single, random, miniexhibition)\n"
+        "  SHOW is a show file or a built-in show ("
+     << hokuva::built_in_show_names() << ")\n"
         "  -o frame.png --at T      one picture at show time T (seconds)\n"
         "  -o 'dir/f-%05d.png'      pictures at T = from + i / fps\n"
         "  -o show.mp4|.mkv|.webm   a video with sound: H.264 and AAC, or VP9 and Opus for .webm\n"
@@ -144,20 +147,10 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
       if (!value(o.sound)) return parse_status_t::usage_error;
     } else if (a == "--note") {
       if (!value(o.note)) return parse_status_t::usage_error;
-    } else if (a == "--music") {
-      if (!value(o.music)) return parse_status_t::usage_error;
-    } else if (a == "--sound-model") {
+    } else if (a == "--music" || a == "--sound-model" || a == "--music-offset" || a == "--look") {
       if (!value(v)) return parse_status_t::usage_error;
-      if (!parse_sound_model(v, o.sound_model)) {
-        message = "--sound-model expects plain or spatial, not '" + v + "'";
+      if (hokuva::read_shared_option(a, v, o, message) != hokuva::shared_option_t::read)
         return parse_status_t::usage_error;
-      }
-    } else if (a == "--music-offset") {
-      if (!value(v)) return parse_status_t::usage_error;
-      if (!parse_double(v, o.music_offset)) {
-        message = "--music-offset expects seconds, not '" + v + "'";
-        return parse_status_t::usage_error;
-      }
     } else if (a == "--timecode") {
       double fps = 0.0;
       if (!value(v)) return parse_status_t::usage_error;
@@ -221,18 +214,13 @@ parse_status_t parse_options(const std::vector<std::string>& args, options_t& o,
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
       o.size_given = true;
-    } else if (a == "--look") {
-      if (!value(v)) return parse_status_t::usage_error;
-      if (!hokuva::parse_look(v, o.look)) {
-        message = "--look expects classic or night, not '" + v + "'";
-        return parse_status_t::usage_error;
-      }
-      o.look_given = true;
     } else if (a == "--camera") {
       if (!value(v)) return parse_status_t::usage_error;
       libgr::position3_t eye{};
       o.camera_given = true;
-      if (hokuva::parse_camera_preset(v, o.camera)) {
+      // A preset as the viewer reads it, or an eye position, which only pictures take.
+      std::string not_a_preset;
+      if (hokuva::read_shared_option(a, v, o, not_a_preset) == hokuva::shared_option_t::read) {
         o.eye.reset();
       } else if (hokuva::parse_point(v, eye)) {
         o.eye = eye;

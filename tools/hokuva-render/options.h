@@ -6,6 +6,7 @@
 
 #include "hokuva/render/camera.h"
 #include "hokuva/render/look.h"
+#include "hokuva/render/shared_options.h"
 #include "sound_model.h"
 
 namespace hokuva_render {
@@ -20,7 +21,8 @@ enum class output_kind_t { still, sequence, video, timecode, discard, web_page }
 constexpr int s_catalogue_width = 320;
 constexpr int s_catalogue_height = 240;
 
-struct options_t {
+// The look, camera preset, music and sound model as the viewer takes them too.
+struct options_t : hokuva::shared_options_t {
   std::string show;
   std::string out;
   // --catalogue OUT.png: the effect library on a contact sheet instead of a show.
@@ -34,14 +36,9 @@ struct options_t {
   bool size_given = false;
   int crf = -1;
   int jobs = 0;  // processes drawing side by side; 0 chooses
-  std::string look = hokuva::default_look();
-  // Whether --look, or --camera or --target, were given: a script's own
-  // defaults (the night look, the audience's view) yield to them.
-  bool look_given = false;
-  bool camera_given = false;
+  // camera_given is also set by --target.
   bool trails = false;
-  // The viewpoint: a preset, or an eye position when `eye` is set.
-  hokuva::camera_preset_t camera = hokuva::camera_preset_t::specified;
+  // The viewpoint: the preset `camera`, or an eye position when `eye` is set.
   std::optional<libgr::position3_t> eye;
   std::optional<libgr::position3_t> target;
   std::optional<float> fov;
@@ -51,9 +48,6 @@ struct options_t {
   // A script's water and wind; no command line sets them.
   hokuva::site_settings_t site;
   std::string sound;
-  std::string music;         // a soundtrack mixed under the effect sounds of a video
-  double music_offset = 0.0;  // the show time the soundtrack starts at
-  sound_model_t sound_model = sound_model_t::plain;
   // SMPTE timecode frames per second (24, 25, 29.97 or 30): on the right
   // channel of a video's sound, or the rate of a .wav soundtrack.
   std::optional<double> timecode;

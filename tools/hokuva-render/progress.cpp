@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "libutils/error.h"
+
 namespace hokuva_render {
 
 progress_t::progress_t(long total, bool quiet)
@@ -33,8 +35,7 @@ void progress_t::interrupt() {
 void progress_t::finish(const std::string& summary) {
   if (m_quiet) return;
   interrupt();
-  std::fprintf(stderr, "hokuva-render: %s\n", summary.c_str());
-  std::fflush(stderr);
+  libutils::report_line("hokuva-render: " + summary);
 }
 
 }  // namespace hokuva_render

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "frame_writer.h"
@@ -37,8 +38,7 @@ const char* const s_too_many = "more than ten million frames asked for";
 constexpr std::size_t s_queue_frames = 4;
 
 int fail(const std::string& what, const std::string& reason) {
-  libutils::error();
-  std::cerr << "hokuva-render: " << what << ": " << reason << std::endl;
+  libutils::report_line("hokuva-render: " + what + ": " + reason);
   return 1;
 }
 
@@ -209,8 +209,8 @@ int run_render(const options_t& given) {
   plan_t plan;
   if (!make_plan(o, *kind, show, plan, reason)) return fail("plan", reason);
   if ((plan.width != o.width || plan.height != o.height) && !o.quiet) {
-    std::cerr << "hokuva-render: " << size_text(o.width, o.height) << " rounded up to "
-              << size_text(plan.width, plan.height) << " (yuv420p needs even sizes)" << std::endl;
+    libutils::report_line("hokuva-render: " + size_text(o.width, o.height) + " rounded up to " +
+                          size_text(plan.width, plan.height) + " (yuv420p needs even sizes)");
   }
   if (*kind != output_kind_t::discard && !can_write_beside(out, reason)) return fail(o.out, reason);
   if (*kind == output_kind_t::timecode) {
@@ -218,9 +218,12 @@ int run_render(const options_t& given) {
                                 static_cast<double>(plan.frames) / plan.fps, !o.to};
     double covered = 0.0;
     if (!write_timecode_soundtrack(track, out, covered)) return 1;
-    if (!o.quiet)
-      std::cerr << o.out << ": " << track.lead_in << " s of lead-in and " << covered
-                << " s of show with timecode at " << track.fps << " fps" << std::endl;
+    if (!o.quiet) {
+      std::ostringstream line;
+      line << o.out << ": " << track.lead_in << " s of lead-in and " << covered << " s of show with timecode at "
+           << track.fps << " fps";
+      libutils::report_line(line.str());
+    }
     return 0;
   }
 

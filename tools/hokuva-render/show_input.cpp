@@ -7,6 +7,7 @@
 #include "hokuva/show/evaluate.h"
 #include "hokuva/script/recipe_player.h"
 #include "hokuva/script/script.h"
+#include "hokuva/script/site_settings_of.h"
 #include "hokuva/show/show_physics.h"
 #include "libgr/constants.h"
 
@@ -43,14 +44,7 @@ show_source_t source_of(const hokuva::opened_show_t& show) {
   source.eye = show.camera_eye();
   source.target = show.camera_target();
   source.audience_eye = show.audience_eye();
-  source.site.water = script.site.water;
-  source.site.shore = script.site.shore;
-  source.site.facing = script.site.shore_facing;
-  source.site.water_width = script.site.water_width;
-  if (script.site.wind) {
-    source.site.wind_x = script.site.wind->x;
-    source.site.wind_y = script.site.wind->y;
-  }
+  source.site = hokuva::site_settings_of(script.site);
   source.timecode_fps = script.firing.fps;
   source.lead_in = script.firing.lead_in;
   return source;

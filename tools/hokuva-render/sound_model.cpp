@@ -18,13 +18,6 @@ void sort_by_time(std::vector<voice_t>& voices) {
 
 }  // namespace
 
-bool parse_sound_model(const std::string& text, sound_model_t& model) {
-  if (text == "plain") model = sound_model_t::plain;
-  else if (text == "spatial") model = sound_model_t::spatial;
-  else return false;
-  return true;
-}
-
 std::vector<voice_t> plain_voices(const hokuva::playable_show_t& show) {
   std::vector<voice_t> voices;
   for (const double t : sound_times(show)) voices.push_back({t, 1.0f, 1.0f});
@@ -42,8 +35,8 @@ voice_t heard_from(double t, const libgr::position3_t& at, const libgr::position
   const double side = distance > 0.0 ? std::clamp((x * rx + y * ry) / (rn * distance), -1.0, 1.0) : 0.0;
   // Constant power across the stereo field: equal in both ears straight ahead.
   const double angle = (side + 1.0) * 0.5 * quarter_turn;
-  const double gain = reference_distance / std::max(distance, reference_distance);
-  return {t + distance / speed_of_sound, static_cast<float>(gain * std::cos(angle)),
+  const double gain = hokuva::sound_reference_distance / std::max(distance, hokuva::sound_reference_distance);
+  return {t + distance / hokuva::speed_of_sound, static_cast<float>(gain * std::cos(angle)),
           static_cast<float>(gain * std::sin(angle))};
 }
 

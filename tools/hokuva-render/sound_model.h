@@ -3,22 +3,18 @@
 // from the camera (spatial): quieter with distance, panned by the camera's
 // orientation and later by the time sound takes to travel.
 #pragma once
-#include <string>
 #include <vector>
 
 #include "hokuva/show/firework.h"
 #include "hokuva/show/playable_show.h"
 #include "hokuva/show/show_physics.h"
+#include "hokuva/show/sound_model.h"
 #include "libgr/types.h"
 
 namespace hokuva_render {
 
-inline constexpr double speed_of_sound = hokuva::speed_of_sound;
-// Full loudness up to this distance, then inverse with distance, as the viewer's sources.
-inline constexpr double reference_distance = 100.0;
-
-enum class sound_model_t { plain, spatial };
-bool parse_sound_model(const std::string& text, sound_model_t& model);
+using hokuva::sound_model_t;
+using hokuva::parse_sound_model;
 
 // One copy of the effect sound: when it is heard and its gain in each ear.
 struct voice_t {

@@ -6,6 +6,7 @@
 #include "command.h"
 #include "hokuva/music/beat_analysis.h"
 #include "hokuva/music/beats_file.h"
+#include "libutils/error.h"
 
 namespace hokuva_show {
 
@@ -48,8 +49,8 @@ int beats_command(const arguments_t& args) {
     return fail(args[0], "no steady beat found in the music: give the script's [music] tempo and downbeat");
   std::cout << hokuva::format_beats(map);
   for (const hokuva::unsure_t& u : map.unsure)
-    std::cerr << "hokuva-show: " << args[0] << ": warning: unsure of " << reason_text(u.reason) << " from "
-              << seconds_text(u.from) << " to " << seconds_text(u.to) << " s: check it by ear\n";
+    libutils::report_line("hokuva-show: " + args[0] + ": warning: unsure of " + reason_text(u.reason) + " from " +
+                          seconds_text(u.from) + " to " + seconds_text(u.to) + " s: check it by ear");
   return 0;
 }
 

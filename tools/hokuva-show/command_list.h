@@ -1,7 +1,8 @@
 // The command table: one line per subcommand; NAME is run by NAME_command.
 // No include guard: command.h and main.cpp expand it with their own macro.
+// "{built-in shows}" in a help line is printed as the list of their names.
 HOKUVA_SHOW_COMMAND(write, "NAME FILE [SPEED [R,G,B,A]]",
-                    "write a built-in show (susuki, simple, blink, single, random, miniexhibition) to FILE")
+                    "write a built-in show ({built-in shows}) to FILE")
 HOKUVA_SHOW_COMMAND(convert, "IN OUT", "read the show file IN and write it again to OUT")
 HOKUVA_SHOW_COMMAND(stats, "FILE", "read the show FILE and print its counts and time span; a show script (*.toml) is "
                     "counted from its recipes, one shot's stars at a time")

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "command.h"
+#include "hokuva/show/built_in_shows.h"
 #include "libutils/error.h"
 #include "libutils/output_file.h"
 
@@ -17,9 +18,19 @@ const command_t commands[] = {
 #undef HOKUVA_SHOW_COMMAND
 };
 
+// A command's help line with the built-in shows named where it lists them.
+std::string help_line(const char* help) {
+  static const std::string token = "{built-in shows}";
+  std::string line = help;
+  if (const std::size_t at = line.find(token); at != std::string::npos)
+    line.replace(at, token.size(), hokuva::built_in_show_names());
+  return line;
+}
+
 void printhelp(std::ostream& os) {
   os << "usage: hokuva-show COMMAND ARGUMENTS\n\ncommands:\n";
-  for (const command_t& c : commands) os << "  " << c.name << ' ' << c.usage << "\n      " << c.help << '\n';
+  for (const command_t& c : commands)
+    os << "  " << c.name << ' ' << c.usage << "\n      " << help_line(c.help) << '\n';
   os << "  --help\n      print this help\n  --version\n      print the version\n"
         "\nSPEED and R,G,B,A apply to the simple show only (default 6.25 and 1,1,1,1).\n"
         "SHOW, FILE and IN may name a built-in show; - reads standard input, and OUT or FILE\n"
@@ -34,15 +45,14 @@ int fail(const std::string& what, const std::string& reason) {
 }
 
 int usage_error(const std::string& command, const std::string& what, const std::string& reason) {
-  libutils::error();
-  std::cerr << "hokuva-show: " << what << ": " << reason << '\n';
+  libutils::report_line("hokuva-show: " + what + ": " + reason);
   const command_t* found = nullptr;
   for (const command_t& c : commands)
     if (command == c.name) found = &c;
   if (found)
-    std::cerr << "usage: hokuva-show " << found->name << ' ' << found->usage << std::endl;
+    libutils::report_line(std::string("usage: hokuva-show ") + found->name + ' ' + found->usage);
   else
-    std::cerr << "usage: hokuva-show COMMAND ARGUMENTS (see hokuva-show --help)" << std::endl;
+    libutils::report_line("usage: hokuva-show COMMAND ARGUMENTS (see hokuva-show --help)");
   return 2;
 }
 

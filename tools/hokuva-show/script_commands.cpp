@@ -13,6 +13,7 @@
 #include "hokuva/crew/firing_plan.h"
 #include "hokuva/script/script.h"
 #include "hokuva/crew/script_plan.h"
+#include "libutils/error.h"
 #include "output_guard.h"
 #include "show_file.h"
 
@@ -68,7 +69,7 @@ int check_script(const std::string& path) {
   if (hokuva::plan_firing(hokuva::plan_from_script(compiled), events, errors) > 0) return 1;
   // The viewer and the render tool refuse a script whose music is not there.
   const std::string fault = compiled.music.empty() ? std::string() : music_fault(compiled.music);
-  if (!fault.empty()) std::cerr << path << ": the music '" << compiled.music << "' cannot be read: " << fault << '\n';
+  if (!fault.empty()) libutils::report_line(path + ": the music '" + compiled.music + "' cannot be read: " + fault);
   // Shots are in firing order: a cue's chase may interleave with others.
   std::set<unsigned> cues;
   for (const hokuva::script_cue_t& shot : compiled.cues) cues.insert(shot.cue);

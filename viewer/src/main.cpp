@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
       std::cout << hokuva::version_text() << std::flush;
       return 0;
     case hokuva::options_outcome_t::bad_usage:
-      libutils::error();
-      std::cerr << "hokuva: " << problem << "\n" << hokuva::usage_text() << std::flush;
+      libutils::report_line("hokuva: " + problem);
+      std::cerr << hokuva::usage_text() << std::flush;
       return 2;
     case hokuva::options_outcome_t::run:
       break;

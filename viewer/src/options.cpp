@@ -31,26 +31,13 @@ bool take_value(std::string_view name, const std::string& value, viewer_options_
     error = "option " + std::string(name) + ": '" + value + "' " + what;
     return false;
   };
-  if (name == "--look") {
-    if (value != "classic" && value != "night") return wrong("is not classic or night");
-    o.look = value;
-    o.look_given = true;
-  } else if (name == "--camera") {
-    if (!parse_camera_preset(value, o.camera)) return wrong("is not audience or specified");
-    o.camera_given = true;
-  } else if (name == "--start") {
+  if (const shared_option_t shared = read_shared_option(name, value, o, error); shared != shared_option_t::not_shared)
+    return shared == shared_option_t::read;
+  if (name == "--start") {
     if (!read_seconds(value, o.start) || o.start < 0.0f) return wrong("is not a show time in seconds, 0 or more");
   } else if (name == "--speed") {
     if (!read_seconds(value, o.speed) || !(o.speed >= slowest_speed && o.speed <= fastest_speed))
       return wrong("is not a speed from 0.125 to 4");
-  } else if (name == "--music") {
-    if (value.empty()) return wrong("is not a file name");
-    o.music = value;
-  } else if (name == "--music-offset") {
-    if (!read_seconds(value, o.music_offset)) return wrong("is not a number of seconds");
-  } else if (name == "--sound-model") {
-    if (value != "plain" && value != "spatial") return wrong("is not plain or spatial");
-    o.sound_model = value;
   }
   return true;
 }

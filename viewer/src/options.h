@@ -4,27 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "hokuva/render/camera.h"
+#include "hokuva/render/shared_options.h"
 
 namespace hokuva {
 
-struct viewer_options_t {
+// The look, camera, music and sound model as hokuva-render takes them too.
+struct viewer_options_t : shared_options_t {
   // None: the default built-in show. A file, or a built-in show's name.
   std::optional<std::string> showfile;
-  std::string look = "classic";  // classic | night
-  camera_preset_t camera = camera_preset_t::specified;
-  // Whether --look and --camera were given: a script's own defaults (the
-  // night look, the audience's view) yield to them.
-  bool look_given = false;
-  bool camera_given = false;
   float start = 0.0f;  // show time to start at, seconds
   float speed = 1.0f;  // playback speed, 1/8 to 4
   bool fullscreen = true;
   bool mute = false;
-  // Kept for the soundtrack and the sound model.
-  std::string music;
-  float music_offset = 0.0f;
-  std::string sound_model = "plain";  // plain | spatial
   // Arguments after the show file: ignored, with one warning.
   std::vector<std::string> ignored;
 };

@@ -12,6 +12,7 @@
 #include "hokuva/music/beat_cache.h"
 #include "hokuva/script/script.h"
 #include "hokuva/script/script_path.h"
+#include "hokuva/script/site_settings_of.h"
 #include "hokuva/show/show_physics.h"
 #include "sound_music.h"
 #include "window_state.h"
@@ -88,16 +89,7 @@ void ViewWindow::take_site(const site_t& site) {
   m_audience_eye.reset();
   if (!site.audience.empty() && !site.camera.given)
     m_audience_eye = libgr::position3_t{site.camera.eye.x, site.camera.eye.y, site.camera.eye.z + launch_raise};
-  site_settings_t settings;
-  settings.water = site.water;
-  settings.shore = site.shore;
-  settings.facing = site.shore_facing;
-  settings.water_width = site.water_width;
-  if (site.wind) {
-    settings.wind_x = site.wind->x;
-    settings.wind_y = site.wind->y;
-  }
-  m_player.set_site(settings);
+  m_player.set_site(site_settings_of(site));
 }
 
 // A saved script compiled and made ready to play, away from the picture.

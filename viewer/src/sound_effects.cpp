@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "hokuva/show/show_physics.h"
+#include "hokuva/show/sound_model.h"
 #include "libwave/xaudio2.h"
 #include "sound_music.h"
 #include "window_state.h"
@@ -13,8 +14,6 @@ namespace hokuva {
 
 namespace {
 
-// Full loudness up to this distance, then inverse with distance.
-constexpr float reference_distance = 100.0f;
 // Sounds heard within this much show time are started now behind a lead-in
 // of silence, so that they begin to the sample rather than at a later frame.
 constexpr float lookahead = 0.1f;
@@ -39,7 +38,7 @@ void listen_from_camera(const camera_t& c) {
 }  // namespace
 
 void play_effect_sounds(ViewWindow& w, unsigned sounds, float t) {
-  if (w.m_options.sound_model != "spatial") {
+  if (w.m_options.sound_model != sound_model_t::spatial) {
     for (unsigned i = 0; i < sounds; ++i) w.m_window.wave->play(false);
     return;
   }
@@ -65,7 +64,8 @@ void play_effect_sounds(ViewWindow& w, unsigned sounds, float t) {
     // and less the device's latency, as the show clock takes it off the
     // soundtrack: picture, music and these sounds meet at the ear.
     const float now = w.current_show_time();
-    placed->play_from(at, reference_distance, std::max(0.0, (heard - now) / w.m_clock.speed() - latency));
+    placed->play_from(at, static_cast<float>(sound_reference_distance),
+                      std::max(0.0, (heard - now) / w.m_clock.speed() - latency));
   };
   w.m_player.m_show->for_each_sound(started.until - longest_travel, due, [&](float at_time, const libgr::position3_t& at) {
     sound(at_time, {at.x, at.y, at.z});

@@ -1,7 +1,6 @@
 #pragma once
 // Everything of the geometry library.
 #include "libgr/constants.h"
-#include "libgr/glerror.h"
 #include "libgr/notation.h"
 #include "libgr/projection.h"
 #include "libgr/tmatrix.h"

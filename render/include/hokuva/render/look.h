@@ -12,6 +12,7 @@
 #include "hokuva/show/firework.h"
 #include "hokuva/show/show_bounds.h"
 #include "hokuva/show/show_physics.h"
+#include "hokuva/show/site_settings.h"
 #include "libgr/types.h"
 
 namespace hokuva {
@@ -31,21 +32,6 @@ const char* next_look(std::string_view name);
 // Whether a video of the look is bound by its drawing rather than its
 // encoding (false for a name no look has).
 bool look_is_drawing_bound(std::string_view name);
-
-// The site of a show as a look draws it: the wind that drifts the smoke
-// (show units per second along x and y) and an optional water plane in
-// front of the site that mirrors the sky. A script's [site] sets it.
-struct site_settings_t {
-  bool water = false;
-  float wind_x = 1.5f;
-  float wind_y = 0.0f;
-  // The water's far shore, a line on the ground through `shore` (show x, y)
-  // across `facing`, the unit direction towards the audience; the water
-  // reaches `water_width` from it that way.
-  libgr::position2_t shore{0.0f, -20.0f};
-  libgr::direction2_t facing{0.0f, -1.0f};
-  float water_width = 1.0e6f;
-};
 
 // One frame's picture: the first count points given to update(), seen
 // through these matrices, drawn width x height into framebuffer target

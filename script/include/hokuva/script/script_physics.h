@@ -1,14 +1,16 @@
 #pragma once
 // The physical facts a script is compiled against: the show model's own
-// gravity and raise, and the designers' rules of thumb for shells. Kept in
-// one place so that the show library's header can replace the first group.
+// gravity and raise (the show library's, named here for the compiler), and
+// the designers' rules of thumb for shells.
+#include "hokuva/show/show_physics.h"
+
 namespace hokuva::script_physics {
 
 // Gravity of the show model, metres per second squared, along -z.
-inline constexpr double gravity = 9.8;
-// The viewer raises every launch point by this much: the ground of a show
-// lies at z = 1000 in the scene. Compiled shells are stored unraised.
-inline constexpr float launch_raise = 1000.0f;
+inline constexpr double gravity = hokuva::gravity_strength;
+// Every launch point is raised by this much when a show is played;
+// compiled shells are stored unraised.
+inline constexpr float launch_raise = hokuva::launch_raise;
 
 // Damping base of a rising shell (the builders' value).
 inline constexpr double shell_drag = 0.95;

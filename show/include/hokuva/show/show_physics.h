@@ -10,8 +10,11 @@
 
 namespace hokuva {
 
+// The strength of gravity, show units per second squared; scripts compile
+// against it in double precision.
+inline constexpr double gravity_strength = 9.8;
 // Acceleration along z, in show units per second squared.
-inline constexpr float gravity = -9.8f;
+inline constexpr float gravity = -static_cast<float>(gravity_strength);
 // Show files put the ground at z = 0; a show is played with every launch
 // point raised by this much (the origin of the view sits below the show).
 inline constexpr float launch_raise = 1000.0f;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gl_extloader.h"
-#include "libgr/glerror.h"
+#include "hokuva/render/glreport.h"
 #include "test_support/gl_window.h"
 
 namespace {
@@ -77,4 +77,15 @@ TEST_F(GrPrintError, TakesOneQueuedErrorPerCall) {
   }
   EXPECT_GE(lines, 1);
   EXPECT_EQ(taken(), "");
+}
+
+// The line after a draw: the code in hexadecimal, the stream's base kept.
+TEST_F(GrPrintError, DrawLineIsHexadecimalAndKeepsTheBase) {
+  hokuva::report_gl_error();
+  EXPECT_EQ(taken(), "");
+  glEnable(0xFFFF);
+  hokuva::report_gl_error();
+  std::cerr << 10;
+  EXPECT_EQ(taken(), "error: 500 " + glu_text(GL_INVALID_ENUM) + "\n10");
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
