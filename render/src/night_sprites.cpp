@@ -55,6 +55,10 @@ void night_sprites_t::init(std::size_t capacity) {
   if (m_init) return;
   if (!init_program(m_program, "sprite.vert.glsl", "sprite.frag.glsl")) return;
   if (!init_program(m_point_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n")) return;
+  if (!init_program(m_core_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n#define CORES\n")) return;
+  if (!init_program(m_halo_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define HALOS\n")) return;
+  if (!init_program(m_halo_point_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n#define HALOS\n"))
+    return;
   capacity = std::max<std::size_t>(capacity, 1);
   GLfloat point_sizes[2] = {1.0f, 1.0f};
   glGetFloatv(GL_POINT_SIZE_RANGE, point_sizes);
@@ -130,18 +134,34 @@ bool night_points_cheaper(const primitive_t* points, const motion_t* motion, std
   return as_points <= as_quads;
 }
 
+namespace {
+
+// The side of the point around the longest streak with its halo.
+float widest_point(const night_settings_t& settings) {
+  return settings.max_streak + 2.0f * std::max(0.5f * settings.halo_scale * settings.max_core, 2.5f) + 2.0f;
+}
+
+}  // namespace
+
+bool night_sprites_t::splits(const night_settings_t& settings) const {
+  return m_init && widest_point(settings) <= m_max_point_size;
+}
+
 void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& settings, bool held,
-                           bool points_cheaper, float gathered) const {
+                           bool points_cheaper, float gathered, part_t part, float pixel_scale) const {
   if (!m_init) return;
   const std::size_t count = std::min(frame.count, m_count);
   if (count == 0) return;
   // A point per star costs the rasteriser far less than an instanced strip,
   // where points are large enough for the longest streak with its halo.
-  const float widest = settings.max_streak + 2.0f * std::max(0.5f * settings.halo_scale * settings.max_core, 2.5f) + 2.0f;
-  const bool as_points = widest <= m_max_point_size && points_cheaper;
-  const GLuint program = as_points ? m_point_program.program() : m_program.program();
+  const bool as_points = part == part_t::cores || (widest_point(settings) <= m_max_point_size && points_cheaper);
+  const GLuint program = part == part_t::cores    ? m_core_program.program()
+                         : part == part_t::halos ? (as_points ? m_halo_point_program : m_halo_program).program()
+                         : as_points             ? m_point_program.program()
+                                                 : m_program.program();
   const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
   glUseProgram(program);
+  if (part == part_t::halos) glUniform1f(at("PixelScale"), pixel_scale);
   const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
   glUniformMatrix4fv(at("ViewProjection"), 1, GL_TRUE, viewprojection.m);
   // Row vectors: view x reaches clip x through element (0, 0).
@@ -197,6 +217,9 @@ void night_sprites_t::destroy() {
   if (!m_init) return;
   m_program.Destroy();
   m_point_program.Destroy();
+  m_core_program.Destroy();
+  m_halo_program.Destroy();
+  m_halo_point_program.Destroy();
   glDeleteBuffers(1, &m_motion);
   glDeleteBuffers(1, &m_points);
   glDeleteVertexArrays(1, &m_vao);
