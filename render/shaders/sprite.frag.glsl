@@ -19,7 +19,7 @@ flat in vec3 light;
 flat in float shell;
 flat in float line;
 #ifdef HALOS
-flat in vec2 trail_gain;
+flat in float trail_gain;
 #endif
 
 layout (location = 0) out vec4 FragmentColor;
@@ -85,8 +85,8 @@ void main()
 	float intensity = on_trail ? profile(d2, trail_halo, trail_light) * along : 0.0;
 #endif
 #ifdef HALOS
-	intensity *= trail_gain.x;
-	if (trail_end) intensity = max(intensity - profile(dh2, trail_halo, 0.0) * TrailStrength * trail_gain.y, 0.0);
+	intensity *= trail_gain;
+	if (trail_end) intensity = max(intensity - profile(dh2, trail_halo, 0.0) * TrailStrength * trail_gain, 0.0);
 #endif
 #ifdef CORES
 	if (on_head) intensity += profile(dh2, halo, 0.0);

@@ -61,7 +61,7 @@ flat out vec3 light;         // emitted light at the centre of the core
 flat out float shell;
 flat out float line;         // 1 for a piece of a star's trail, drawn without a head
 #ifdef HALOS
-flat out vec2 trail_gain;    // the share of its light a widened trail keeps, and its end
+flat out float trail_gain;   // the share of its light a widened trail keeps
 #endif
 
 vec2 to_pixels(vec4 clip) { return (clip.xy / clip.w * 0.5 + 0.5) * Viewport; }
@@ -108,7 +108,7 @@ void main()
 	// than the narrowest core, a narrower one would flicker between this
 	// picture's rows as the star moves; its light the less, as much in all
 	// as the narrower line's (a capsule of length len and core c holds
-	// light in proportion to c * (len + c * sqrt(pi / 2)), its round end c * c).
+	// light in proportion to c * (len + c * sqrt(pi / 2))).
 	float narrowest = 0.5 * CoreRange.x;
 	float thin_core = core * PixelScale;
 	core = max(thin_core, narrowest);
@@ -132,8 +132,7 @@ void main()
 	vec2 across = vec2(-along.y, along.x);
 	streak = len;
 #ifdef HALOS
-	trail_gain = vec2(thin_core * (len + 1.2533141 * thin_core) / (core * (len + 1.2533141 * core)),
-	                  thin_core * thin_core / (core * core));
+	trail_gain = thin_core * (len + 1.2533141 * thin_core) / (core * (len + 1.2533141 * core));
 #endif
 
 	// A star smaller than the range keeps its light on fewer pixels.
@@ -181,8 +180,19 @@ void main()
 	// triangles joining the boxes cover nothing.
 	// As wide as the head, the trail needs no box of its own.
 	float joint = trail_halo < halo ? len - halo : -halo;
+#ifdef HALOS
+	// Beyond the head the trail is its end, drawn with the core: a star
+	// without a halo ends at its head.
+	if (halo_light <= 0.0) {
+		joint = len;
+		halo = trail_halo;
+	}
+	float head_end = halo_light <= 0.0 ? len : len + halo;
+#else
+	float head_end = len + halo;
+#endif
 	int pair = gl_VertexID >> 1;
-	float along_at = pair == 0 ? min(-trail_halo, joint) : pair == 3 ? len + halo : joint;
+	float along_at = pair == 0 ? min(-trail_halo, joint) : pair == 3 ? head_end : joint;
 	float half_width = gl_VertexID < 4 ? trail_halo : halo;
 	local = vec2(along_at, (gl_VertexID & 1) == 0 ? -half_width : half_width);
 	vec2 pixel = tail + along * local.x + across * local.y;
