@@ -172,7 +172,12 @@ void main()
 		return;
 	}
 	vec2 extent = high - low;
+#ifdef CORES
+	// The square holds every pixel centre within the core's reach.
+	gl_PointSize = max(extent.x, extent.y);
+#else
 	gl_PointSize = max(extent.x, extent.y) + 2.0;
+#endif
 	gl_Position = vec4((low + high) / Viewport - 1.0, 0.0, 1.0);
 #else
 	// Eight corners: the trail as narrow as it reaches, then the head as
