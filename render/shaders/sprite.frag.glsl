@@ -61,10 +61,13 @@ void main()
 	// A star's core with the end of its trail at it; a shell whole.
 	bool trail_end = shell < 0.5 && dh2 < trail_halo * trail_halo;
 	if (shell < 0.5) on_trail = trail_end;
+#elif defined(HEADS)
+	// A star's halo alone.
+	on_trail = false;
+	bool trail_end = false;
 #elif defined(HALOS)
-	// A star's halo alone, where it has one, and its trail but for the end
-	// at the core.
-	if (halo_light <= 0.0) on_head = false;
+	// A trail but for its end at the core.
+	on_head = false;
 	bool trail_end = line < 0.5 && dh2 < trail_halo * trail_halo;
 #endif
 	if (!on_trail && !on_head) discard;

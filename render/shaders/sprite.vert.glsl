@@ -39,7 +39,8 @@ uniform float MaxStreak;
 uniform float HeldShare;
 // With the picture split (night_sprites_t::part_t), CORES draws the stars'
 // cores and the rising shells whole at full resolution, HALOS the stars'
-// halos and trails and the trails' lines into a picture PixelScale times
+// halos (with HEADS, as points) or their trails and the trails' lines
+// (with TRAILS, as quads of four corners) into a picture PixelScale times
 // the size, sized as at full resolution.
 #ifdef HALOS
 uniform float PixelScale;
@@ -76,6 +77,8 @@ void main()
 	vec3 emitted = Color.rgb * Color.a;
 #ifdef CORES
 	bool skipped = line > 0.5;
+#elif defined(HEADS)
+	bool skipped = shell > 0.5 || line > 0.5;
 #elif defined(HALOS)
 	bool skipped = shell > 0.5;
 #else
@@ -103,6 +106,13 @@ void main()
 	bool thin = shell < 0.5 && HeldShare <= 0.0;
 	trail_halo = thin ? max(2.0 * core, 1.5) : halo;
 	trail_light = thin ? 0.0 : halo_light;
+#ifdef HEADS
+	// A star without a halo has nothing here.
+	if (halo_light <= 0.0) {
+		gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+		return;
+	}
+#endif
 #ifdef HALOS
 	// Full-resolution pixels to this picture's. A trail's line no narrower
 	// than the narrowest core, a narrower one would flicker between this
@@ -163,6 +173,9 @@ void main()
 	float reach = shell > 0.5 ? halo : min(halo, 3.5 * core);
 	vec2 low = max(box_low - reach, vec2(0.0));
 	vec2 high = min(box_high + reach, Viewport);
+#elif defined(HEADS)
+	vec2 low = max(head - halo, vec2(0.0));
+	vec2 high = min(head + halo, Viewport);
 #else
 	vec2 low = max(min(head, tail) - halo, vec2(0.0));
 	vec2 high = min(max(head, tail) + halo, Viewport);
@@ -172,8 +185,8 @@ void main()
 		return;
 	}
 	vec2 extent = high - low;
-#ifdef CORES
-	// The square holds every pixel centre within the core's reach.
+#if defined(CORES) || defined(HEADS)
+	// The square holds every pixel centre within the core's or halo's reach.
 	gl_PointSize = max(extent.x, extent.y);
 #else
 	gl_PointSize = max(extent.x, extent.y) + 2.0;
@@ -185,14 +198,12 @@ void main()
 	// triangles joining the boxes cover nothing.
 	// As wide as the head, the trail needs no box of its own.
 	float joint = trail_halo < halo ? len - halo : -halo;
-#ifdef HALOS
-	// Beyond the head the trail is its end, drawn with the core: a star
-	// without a halo ends at its head.
-	if (halo_light <= 0.0) {
-		joint = len;
-		halo = trail_halo;
-	}
-	float head_end = halo_light <= 0.0 ? len : len + halo;
+#ifdef TRAILS
+	// The trail alone, four corners: beyond the head it is its end, drawn
+	// with the core.
+	joint = len;
+	halo = trail_halo;
+	float head_end = len;
 #else
 	float head_end = len + halo;
 #endif

@@ -323,8 +323,7 @@ void night_look_t::render(const frame_input_t& frame) {
       small.height = glow_frame.height;
       m_halos.resize(small.width, small.height);
       m_halos.clear();
-      const bool points_cheaper = night_points_cheaper(m_points.data(), motion, drawn_count, small, m_settings);
-      m_sprites.draw(small, m_settings, false, points_cheaper, 1.0f, night_sprites_t::part_t::halos, to_glow);
+      m_sprites.draw(small, m_settings, false, false, 1.0f, night_sprites_t::part_t::halos, to_glow);
     } else {
       const bool points_cheaper = night_points_cheaper(m_points.data(), motion, drawn_count, drawn, m_settings, held);
       m_sprites.draw(drawn, m_settings, held, points_cheaper, exposure_share(frame));

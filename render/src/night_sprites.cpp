@@ -56,9 +56,9 @@ void night_sprites_t::init(std::size_t capacity) {
   if (!init_program(m_program, "sprite.vert.glsl", "sprite.frag.glsl")) return;
   if (!init_program(m_point_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n")) return;
   if (!init_program(m_core_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n#define CORES\n")) return;
-  if (!init_program(m_halo_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define HALOS\n")) return;
-  if (!init_program(m_halo_point_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n#define HALOS\n"))
+  if (!init_program(m_head_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n#define HALOS\n#define HEADS\n"))
     return;
+  if (!init_program(m_trail_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define HALOS\n#define TRAILS\n")) return;
   capacity = std::max<std::size_t>(capacity, 1);
   GLfloat point_sizes[2] = {1.0f, 1.0f};
   glGetFloatv(GL_POINT_SIZE_RANGE, point_sizes);
@@ -150,18 +150,36 @@ bool night_sprites_t::splits(const night_settings_t& settings) const {
 void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& settings, bool held,
                            bool points_cheaper, float gathered, part_t part, float pixel_scale) const {
   if (!m_init) return;
+  switch (part) {
+    case part_t::cores:
+      draw_with(m_core_program.program(), 0, frame, settings, false, 1.0f, 1.0f);
+      break;
+    case part_t::halos:
+      // The heads' halos as points around the heads, the trails as quads
+      // along them: far fewer fragments than a square over each trail,
+      // and fewer corners than quads with a head.
+      draw_with(m_head_program.program(), 0, frame, settings, false, 1.0f, pixel_scale);
+      draw_with(m_trail_program.program(), 4, frame, settings, false, 1.0f, pixel_scale);
+      break;
+    case part_t::whole: {
+      // A point per star costs the rasteriser far less than an instanced
+      // strip, where points are large enough for the longest streak with its halo.
+      const bool as_points = widest_point(settings) <= m_max_point_size && points_cheaper;
+      draw_with(as_points ? m_point_program.program() : m_program.program(), as_points ? 0 : 8, frame, settings,
+                held, gathered, 1.0f);
+      break;
+    }
+  }
+}
+
+void night_sprites_t::draw_with(GLuint program, int corners, const frame_input_t& frame,
+                                const night_settings_t& settings, bool held, float gathered, float pixel_scale) const {
   const std::size_t count = std::min(frame.count, m_count);
   if (count == 0) return;
-  // A point per star costs the rasteriser far less than an instanced strip,
-  // where points are large enough for the longest streak with its halo.
-  const bool as_points = part == part_t::cores || (widest_point(settings) <= m_max_point_size && points_cheaper);
-  const GLuint program = part == part_t::cores    ? m_core_program.program()
-                         : part == part_t::halos ? (as_points ? m_halo_point_program : m_halo_program).program()
-                         : as_points             ? m_point_program.program()
-                                                 : m_program.program();
+  const bool as_points = corners == 0;
   const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
   glUseProgram(program);
-  if (part == part_t::halos) glUniform1f(at("PixelScale"), pixel_scale);
+  glUniform1f(at("PixelScale"), pixel_scale);
   const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
   glUniformMatrix4fv(at("ViewProjection"), 1, GL_TRUE, viewprojection.m);
   // Row vectors: view x reaches clip x through element (0, 0).
@@ -205,7 +223,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
     glDisable(GL_PROGRAM_POINT_SIZE);
   } else {
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 8, static_cast<GLsizei>(count));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, corners, static_cast<GLsizei>(count));
   }
   glDisable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
@@ -218,8 +236,8 @@ void night_sprites_t::destroy() {
   m_program.Destroy();
   m_point_program.Destroy();
   m_core_program.Destroy();
-  m_halo_program.Destroy();
-  m_halo_point_program.Destroy();
+  m_head_program.Destroy();
+  m_trail_program.Destroy();
   glDeleteBuffers(1, &m_motion);
   glDeleteBuffers(1, &m_points);
   glDeleteVertexArrays(1, &m_vao);

@@ -37,7 +37,8 @@ class night_sprites_t {
   // As points (a square around each star's streak) if points_cheaper, else
   // as quads along each streak: see night_points_cheaper.
   // Part halos draws into a frame pixel_scale times the full one's size,
-  // sizing the stars as at full resolution; part cores draws as points.
+  // sizing the stars as at full resolution; parts cores and halos ignore
+  // held and points_cheaper.
   void draw(const frame_input_t& frame, const night_settings_t& settings, bool held = false,
             bool points_cheaper = true, float gathered = 1.0f, part_t part = part_t::whole,
             float pixel_scale = 1.0f) const;
@@ -47,11 +48,16 @@ class night_sprites_t {
   void destroy();
 
  private:
+  // Draws the stars with this program as points (corners 0) or as
+  // instanced strips of corners corners.
+  void draw_with(GLuint program, int corners, const frame_input_t& frame, const night_settings_t& settings, bool held,
+                 float gathered, float pixel_scale) const;
+
   gl_program_t m_program;
   gl_program_t m_point_program;
   gl_program_t m_core_program;
-  gl_program_t m_halo_program;
-  gl_program_t m_halo_point_program;
+  gl_program_t m_head_program;
+  gl_program_t m_trail_program;
   GLuint m_vao = 0;
   GLuint m_point_vao = 0;
   GLuint m_points = 0;
