@@ -445,6 +445,32 @@ TEST_F(night_show_light, a_smaller_effects_scale_draws_haloed_stars_cores_as_the
   for (const float scale : {0.75f, 0.5f, 0.25f}) EXPECT_EQ(cores(scale), without_halos) << scale;
 }
 
+// A rising shell, its comet's head and tail, is drawn whole at full
+// resolution at every effects scale.
+TEST_F(night_show_light, a_rising_shell_is_drawn_whole_at_every_effects_scale) {
+  const primitive_t shell = ahead(50.0f, 40.0f, {1.0f, 0.8f, 0.5f, 1.0f});
+  const motion_t rising{{0.0f, 0.0f, 40.0f}, 1.0f};
+  const auto light = [&](float scale) {
+    m_frames->look().update(&shell, &rising, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(1, 1.0f / 60.0f);
+    f.effects_scale = scale;
+    m_frames->look().render(f);
+    return scene();
+  };
+  const std::vector<float> full = light(1.0f);
+  ASSERT_NE(full, std::vector<float>(full.size(), 0.0f));
+  const float peak = *std::max_element(full.begin(), full.end());
+  for (const float scale : {0.75f, 0.5f}) {
+    // The same light but for rounding: the whole star may be drawn as a
+    // quad, the shell in the cores' pass is a point.
+    const std::vector<float> coarse = light(scale);
+    float worst = 0.0f;
+    for (std::size_t k = 0; k < full.size(); ++k) worst = std::max(worst, std::abs(coarse[k] - full[k]));
+    EXPECT_LE(worst, 1e-3f * peak) << scale;
+  }
+}
+
 // At half the effects scale a moving star's trail, drawn with the halos
 // in the smaller picture, still reads as a line: lit without gaps along
 // its length and as narrow across it as at full scale, give or take the
