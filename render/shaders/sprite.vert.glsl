@@ -166,8 +166,8 @@ void main()
 	tail_pixel = tail;
 	along_pixel = along;
 #ifdef CORES
-	// A star's core alone: its light beyond 3.5 core radii is below the
-	// smallest half float. A shell's tail stays whole.
+	// A star's core and its trail's end alone: their light beyond 3.5
+	// core radii is below the smallest half float. A shell stays whole.
 	vec2 box_low = shell > 0.5 ? min(head, tail) : head;
 	vec2 box_high = shell > 0.5 ? max(head, tail) : head;
 	float reach = shell > 0.5 ? halo : min(halo, 3.5 * core);
