@@ -471,6 +471,30 @@ TEST_F(night_show_light, a_rising_shell_is_drawn_whole_at_every_effects_scale) {
   }
 }
 
+// A long exposure adds up its frames' stars at full resolution, halos and
+// trails with them, whatever the effects scale.
+TEST_F(night_show_light, a_long_exposure_below_full_effects_scale_gathers_whole_stars) {
+  const primitive_t star = ahead(50.0f, 60.0f, {1.0f, 0.8f, 0.4f, 1.0f});
+  const motion_t sideways{{30.0f, 0.0f, 0.0f}, 0.0f};
+  const auto exposed = [&](float scale) {
+    m_frames->look().begin_exposure(W, H);
+    for (int k = 0; k < 3; ++k) {
+      m_frames->look().update(&star, &sideways, 1);
+      glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+      hokuva::frame_input_t f = m_frames->frame(1, 1.0f / 60.0f);
+      f.time = static_cast<float>(k) / 60.0f;
+      f.effects_scale = scale;
+      m_frames->look().render(f);
+    }
+    const std::vector<float> light = scene();
+    m_frames->look().end_exposure();
+    return light;
+  };
+  const std::vector<float> full = exposed(1.0f);
+  ASSERT_NE(full, std::vector<float>(full.size(), 0.0f));
+  EXPECT_EQ(exposed(0.5f), full);
+}
+
 // At half the effects scale a moving star's trail, drawn with the halos
 // in the smaller picture, still reads as a line: lit without gaps along
 // its length and as narrow across it as at full scale, give or take the
