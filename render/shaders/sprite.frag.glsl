@@ -18,6 +18,9 @@ flat in float trail_light;
 flat in vec3 light;
 flat in float shell;
 flat in float line;
+#ifdef HALOS
+flat in float trail_gain;
+#endif
 
 layout (location = 0) out vec4 FragmentColor;
 
@@ -54,14 +57,50 @@ void main()
 	float dh2 = dot(to_head, to_head);
 	bool on_trail = d2 < trail_halo * trail_halo;
 	bool on_head = shell < 0.5 && line < 0.5 && dh2 < halo * halo;
+#ifdef CORES
+	// A star's core with the end of its trail at it; a shell whole.
+	bool trail_end = shell < 0.5 && dh2 < trail_halo * trail_halo;
+	if (shell < 0.5) on_trail = trail_end;
+#elif defined(HEADS)
+	// A star's halo alone.
+	on_trail = false;
+	bool trail_end = false;
+#elif defined(HALOS)
+	// A trail but for its end at the core.
+	on_head = false;
+	bool trail_end = line < 0.5 && dh2 < trail_halo * trail_halo;
+#endif
 	if (!on_trail && !on_head) discard;
 	// 0 at the tail end, 1 at the head.
 	float a = streak > 0.0 ? s / streak : 1.0;
 	// A piece of a star's trail keeps its point's light along its length:
 	// the points fade with age, so the pieces fade along the trail.
 	float along = line > 0.5 ? TrailStrength : shell > 0.5 ? 0.1 + 0.9 * a * a : TrailStrength * a * a;
+#ifdef CORES
+	// The trail's end as the whole star draws it there (a = 1 at the head).
+	if (trail_end) {
+		a = 1.0;
+		along = TrailStrength * a * a;
+	}
+	float intensity = trail_end ? profile(dh2, trail_halo, trail_light) * along
+	                : on_trail ? profile(d2, trail_halo, trail_light) * along : 0.0;
+#else
 	float intensity = on_trail ? profile(d2, trail_halo, trail_light) * along : 0.0;
+#endif
+#ifdef HALOS
+	intensity *= trail_gain;
+	if (trail_end) intensity = max(intensity - profile(dh2, trail_halo, 0.0) * TrailStrength * trail_gain, 0.0);
+#endif
+#ifdef CORES
+	if (on_head) intensity += profile(dh2, halo, 0.0);
+#elif defined(HALOS)
+	if (on_head) {
+		float h = 1.0 - sqrt(dh2) / halo;
+		intensity += halo_light * h * h * h;
+	}
+#else
 	if (on_head) intensity += profile(dh2, halo, halo_light);
+#endif
 	// A long exposure gathers light as film does: each frame adds the part
 	// of the path crossed during it, each pixel of it lit for the share of
 	// the frame the star's core spent on it, so that a fast star leaves a

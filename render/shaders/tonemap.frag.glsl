@@ -5,11 +5,16 @@
 // bloom texture's alpha carries the horizon's glow share, computed at its
 // size; without, there is no bloom and the sky is computed here. With
 // SKY_ONLY as well it draws the sky alone, as it is wherever no light is.
+// With HALOS the stars' halos and trails, drawn into a smaller picture,
+// are enlarged and added to the scene's cores.
 in vec2 uv;
 layout (location = 0) out vec4 FragmentColor;
 
 uniform sampler2D Scene;
 uniform sampler2D Bloom;
+#ifdef HALOS
+uniform sampler2D Halos;
+#endif
 uniform float BloomStrength;
 uniform float SkyStrength;
 uniform float Exposure;
@@ -28,6 +33,9 @@ void main()
 	vec3 light = vec3(0.0);
 #else
 	vec3 light = texelFetch(Scene, ivec2(gl_FragCoord.xy), 0).rgb;
+#endif
+#ifdef HALOS
+	light += texture(Halos, uv).rgb;
 #endif
 	vec2 ndc = uv * 2.0 - 1.0;
 #ifdef BLOOM

@@ -307,14 +307,27 @@ void night_look_t::render(const frame_input_t& frame) {
   // Without light the stars would add nothing, and the picture is the sky
   // kept aside, its ground lit as the whole would light it.
   const bool dark = in_parts && light.empty();
+  // Below full scale the halos and trails are drawn at the glow's scale,
+  // but for a long exposure, whose frames add up at full resolution.
+  const bool split = glows && effects < 1.0f && !m_exposing && m_sprites.splits(m_settings);
   m_scene.bind();
   GLuint bloom = 0;
   if (!dark) {
     const std::size_t drawn_count = std::min(drawn.count, m_points.size());
-    const bool points_cheaper =
-        night_points_cheaper(m_points.data(), m_motion.size() >= drawn_count ? m_motion.data() : nullptr, drawn_count,
-                             drawn, m_settings, held);
-    m_sprites.draw(drawn, m_settings, held, points_cheaper, exposure_share(frame));
+    const motion_t* motion = m_motion.size() >= drawn_count ? m_motion.data() : nullptr;
+    if (split) {
+      // The cores at full resolution, the halos and trails at the glow's.
+      m_sprites.draw(drawn, m_settings, false, true, 1.0f, night_sprites_t::part_t::cores);
+      frame_input_t small = drawn;
+      small.width = glow_frame.width;
+      small.height = glow_frame.height;
+      m_halos.resize(small.width, small.height);
+      m_halos.clear();
+      m_sprites.draw(small, m_settings, false, false, 1.0f, night_sprites_t::part_t::halos, to_glow);
+    } else {
+      const bool points_cheaper = night_points_cheaper(m_points.data(), motion, drawn_count, drawn, m_settings, held);
+      m_sprites.draw(drawn, m_settings, held, points_cheaper, exposure_share(frame));
+    }
     // The rasteriser draws the stars while their glow is worked out.
     glFlush();
     const std::size_t count = std::min(drawn.count, m_points.size());
@@ -332,16 +345,17 @@ void night_look_t::render(const frame_input_t& frame) {
     bloom = m_bloom.upload(exposure_share(frame) * own * m_settings.exposure_glow);
   }
 
+  const GLuint halos = split && !dark ? m_halos.texture() : 0;
   glBindFramebuffer(GL_FRAMEBUFFER, frame.target);
   glViewport(0, 0, frame.width, frame.height);
   if (in_parts) {
     m_tonemap.copy_sky(frame.target, lit.complement().rectangles());
     const std::vector<pixel_rect_t> parts = lit.rectangles();
     m_tonemap.draw(m_scene.texture(), bloom, m_settings.bloom_strength, m_settings.exposure, frame.model,
-                   frame.projection, frame.ground, &parts);
+                   frame.projection, frame.ground, &parts, halos);
   } else {
     m_tonemap.draw(m_scene.texture(), bloom, m_settings.bloom_strength, m_settings.exposure, frame.model,
-                   frame.projection, frame.ground);
+                   frame.projection, frame.ground, nullptr, halos);
   }
   m_water.draw(frame, m_settings.site, effects);
 }
@@ -353,6 +367,7 @@ void night_look_t::destroy() {
   m_bloom.destroy();
   m_sprites.destroy();
   m_scene.destroy();
+  m_halos.destroy();
   m_init = false;
 }
 

@@ -33,7 +33,8 @@ class night_look_t final : public look_t {
   void set_site(const site_settings_t& site) override { m_settings.site = site; }
 
   night_settings_t& settings() { return m_settings; }
-  // The stars' light of the frame before the tone map (valid after render).
+  // The stars' light of the frame before the tone map (valid after render);
+  // below full scale, the cores alone.
   const float_target_t& scene() const { return m_scene; }
 
  private:
@@ -84,6 +85,8 @@ class night_look_t final : public look_t {
   night_tonemap_t m_tonemap;
   night_water_t m_water;
   float_target_t m_scene;
+  // The halos and trails at the effects scale, when it is below 1.
+  float_target_t m_halos;
   // The stars of the last update, where the light will be.
   std::vector<primitive_t> m_points;
   std::vector<motion_t> m_motion;

@@ -55,6 +55,10 @@ void night_sprites_t::init(std::size_t capacity) {
   if (m_init) return;
   if (!init_program(m_program, "sprite.vert.glsl", "sprite.frag.glsl")) return;
   if (!init_program(m_point_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n")) return;
+  if (!init_program(m_core_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n#define CORES\n")) return;
+  if (!init_program(m_head_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define POINTS\n#define HALOS\n#define HEADS\n"))
+    return;
+  if (!init_program(m_trail_program, "sprite.vert.glsl", "sprite.frag.glsl", "#define HALOS\n#define TRAILS\n")) return;
   capacity = std::max<std::size_t>(capacity, 1);
   GLfloat point_sizes[2] = {1.0f, 1.0f};
   glGetFloatv(GL_POINT_SIZE_RANGE, point_sizes);
@@ -130,18 +134,52 @@ bool night_points_cheaper(const primitive_t* points, const motion_t* motion, std
   return as_points <= as_quads;
 }
 
+namespace {
+
+// The side of the point around the longest streak with its halo.
+float widest_point(const night_settings_t& settings) {
+  return settings.max_streak + 2.0f * std::max(0.5f * settings.halo_scale * settings.max_core, 2.5f) + 2.0f;
+}
+
+}  // namespace
+
+bool night_sprites_t::splits(const night_settings_t& settings) const {
+  return m_init && widest_point(settings) <= m_max_point_size;
+}
+
 void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& settings, bool held,
-                           bool points_cheaper, float gathered) const {
+                           bool points_cheaper, float gathered, part_t part, float pixel_scale) const {
   if (!m_init) return;
+  switch (part) {
+    case part_t::cores:
+      draw_with(m_core_program.program(), 0, frame, settings, false, 1.0f, 1.0f);
+      break;
+    case part_t::halos:
+      // The heads' halos as points around the heads, the trails as quads
+      // along them: far fewer fragments than a square over each trail,
+      // and fewer corners than quads with a head.
+      draw_with(m_head_program.program(), 0, frame, settings, false, 1.0f, pixel_scale);
+      draw_with(m_trail_program.program(), 4, frame, settings, false, 1.0f, pixel_scale);
+      break;
+    case part_t::whole: {
+      // A point per star costs the rasteriser far less than an instanced
+      // strip, where points are large enough for the longest streak with its halo.
+      const bool as_points = widest_point(settings) <= m_max_point_size && points_cheaper;
+      draw_with(as_points ? m_point_program.program() : m_program.program(), as_points ? 0 : 8, frame, settings,
+                held, gathered, 1.0f);
+      break;
+    }
+  }
+}
+
+void night_sprites_t::draw_with(GLuint program, int corners, const frame_input_t& frame,
+                                const night_settings_t& settings, bool held, float gathered, float pixel_scale) const {
   const std::size_t count = std::min(frame.count, m_count);
   if (count == 0) return;
-  // A point per star costs the rasteriser far less than an instanced strip,
-  // where points are large enough for the longest streak with its halo.
-  const float widest = settings.max_streak + 2.0f * std::max(0.5f * settings.halo_scale * settings.max_core, 2.5f) + 2.0f;
-  const bool as_points = widest <= m_max_point_size && points_cheaper;
-  const GLuint program = as_points ? m_point_program.program() : m_program.program();
+  const bool as_points = corners == 0;
   const auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
   glUseProgram(program);
+  glUniform1f(at("PixelScale"), pixel_scale);
   const libgr::matrix3w_t viewprojection = frame.model * frame.projection;
   glUniformMatrix4fv(at("ViewProjection"), 1, GL_TRUE, viewprojection.m);
   // Row vectors: view x reaches clip x through element (0, 0).
@@ -185,7 +223,7 @@ void night_sprites_t::draw(const frame_input_t& frame, const night_settings_t& s
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
     glDisable(GL_PROGRAM_POINT_SIZE);
   } else {
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 8, static_cast<GLsizei>(count));
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, corners, static_cast<GLsizei>(count));
   }
   glDisable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
@@ -197,6 +235,9 @@ void night_sprites_t::destroy() {
   if (!m_init) return;
   m_program.Destroy();
   m_point_program.Destroy();
+  m_core_program.Destroy();
+  m_head_program.Destroy();
+  m_trail_program.Destroy();
   glDeleteBuffers(1, &m_motion);
   glDeleteBuffers(1, &m_points);
   glDeleteVertexArrays(1, &m_vao);

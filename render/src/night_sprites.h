@@ -15,6 +15,12 @@ namespace hokuva {
 
 class night_sprites_t {
  public:
+  // What a draw covers: everything, or the picture split in two, the
+  // stars' cores (and rising shells) at full resolution and their halos
+  // and trails (and trails' lines) in a smaller picture, whose enlarged
+  // light added to the cores' is close to the whole.
+  enum class part_t { whole, cores, halos };
+
   night_sprites_t() = default;
   ~night_sprites_t();
   night_sprites_t(const night_sprites_t&) = delete;
@@ -30,13 +36,28 @@ class night_sprites_t {
   // gathered of their light (night_look_t::exposure_share).
   // As points (a square around each star's streak) if points_cheaper, else
   // as quads along each streak: see night_points_cheaper.
+  // Part halos draws into a frame pixel_scale times the full one's size,
+  // sizing the stars as at full resolution; parts cores and halos ignore
+  // held and points_cheaper.
   void draw(const frame_input_t& frame, const night_settings_t& settings, bool held = false,
-            bool points_cheaper = true, float gathered = 1.0f) const;
+            bool points_cheaper = true, float gathered = 1.0f, part_t part = part_t::whole,
+            float pixel_scale = 1.0f) const;
+  // Whether the picture may be split: the cores are drawn as points, which
+  // the context must draw large enough for a shell's tail.
+  bool splits(const night_settings_t& settings) const;
   void destroy();
 
  private:
+  // Draws the stars with this program as points (corners 0) or as
+  // instanced strips of corners corners.
+  void draw_with(GLuint program, int corners, const frame_input_t& frame, const night_settings_t& settings, bool held,
+                 float gathered, float pixel_scale) const;
+
   gl_program_t m_program;
   gl_program_t m_point_program;
+  gl_program_t m_core_program;
+  gl_program_t m_head_program;
+  gl_program_t m_trail_program;
   GLuint m_vao = 0;
   GLuint m_point_vao = 0;
   GLuint m_points = 0;

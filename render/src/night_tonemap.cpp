@@ -27,6 +27,7 @@ void set_uniforms(fullscreen_pass_t& pass, float bloom_strength, float exposure,
 
 void night_tonemap_t::init() {
   m_pass.init("tonemap.frag.glsl", night_sky_t::s_library_file, "#define BLOOM\n");
+  m_halo_pass.init("tonemap.frag.glsl", night_sky_t::s_library_file, "#define BLOOM\n#define HALOS\n");
   m_plain_pass.init("tonemap.frag.glsl", night_sky_t::s_library_file);
   m_sky_pass.init("tonemap.frag.glsl", night_sky_t::s_library_file, "#define BLOOM\n#define SKY_ONLY\n");
   glUseProgram(0);
@@ -34,6 +35,7 @@ void night_tonemap_t::init() {
 
 void night_tonemap_t::destroy() {
   m_pass.destroy();
+  m_halo_pass.destroy();
   m_plain_pass.destroy();
   m_sky_pass.destroy();
   m_sky.destroy();
@@ -42,10 +44,15 @@ void night_tonemap_t::destroy() {
 
 void night_tonemap_t::draw(GLuint scene, GLuint bloom, float bloom_strength, float exposure,
                            const libgr::matrix3w_t& model, const libgr::matrix3w_t& projection, float ground,
-                           const std::vector<pixel_rect_t>* rects) {
+                           const std::vector<pixel_rect_t>* rects, GLuint halos) {
   glDisable(GL_BLEND);
-  fullscreen_pass_t& pass = bloom ? m_pass : m_plain_pass;
+  if (!bloom) halos = 0;
+  fullscreen_pass_t& pass = halos ? m_halo_pass : bloom ? m_pass : m_plain_pass;
   set_uniforms(pass, bloom_strength, exposure, model, projection, ground, m_ground_light);
+  if (halos) {
+    glUniform1i(pass.uniform("Halos"), 2);
+    bind(GL_TEXTURE2, halos);
+  }
   // Without bloom the scene stands in, unread.
   bind(GL_TEXTURE1, bloom ? bloom : scene);
   bind(GL_TEXTURE0, scene);
@@ -53,6 +60,7 @@ void night_tonemap_t::draw(GLuint scene, GLuint bloom, float bloom_strength, flo
     pass.draw(*rects);
   else
     pass.draw();
+  if (halos) bind(GL_TEXTURE2, 0);
   bind(GL_TEXTURE1, 0);
   bind(GL_TEXTURE0, 0);
   glUseProgram(0);

@@ -33,9 +33,12 @@ class night_tonemap_t {
   void destroy();
   // Replaces the bound framebuffer's viewport with the scene (a texture of
   // the viewport's size) and its glow (none if 0; its alpha the sky's
-  // horizon glow share) over the sky; with rects, only inside them.
+  // horizon glow share) over the sky; with rects, only inside them. With
+  // a glow, halos (if not 0) is a smaller picture of light, enlarged and
+  // added to the scene's.
   void draw(GLuint scene, GLuint bloom, float bloom_strength, float exposure, const libgr::matrix3w_t& model,
-            const libgr::matrix3w_t& projection, float ground, const std::vector<pixel_rect_t>* rects = nullptr);
+            const libgr::matrix3w_t& projection, float ground, const std::vector<pixel_rect_t>* rects = nullptr,
+            GLuint halos = 0);
 
   // The light the ground catches in the pictures drawn next (the sky kept
   // aside has its key's).
@@ -57,6 +60,7 @@ class night_tonemap_t {
   // With a glow, without one (computing the whole sky per pixel), and the
   // sky alone.
   fullscreen_pass_t m_pass;
+  fullscreen_pass_t m_halo_pass;
   fullscreen_pass_t m_plain_pass;
   fullscreen_pass_t m_sky_pass;
   // The sky alone, as the screen shows it.

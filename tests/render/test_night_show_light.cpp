@@ -417,5 +417,130 @@ TEST_F(night_show_light, a_smaller_effects_scale_keeps_the_cores_and_most_of_the
   }
 }
 
+// Below full scale the halos are drawn coarser, apart from the cores:
+// the scene holds the cores (with the ends of their trails) exactly as the
+// full scale draws them without halos, from stars too small for a halo to
+// the largest.
+TEST_F(night_show_light, a_smaller_effects_scale_draws_haloed_stars_cores_as_the_full_one) {
+  std::vector<primitive_t> stars;
+  for (int i = 0; i < 6; ++i) {
+    primitive_t star = ahead(50.0f, 10.0f * static_cast<float>(1 << i), {1.0f, 0.6f, 0.3f, 1.0f});
+    star.position.x = -20.0f + 8.0f * static_cast<float>(i);
+    stars.push_back(star);
+  }
+  const auto cores = [&](float scale) {
+    m_frames->look().update(stars.data(), nullptr, stars.size());
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(stars.size(), 1.0f / 60.0f);
+    f.effects_scale = scale;
+    m_frames->look().render(f);
+    return scene();
+  };
+  const std::vector<float> whole = cores(1.0f);
+  const float halo_strength = night().settings().halo_strength;
+  night().settings().halo_strength = 0.0f;
+  const std::vector<float> without_halos = cores(1.0f);
+  night().settings().halo_strength = halo_strength;
+  ASSERT_NE(whole, without_halos) << "stars with halos";
+  for (const float scale : {0.75f, 0.5f, 0.25f}) EXPECT_EQ(cores(scale), without_halos) << scale;
+}
+
+// A rising shell, its comet's head and tail, is drawn whole at full
+// resolution at every effects scale.
+TEST_F(night_show_light, a_rising_shell_is_drawn_whole_at_every_effects_scale) {
+  const primitive_t shell = ahead(50.0f, 40.0f, {1.0f, 0.8f, 0.5f, 1.0f});
+  const motion_t rising{{0.0f, 0.0f, 40.0f}, 1.0f};
+  const auto light = [&](float scale) {
+    m_frames->look().update(&shell, &rising, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(1, 1.0f / 60.0f);
+    f.effects_scale = scale;
+    m_frames->look().render(f);
+    return scene();
+  };
+  const std::vector<float> full = light(1.0f);
+  ASSERT_NE(full, std::vector<float>(full.size(), 0.0f));
+  const float peak = *std::max_element(full.begin(), full.end());
+  for (const float scale : {0.75f, 0.5f}) {
+    // The same light but for rounding: the whole star may be drawn as a
+    // quad, the shell in the cores' pass is a point.
+    const std::vector<float> coarse = light(scale);
+    float worst = 0.0f;
+    for (std::size_t k = 0; k < full.size(); ++k) worst = std::max(worst, std::abs(coarse[k] - full[k]));
+    EXPECT_LE(worst, 1e-3f * peak) << scale;
+  }
+}
+
+// A long exposure adds up its frames' stars at full resolution, halos and
+// trails with them, whatever the effects scale.
+TEST_F(night_show_light, a_long_exposure_below_full_effects_scale_gathers_whole_stars) {
+  const primitive_t star = ahead(50.0f, 60.0f, {1.0f, 0.8f, 0.4f, 1.0f});
+  const motion_t sideways{{30.0f, 0.0f, 0.0f}, 0.0f};
+  const auto exposed = [&](float scale) {
+    m_frames->look().begin_exposure(W, H);
+    for (int k = 0; k < 3; ++k) {
+      m_frames->look().update(&star, &sideways, 1);
+      glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+      hokuva::frame_input_t f = m_frames->frame(1, 1.0f / 60.0f);
+      f.time = static_cast<float>(k) / 60.0f;
+      f.effects_scale = scale;
+      m_frames->look().render(f);
+    }
+    const std::vector<float> light = scene();
+    m_frames->look().end_exposure();
+    return light;
+  };
+  const std::vector<float> full = exposed(1.0f);
+  ASSERT_NE(full, std::vector<float>(full.size(), 0.0f));
+  EXPECT_EQ(exposed(0.5f), full);
+}
+
+// At half the effects scale a moving star's trail, drawn with the halos
+// in the smaller picture, still reads as a line: lit without gaps along
+// its length and as narrow across it as at full scale, give or take the
+// enlarged picture's pixel.
+TEST_F(night_show_light, a_trail_at_half_the_effects_scale_is_still_a_line) {
+  primitive_t star = ahead(50.0f, 25.0f, {1.0f, 0.8f, 0.4f, 1.0f});
+  const motion_t sideways{{30.0f, 0.0f, 0.0f}, 0.0f};
+  const auto draw = [&](float scale) {
+    m_frames->look().update(&star, &sideways, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_frames->fbo());
+    hokuva::frame_input_t f = m_frames->frame(1, 1.0f / 60.0f);
+    f.effects_scale = scale;
+    m_frames->look().render(f);
+    return m_frames->read();
+  };
+  const std::vector<unsigned char> full = draw(1.0f), half = draw(0.5f);
+  auto at = [](const std::vector<unsigned char>& p, int x, int y) {
+    return brightest(&p[(static_cast<std::size_t>(y) * W + x) * 4]);
+  };
+  // The head, the brightest pixel of the full picture, and the trail's row.
+  int head_x = 0, row = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if (at(full, x, y) > at(full, head_x, row)) head_x = x, row = y;
+  // The trail runs behind the head (against the motion, towards -x).
+  int tail_x = head_x;
+  while (tail_x > 0 && at(full, tail_x - 1, row) > near_black) --tail_x;
+  ASSERT_GT(head_x - tail_x, 20) << "a trail, not a dot";
+  // Rows above the line within which the trail falls to the sky.
+  const auto width = [&](const std::vector<unsigned char>& p, int x) {
+    int d = 0;
+    while (row + d + 1 < H && at(p, x, row + d + 1) > near_black) ++d;
+    return d;
+  };
+  // Where the trail is well lit (it fades to nothing at its far end).
+  for (int x = tail_x + (head_x - tail_x) / 4; x < head_x - 8; ++x) {
+    const int line = std::max({at(half, x, row - 1), at(half, x, row), at(half, x, row + 1)});
+    EXPECT_GT(line, near_black) << x;
+    EXPECT_GT(line, at(half, x, row + 4)) << x;
+    EXPECT_LE(width(half, x), width(full, x) + 2) << x;
+  }
+  if (HasFailure()) {
+    write_png("night_trail_full.png", from_framebuffer(full, W, H));
+    write_png("night_trail_half.png", from_framebuffer(half, W, H));
+  }
+}
+
 }  // namespace
 }  // namespace render_test

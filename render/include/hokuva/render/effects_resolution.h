@@ -1,8 +1,8 @@
 #pragma once
-// The resolution at which the viewer draws a look's glow, bloom and smoke,
-// chosen frame by frame from what the frames before cost, to hold a frame
-// rate: lower while frames take longer than the budget, higher again once
-// they keep well inside it. Star cores are always drawn at full resolution;
+// The resolution at which the viewer draws a look's glow, bloom, smoke and
+// its stars' halos and trails, chosen frame by frame from what the frames
+// before cost, to hold a frame rate: lower while frames take longer than
+// the budget, higher again once they keep well inside it. Star cores are always drawn at full resolution;
 // a still picture (paused) at full resolution throughout. It is fed costs,
 // so a test drives it with costs of its own.
 #include <cstddef>

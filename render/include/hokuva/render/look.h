@@ -51,9 +51,10 @@ struct frame_input_t {
   // looks whose light changes with time.
   float time = 0.0f;
   const std::vector<burst_t>* bursts = nullptr;
-  // The share of width and height at which a look may draw its glow, bloom
-  // and smoke, to hold a frame rate (effects_resolution_t); stars' cores
-  // are drawn at full resolution whatever it is.
+  // The share of width and height at which a look may draw its glow, bloom,
+  // smoke and its stars' halos and trails, to hold a frame rate
+  // (effects_resolution_t); stars' cores are drawn at full resolution
+  // whatever it is.
   float effects_scale = 1.0f;
   // The polygon offset the classic look sets (its factor and units keys).
   int offset_factor = 0;
