@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
     manager.addWindow(&window, "hokuva");
     manager.MainLoop();
     glfwTerminate();
+    // The sound object the window made goes with it.
+    delete window.m_window.wave;
+    window.m_window.wave = nullptr;
   }
   return 0;
 }
