@@ -119,12 +119,13 @@ void BM_BusiestSecondFromRecipes(benchmark::State& state) {
 BENCHMARK(BM_BusiestSecondFromRecipes)->Arg(1)->Arg(0)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // The same frames with every shot already made: the closed-form evaluation
-// alone, on one thread. The player keeps the shots a step back leaves just
-// ahead, so none is made again when the second starts over.
+// alone. The player keeps the shots a step back leaves just ahead, so none
+// is made again when the second starts over.
 void BM_BusiestSecondEvaluationOnly(benchmark::State& state) {
   const busiest_t& b = busiest();
   hokuva::recipe_player_t player(compiled(10000).shells);
-  player.set_threads(1);
+  // Arg: 1 for one thread, more for that many sharing every frame.
+  player.set_threads(static_cast<unsigned>(state.range(0)), state.range(0) > 1 ? 0 : hokuva::recipe_player_t::parallel_points);
   std::vector<hokuva::primitive_t> points;
   for (int f = 0; f < 60; ++f) player.evaluate(b.start + f / 60.0f, points);
   for (auto _ : state) {
@@ -133,7 +134,7 @@ void BM_BusiestSecondEvaluationOnly(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.bytes));
 }
-BENCHMARK(BM_BusiestSecondEvaluationOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusiestSecondEvaluationOnly)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_BusiestSecondMemcpy(benchmark::State& state) {
   const busiest_t& b = busiest();

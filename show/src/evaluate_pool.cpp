@@ -9,7 +9,7 @@ evaluate_pool_t::evaluate_pool_t(unsigned threads) {
 evaluate_pool_t::~evaluate_pool_t() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_stop = true;
+    m_stop.store(true);
   }
   m_wake.notify_all();
   for (std::thread& t : m_workers) t.join();
@@ -28,36 +28,43 @@ void evaluate_pool_t::take_tasks(unsigned thread, const run_t& run) {
   }
 }
 
+void evaluate_pool_t::leave() {
+  if (m_active.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_done.notify_one();
+  }
+}
+
 void evaluate_pool_t::work(unsigned thread) {
   std::uint64_t seen = 0;
   for (;;) {
-    for (int spin = 0; spin < 4000 && m_published.load(std::memory_order_acquire) == seen; ++spin)
+    // A moment awake, as a frame's runs follow each other at once; then asleep.
+    for (int spin = 0; spin < 4000 && m_published.load(std::memory_order_acquire) == seen && !m_stop.load(); ++spin)
       std::this_thread::yield();
-    run_t run;
-    {
+    if (m_published.load(std::memory_order_acquire) == seen) {
       std::unique_lock<std::mutex> lock(m_mutex);
-      m_wake.wait(lock, [&] { return m_stop || m_run.generation != seen; });
-      if (m_stop) return;
-      seen = m_run.generation;
-      run = m_run;
-      m_active.fetch_add(1, std::memory_order_relaxed);
+      m_wake.wait(lock, [&] { return m_stop.load() || m_published.load(std::memory_order_acquire) != seen; });
     }
-    take_tasks(thread, run);
-    if (m_active.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_done.notify_one();
-    }
+    if (m_stop.load()) return;
+    const std::uint64_t g = m_published.load(std::memory_order_acquire);
+    m_active.fetch_add(1, std::memory_order_acq_rel);
+    // Counted in: if the run is still the current one, its slot stays as it
+    // is until this worker leaves.
+    if (m_published.load(std::memory_order_acquire) == g) take_tasks(thread, m_runs[g & 1]);
+    seen = g;
+    leave();
   }
 }
 
 void evaluate_pool_t::run(unsigned count, task_t task, void* context) {
-  run_t run;
+  const std::uint64_t g = ++m_generation;
+  run_t& run = m_runs[g & 1];
+  run = {task, context, count, g};
+  m_claim.store((g & 0xffffffffu) << 32, std::memory_order_release);
   {
+    // Published under the mutex, so that a worker about to sleep sees it.
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_run = {task, context, count, m_run.generation + 1};
-    run = m_run;
-    m_claim.store((run.generation & 0xffffffffu) << 32, std::memory_order_release);
-    m_published.store(run.generation, std::memory_order_release);
+    m_published.store(g, std::memory_order_release);
   }
   m_wake.notify_all();
   take_tasks(0, run);

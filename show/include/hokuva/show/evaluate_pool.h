@@ -35,22 +35,24 @@ class evaluate_pool_t {
   };
   void work(unsigned thread);
   void take_tasks(unsigned thread, const run_t& run);
+  void leave();
 
-  std::mutex m_mutex;
+  std::mutex m_mutex;  // for sleeping and waking only
   std::condition_variable m_wake, m_done;
   std::vector<std::thread> m_workers;
-  // The current run, published under the mutex with a new generation.
-  run_t m_run;
+  // The last two runs, by their generation's parity: a worker late for one
+  // reads its slot while the caller writes the next run's in the other.
+  run_t m_runs[2];
+  std::uint64_t m_generation = 0;  // the caller's own count
   // The next task of the current run, below its generation's low 32 bits.
   std::atomic<std::uint64_t> m_claim{0};
-  // m_run.generation, read without the mutex by workers that wait a moment
-  // before they sleep: a frame's second run follows its first at once.
+  // The current run's generation, published after its slot is written.
   std::atomic<std::uint64_t> m_published{0};
-  // Workers inside the current run: run() returns only once none is, so no
-  // worker is left holding a finished run's task. Counted up under the
-  // mutex, with the run it joins.
+  // Workers inside a run: run() returns only once none is. A worker counts
+  // itself in before it reads the run it joins, so the caller cannot write
+  // that run's slot again while it does.
   std::atomic<unsigned> m_active{0};
-  bool m_stop = false;
+  std::atomic<bool> m_stop{false};
 };
 
 }  // namespace hokuva
